@@ -1,0 +1,121 @@
+#pragma once
+// Component and Behaviour: what is attached to a GameObject and what the engine calls.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/messages.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+class Engine;
+struct Collision;
+struct ControllerColliderHit;
+
+class Component : public Object {
+public:
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view tag) const;
+    const std::string& name() const;
+
+    template <class T>
+    Ref<T> GetComponent() const;
+    template <class T>
+    Ref<T> GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    Ref<T> GetComponentInParent() const;
+
+    void SendMessage(MessageId name, MessageArg arg = {},
+                     SendMessageOptions o = SendMessageOptions::DontRequireReceiver) const;
+    void SendMessageUpwards(MessageId name, MessageArg arg = {},
+                            SendMessageOptions o = SendMessageOptions::DontRequireReceiver) const;
+    void BroadcastMessage(MessageId name, MessageArg arg = {},
+                          SendMessageOptions o = SendMessageOptions::DontRequireReceiver) const;
+
+    // Life-cycle hooks, called through the engine's error boundary.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Whether this component counts as enabled (always, unless it is a disabled Behaviour).
+    virtual bool isEnabledFlag() const { return true; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    bool awoken_ = false;
+    bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
+    bool destroying_ = false;
+};
+
+// Which per-frame callbacks a behaviour class overrides; found at compile time in AddComponent.
+enum BehaviourCallback : std::uint8_t {
+    kCallStart = 1,
+    kCallUpdate = 2,
+    kCallLateUpdate = 4,
+    kCallFixedUpdate = 8,
+    kCallOnGUI = 16,
+};
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool isEnabledFlag() const override { return enabled_; }
+
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnGUI() {}
+
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnControllerColliderHit(const ControllerColliderHit&) {}
+    virtual void OnParticleCollision(GameObject&) {}
+
+    // The receivers of messages and delayed calls; see MESSAGE_TABLE.
+    virtual const MessageTable* messageTable() const { return nullptr; }
+
+    // Delayed calls by name, in game time.
+    void Invoke(MessageId method, float delay);
+    void InvokeRepeating(MessageId method, float delay, float repeatRate);
+    void CancelInvoke();
+    void CancelInvoke(MessageId method);
+    bool IsInvoking(MessageId method) const;
+
+    // Routines run on this behaviour and stop when its object is deactivated or destroyed.
+    // Returns 0 (and logs an error) when the object is inactive.
+    std::uint64_t StartCoroutine(Routine routine);
+    void StopCoroutine(std::uint64_t id);
+    void StopAllCoroutines();
+
+    bool hasStarted() const { return started_; }
+    std::uint8_t callbacks() const { return callbacks_; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    bool enabled_ = true;
+    bool started_ = false;
+    std::uint8_t callbacks_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#include "engine/core/routine.h"
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (handle_) handle_.destroy();
+        handle_ = std::exchange(o.handle_, {});
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (handle_) handle_.destroy();
+}
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    promise_type& p = h.promise();
+    if (p.parent) {
+        if (p.state != nullptr) p.state->current = Handle::from_address(p.parent.address());
+        return p.parent;
+    }
+    if (p.state != nullptr) {
+        p.state->finished = true;
+        p.state->error = p.error;
+    }
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
+    promise_type& cp = child.promise();
+    cp.state = parent.promise().state;
+    cp.parent = parent;
+    if (cp.state != nullptr) cp.state->current = child;
+    return child;
+}
+
+void Routine::ChildAwaiter::await_resume() {
+    if (child && child.promise().error) std::rethrow_exception(child.promise().error);
+}
+
+void WaitAwaiter::await_suspend(Routine::Handle h) {
+    RoutineState* s = h.promise().state;
+    if (s == nullptr) return;  // a routine awaited outside the scheduler never resumes
+    Engine* e = Engine::Current();
+    s->current = h;
+    s->wait = kind;
+    s->predicate = std::move(predicate);
+    s->sinceFrame = e != nullptr ? e->time().frameCount : 0;
+    if (e != nullptr) {
+        if (kind == WaitKind::GameSeconds) s->until = e->time().time + seconds;
+        if (kind == WaitKind::RealSeconds) s->until = e->time().unscaledTime + seconds;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// Routines: C++20 coroutines stepped by the engine. A behaviour member returning Routine may
+//   co_await NextFrame();          // resume next frame
+//   co_await Seconds(1.5f);        // game time (stops while the time scale is 0)
+//   co_await RealSeconds(3.0f);    // real time (ignores the time scale)
+//   co_await Until([&]{ return op->isDone; });
+//   co_await EndOfFrame();         // after rendering, before destructions and scene loads
+//   co_await OtherRoutine();       // runs it to its end
+// StartCoroutine runs the routine up to its first wait at once.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, EndOfFrame };
+
+struct RoutineState;
+
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_resume() noexcept {}
+    };
+
+    struct promise_type {
+        RoutineState* state = nullptr;
+        std::coroutine_handle<> parent;
+        std::exception_ptr error;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+
+    struct ChildAwaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        void await_resume();
+    };
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{handle_}; }
+    ChildAwaiter operator co_await() & noexcept { return ChildAwaiter{handle_}; }
+
+    Handle handle() const { return handle_; }
+    Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    Handle handle_;
+};
+
+// What the innermost routine of a chain is waiting for; owned by the engine's scheduler.
+struct RoutineState {
+    Routine::Handle current;
+    WaitKind wait = WaitKind::None;
+    double until = 0;  // game or real time at which a timed wait ends
+    std::function<bool()> predicate;
+    std::uint64_t sinceFrame = 0;  // waits end no earlier than the next frame
+    bool finished = false;
+    std::exception_ptr error;
+};
+
+struct WaitAwaiter {
+    WaitKind kind;
+    double seconds = 0;
+    std::function<bool()> predicate;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+inline WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline WaitAwaiter Seconds(double s) { return {WaitKind::GameSeconds, s, {}}; }
+inline WaitAwaiter RealSeconds(double s) { return {WaitKind::RealSeconds, s, {}}; }
+inline WaitAwaiter Until(std::function<bool()> predicate) {
+    return {WaitKind::Until, 0, std::move(predicate)};
+}
+inline WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
+
+}  // namespace engine
