@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "game/level/game_master.h"
+#include "game/player/look.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using namespace engine;
+using game::camerarotate;
+using game::GameMaster;
+using game::playerrotate;
+
+class LookTest : public testing_support::EngineTest {
+protected:
+    LookTest() {
+        GameMaster::isZooming = false;
+        body = &eng().CreateGameObject("Player");
+        yaw = &body->AddComponent<playerrotate>();
+        cam = &eng().CreateGameObject("Camera", &body->transform());
+        pitch = &cam->AddComponent<camerarotate>();
+    }
+    ~LookTest() override { GameMaster::isZooming = false; }
+
+    GameObject* body;
+    GameObject* cam;
+    playerrotate* yaw;
+    camerarotate* pitch;
+};
+
+struct RateCase {
+    bool zoomed;
+    bool aim;
+    float yawPerSecond;
+    float pitchPerSecond;
+};
+
+TEST_F(LookTest, TurnRatesFollowAimAndZoom) {
+    const RateCase cases[] = {
+        {false, true, 72, 75}, {false, false, 43.2f, 75}, {true, true, 15, 12.5f}, {true, false, 9, 7.5f}};
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoomed " << c.zoomed << " aim " << c.aim);
+        body->transform().SetLocalRotation(Quaternion::identity());
+        pitch->rotationY = 0;
+        GameMaster::isZooming = c.zoomed;
+        if (c.aim) input().PressButton("Aim"); else input().ReleaseButton("Aim");
+        input().SetAxis("Mouse X", 0.5f);
+        input().SetAxis("Mouse Y", 0.5f);
+        StepFrames(1);  // Start
+        float yaw0 = body->transform().localEulerAngles().y;
+        float pitch0 = pitch->rotationY;
+        StepFrames(60);  // one second at 60 frames per second
+        EXPECT_NEAR(body->transform().localEulerAngles().y - yaw0, c.yawPerSecond * 0.5f, 0.05f);
+        EXPECT_NEAR(pitch->rotationY - pitch0, c.pitchPerSecond * 0.5f, 0.05f);
+    }
+}
+
+TEST_F(LookTest, PitchIsClampedAndAppliedAsNoseUpRotation) {
+    input().SetAxis("Mouse Y", 1);
+    StepFrames(120);  // 150 degrees asked, 70 allowed
+    EXPECT_FLOAT_EQ(pitch->rotationY, 70);
+    // Looking up is a negative X rotation: the camera's forward points upwards.
+    EXPECT_GT(cam->transform().forward().y, 0.9f);
+    input().SetAxis("Mouse Y", -1);
+    StepFrames(240);
+    EXPECT_FLOAT_EQ(pitch->rotationY, -70);
+}
+
+TEST_F(LookTest, RecoilAtTheLimitIsLost) {
+    pitch->rotationY = 70;
+    StepFrames(1);
+    pitch->dorecoil(3);
+    EXPECT_GT(pitch->rotationY, 70);  // not clamped at once
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(pitch->rotationY, 70);
+}
+
+TEST_F(LookTest, RecoilKickStaysAndScalesWithFrameTime) {
+    StepFrames(1);
+    cam->SendMessage("dorecoil", 3.0f);
+    EXPECT_NEAR(pitch->rotationY, frameTime * 3 * 20, 1e-4f);
+    StepFrames(30);
+    EXPECT_NEAR(pitch->rotationY, frameTime * 3 * 20, 1e-4f);  // nothing springs back
+}
+
+TEST_F(LookTest, BackKeyTogglesStop) {
+    StepFrames(1);
+    input().PressKey(KeyCode::Escape);
+    StepFrames(1);
+    EXPECT_TRUE(pitch->stop);
+    StepFrames(3);
+    EXPECT_TRUE(pitch->stop);
+    input().PressKey(KeyCode::Escape);
+    StepFrames(1);
+    EXPECT_FALSE(pitch->stop);
+}
+
+}  // namespace
