@@ -1,0 +1,60 @@
+#include "game/player/player_controller.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/format.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/text.h"
+#include "game/level/hud_menu_controller.h"
+
+namespace game {
+
+float playercontroller::DisplayedHealth(float points) { return engine::Mathf::Round(points / 10.0f); }
+
+void playercontroller::FindHud() {
+    if (!hudMenuController) hudMenuController = engine::FindObjectOfType<HudMenuController>();
+}
+
+void playercontroller::Awake() {
+    health = hitpoints / 10.0f;
+    FindHud();
+}
+
+void playercontroller::Start() {
+    if (painflashtexture) painflashtexture->CrossFadeAlpha(0, 0, true);
+    FindHud();
+}
+
+void playercontroller::Update() {
+    FindHud();
+    ShowHealth();
+    // The pain overlay follows the damage taken: invisible at 1000 hit points, opaque at 0.
+    if (painflashtexture) painflashtexture->CrossFadeAlpha(1 - hitpoints / 1000.0f, 0.5f, false);
+}
+
+void playercontroller::ShowHealth() {
+    health = DisplayedHealth(hitpoints);
+    if (!hudMenuController) return;
+    healthtext = hudMenuController->HealthText;
+    if (healthtext) healthtext->text = engine::FormatFloat(health);
+}
+
+void playercontroller::Damage(float damage) {
+    if (recoilCamera) recoilCamera->SendMessage("dorecoil", damage * 0.0625f);
+    const bool loopPlaying = myAudioSource && myAudioSource->isPlaying();
+    if (!loopPlaying && hitpoints >= 0) PlayHurtSound();
+    hitpoints -= damage;
+}
+
+void playercontroller::PlayHurtSound() {
+    // Never the same hurt sound twice in a row: slot 0 keeps the one played last.
+    if (hurtsounds.size() < 2 || !myAudioSource2) return;
+    const int i = engine::Random::Range(1, static_cast<int>(hurtsounds.size()));
+    auto clip = hurtsounds.at(static_cast<std::size_t>(i));
+    myAudioSource2->clip = clip;
+    myAudioSource2->pitch = 0.9f + engine::Random::value() * 0.1f;
+    myAudioSource2->Play();
+    hurtsounds.at(static_cast<std::size_t>(i)) = hurtsounds.at(0);
+    hurtsounds.at(0) = clip;
+}
+
+}  // namespace game
