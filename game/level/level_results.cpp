@@ -6,7 +6,7 @@
 #include "game/level/hud_menu_controller.h"
 #include "game/progress/data_centre.h"
 #include "game/services/ad_manager.h"
-#include "game/services/leaderboard.h"
+#include "game/services/leaderboard_service.h"
 #include "game/services/review.h"
 
 namespace game {
@@ -76,7 +76,7 @@ void LevelCompleteController::OnEnable() {
         SetText(Dollars, "Gifted Level's Cash: " + std::to_string(dollars));
         SetText(Diamonds, "Gifted Level's Diamonds: " + std::to_string(diamonds));
         SetText(Score, "Your Score is: " + std::to_string(DataCentre::Score));
-        Leaderboard::PostScore(DataCentre::Score);
+        LeaderboardService::PostScore(DataCentre::Score);
         DataCentre::Save();
     } else if (DataCentre::EnvID == 1) {
         engine::Log::Error("LevelCompleteController: no reward for level " + std::to_string(level));
