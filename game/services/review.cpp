@@ -13,13 +13,17 @@ engine::Routine Review::RequestReview() {
     std::shared_ptr<engine::ReviewManager> manager = engine::Services().review().CreateManager();
     _reviewManager = manager;
 
+    // The frame owns the operations; the waits see them through plain pointers (GCC 12 destroys
+    // captured smart pointers of a co_await temporary twice).
     auto request = manager->RequestReviewFlow();
-    co_await engine::Until([request] { return request->isDone; });
-    if (request->error != engine::ReviewErrorCode::NoError) co_return;
+    const auto* requested = request.get();
+    co_await engine::Until([requested] { return requested->isDone; });
+    if (requested->error != engine::ReviewErrorCode::NoError) co_return;
 
-    auto launch = manager->LaunchReviewFlow(request->result);
-    co_await engine::Until([launch] { return launch->isDone; });
-    if (launch->error != engine::ReviewErrorCode::NoError) co_return;
+    auto launch = manager->LaunchReviewFlow(requested->result);
+    const auto* launched = launch.get();
+    co_await engine::Until([launched] { return launched->isDone; });
+    if (launched->error != engine::ReviewErrorCode::NoError) co_return;
 
     co_await engine::NextFrame();
 }

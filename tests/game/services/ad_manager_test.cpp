@@ -142,6 +142,13 @@ TEST_F(AdManagerTest, OneLoadedInterstitialIsShownOnceUntilTheNextHasLoaded) {
     EXPECT_EQ(sdk().timesShown("Interstitial Ad"), 2);
 }
 
+TEST_F(AdManagerTest, BeforeTheReleaseDateFullScreenAdsStillShow) {
+    AdManager& ads = CreateManager(kToday.AddDays(1));
+    EXPECT_FALSE(ads.ShowAdsForTimeCheck());
+    ads.ShowSequence(0);
+    EXPECT_EQ(FullScreen(), "Interstitial Ad");
+}
+
 TEST_F(AdManagerTest, FailedLoadsReachTheFlagSetters) {
     AdManager& ads = CreateManager();
     ASSERT_TRUE(ads.isinitLoaded);
