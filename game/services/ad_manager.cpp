@@ -13,9 +13,10 @@ constexpr const char* kRewardedPlacement = "rewardedVideo";
 
 std::shared_ptr<engine::AdObject> FindAd(engine::AdSdk& sdk, const char* name) {
     auto ad = sdk.Find(name);
-    if (!ad)
+    if (!ad) {
         engine::Log::Warning(std::string("AdManager: the ad SDK has no ad object \"") + name +
                              "\"");
+    }
     return ad;
 }
 
@@ -46,20 +47,20 @@ void AdManager::Start() {
 
     engine::ServiceHub& services = engine::Services();
     engine::Ref<AdManager> self(this);
-    relayListener_ =
-        services.relayAds().AddListener({[self](const std::string& p) {
-                                             if (auto* m = self.get()) m->OnRelayAdsReady(p);
-                                         },
-                                         [self](const std::string& p) {
-                                             if (auto* m = self.get()) m->OnRelayAdsDidStart(p);
-                                         },
-                                         [self](const std::string& p, engine::RelayShowResult r) {
-                                             if (auto* m = self.get()) m->OnRelayAdsDidFinish(p, r);
-                                         },
-                                         [self](const std::string& message) {
-                                             if (auto* m = self.get())
-                                                 m->OnRelayAdsDidError(message);
-                                         }});
+    engine::RelayAdListener listener;
+    listener.onReady = [self](const std::string& placement) {
+        if (auto* m = self.get()) m->OnRelayAdsReady(placement);
+    };
+    listener.onStart = [self](const std::string& placement) {
+        if (auto* m = self.get()) m->OnRelayAdsDidStart(placement);
+    };
+    listener.onFinish = [self](const std::string& placement, engine::RelayShowResult result) {
+        if (auto* m = self.get()) m->OnRelayAdsDidFinish(placement, result);
+    };
+    listener.onError = [self](const std::string& message) {
+        if (auto* m = self.get()) m->OnRelayAdsDidError(message);
+    };
+    relayListener_ = services.relayAds().AddListener(std::move(listener));
     services.relayAds().Initialize(aSRelayAdsID);
 
     engine::AdSdk& sdk = services.ads();
@@ -82,8 +83,9 @@ void AdManager::Start() {
 
 void AdManager::OnDestroy() {
     auto* services = engine().FindSystem<engine::ServiceHub>();
-    if (services != nullptr && relayListener_ != 0)
+    if (services != nullptr && relayListener_ != 0) {
         services->relayAds().RemoveListener(relayListener_);
+    }
     relayListener_ = 0;
     DisconnectSdkEvents();
 }
