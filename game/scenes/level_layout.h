@@ -1,0 +1,38 @@
+#pragma once
+// Level layouts (geometry, start markers, spawn points, waypoints) read from assets/levels/*.json.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace game {
+
+struct LayoutBox {
+    engine::Vector3 center;
+    engine::Vector3 size;
+};
+
+struct LayoutPose {
+    engine::Vector3 position;
+    float yaw = 0;
+};
+
+struct LevelLayout {
+    std::string name;
+    LayoutBox floor;
+    std::vector<LayoutBox> walls;
+    std::vector<LayoutPose> startMarkers;              // one per level
+    std::vector<std::vector<LayoutPose>> spawnPoints;  // one list per level
+    std::vector<engine::Vector3> waypoints;
+};
+
+// The folder holding the game's assets: $SCRAPLINE_ASSET_DIR, else the source tree's assets/.
+std::filesystem::path AssetDirectory();
+
+// Reads a layout; logs what is wrong and returns nothing when the file is missing or damaged.
+std::optional<LevelLayout> LoadLevelLayout(const std::filesystem::path& file);
+
+}  // namespace game
