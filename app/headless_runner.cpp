@@ -74,15 +74,17 @@ void DumpState(engine::Engine& engine, const HeadlessOptions& options, std::ostr
     }
 }
 
-// Echoes the engine log to the output as it is written and keeps the run's lines for the
-// script's waits and expectations.
+// Echoes the engine log to the output as it is written ("[info] text") and keeps the run's
+// lines for the script's waits and expectations.
 class LogEcho {
   public:
     explicit LogEcho(std::ostream& out) {
         sink_ = engine::Log::AddSink([this, &out](const engine::LogLine& line) {
-            out << '[' << engine::Log::LevelName(line.level) << "] " << line.text << '\n';
+            // Kept as printed, so a script can look for "[error]" as well as for the text.
+            lines_.push_back(std::string("[") + engine::Log::LevelName(line.level) + "] " +
+                             line.text);
+            out << lines_.back() << '\n';
             out.flush();
-            lines_.push_back(line.text);
         });
     }
     ~LogEcho() { engine::Log::RemoveSink(sink_); }

@@ -34,7 +34,7 @@ class ScenarioContext {
     // Frames run since the current command began.
     std::uint64_t framesInCommand() const;
 
-    // Every log line written since the run began, oldest first.
+    // Every log line written since the run began, oldest first, as printed ("[info] text").
     const std::vector<std::string>& logLines() const { return logLines_; }
     bool AnyLogLineContains(std::string_view text, std::size_t from = 0) const;
     // Where waits for log lines start looking; each match moves it past the matched line.

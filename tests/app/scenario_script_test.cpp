@@ -45,6 +45,7 @@ class InputProbe : public engine::Behaviour {
             engine::Application::Quit();
         }
         if (engine::Input::GetButtonDown("Next")) engine().scenes().LoadScene("Second");
+        if (engine::Input::GetButtonDown("Boom")) engine::Log::Error("boom");
     }
 
   private:
@@ -201,7 +202,10 @@ TEST_F(ScenarioRunTest, FailuresNameTheLineAndTheRunGoesOn) {
             "wait-log nothing 0.5\n"
             "wait-scene Nowhere 0.25\n"
             "tap Jump\n"
-            "wait 1 frames\n",
+            "tap Boom\n"
+            "wait 1 frames\n"
+            "expect-log \"[info] Jump down\"\n"
+            "expect-no-log \"[error]\"\n",
             options);
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(
@@ -212,7 +216,9 @@ TEST_F(ScenarioRunTest, FailuresNameTheLineAndTheRunGoesOn) {
     EXPECT_THAT(r.err, HasSubstr("run.txt:4: wait-log nothing 0.5: timed out after 0.5 s waiting "
                                  "for a log line containing \"nothing\""));
     EXPECT_THAT(r.err, HasSubstr("run.txt:5: wait-scene Nowhere 0.25: timed out after 0.25 s"));
-    EXPECT_THAT(r.err, HasSubstr("4 problems"));
+    EXPECT_THAT(r.err, HasSubstr("run.txt:10: expect-no-log \"[error]\": a log line contains"));
+    EXPECT_THAT(r.err, Not(HasSubstr("run.txt:9:")));
+    EXPECT_THAT(r.err, HasSubstr("5 problems"));
     // The time-outs used their frames (1 + 10 + 5) and the lines after them still ran.
     EXPECT_THAT(r.out, HasSubstr("Jump down at frame 17"));
 }
