@@ -39,7 +39,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 class ProgramTest : public ::testing::Test {
   protected:
     // Runs the program with the arguments; its output goes to files in the temp dir.
-    Outcome Run(std::vector<std::string> args) {
+    Outcome Run(std::vector<std::string> args, std::vector<std::string> extraEnv = {}) {
         std::filesystem::path outFile = dir_.path() / "stdout", errFile = dir_.path() / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -52,9 +52,20 @@ class ProgramTest : public ::testing::Test {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<char*> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string_view entry(*e);
+            bool replaced = false;
+            for (const std::string& x : extraEnv) {
+                replaced |= entry.substr(0, x.find('=') + 1) == x.substr(0, x.find('=') + 1);
+            }
+            if (!replaced) env.push_back(*e);
+        }
+        for (std::string& e : extraEnv) env.push_back(e.data());
+        env.push_back(nullptr);
         pid_t pid = 0;
         Outcome o;
-        if (posix_spawn(&pid, SCRAPLINE_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&pid, SCRAPLINE_BINARY, &actions, nullptr, argv.data(), env.data()) == 0) {
             int status = 0;
             waitpid(pid, &status, 0);
             o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -150,6 +161,14 @@ TEST_F(ProgramTest, SecondsAndFpsSetTheFrameCount) {
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_THAT(o.out, HasSubstr("frames: 75\ntime: 2.5\nunscaled time: 2.5\ntime scale: 1\n"));
     EXPECT_THAT(o.out, HasSubstr("data dir: " + data().string() + "\n"));
+}
+
+TEST_F(ProgramTest, DataDirectoryFollowsTheEnvironmentWithoutTheOption) {
+    std::filesystem::path fromEnv = dir_.path() / "env-data";
+    Outcome o = Run({"--headless", "--seconds", "0"}, {"SCRAPLINE_DATA_DIR=" + fromEnv.string()});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_THAT(o.out, HasSubstr("data dir: " + fromEnv.string() + "\n"));
+    EXPECT_TRUE(std::filesystem::is_directory(fromEnv));
 }
 
 TEST_F(ProgramTest, WithoutHeadlessItSaysSoAndRunsHeadless) {
