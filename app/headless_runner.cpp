@@ -118,19 +118,19 @@ bool AllDigits(const std::string& s) {
 }
 
 // The build index the --scene option names; -1 (with a message) when there is none.
-int ResolveScene(const engine::SceneManager& scenes, const std::string& spec, std::ostream& err) {
+int ResolveScene(const engine::SceneManager& scenes, const std::string& wanted, std::ostream& err) {
     int count = scenes.sceneCountInBuildSettings();
     int index = -1;
-    if (spec.empty()) {
+    if (wanted.empty()) {
         index = count > 0 ? 0 : -1;
-    } else if (AllDigits(spec)) {
-        if (spec.size() < 6) index = std::stoi(spec);
+    } else if (AllDigits(wanted)) {
+        if (wanted.size() < 6) index = std::stoi(wanted);
         if (index >= count) index = -1;
     } else {
-        index = scenes.IndexOf(spec);
+        index = scenes.IndexOf(wanted);
     }
     if (index >= 0) return index;
-    err << "scrapline: unknown scene '" << spec << "'; the build list has:";
+    err << "scrapline: unknown scene '" << wanted << "'; the build list has:";
     for (int i = 0; i < count; ++i) err << ' ' << i << '=' << scenes.NameOf(i);
     err << '\n';
     return -1;
