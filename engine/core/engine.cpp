@@ -543,6 +543,9 @@ void Engine::BuildScene(const SceneManager::Builder& builder) {
         BuildScope scope(*this);
         Guard(nullptr, "scene builder", [&] { builder(*this); });
     }
+    // What the new scene removed while waking (a duplicate manager) goes now, before the
+    // scene's first frame, instead of starting and running for a frame.
+    ProcessDestructions();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnSceneLoaded();
 }
 
