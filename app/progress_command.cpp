@@ -48,9 +48,18 @@ struct Options {
 // nullopt (with the reason on err) when the words do not parse.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
     Options options;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--data-dir") {
+        // Negative numbers are values, not options.
+        const bool looksLikeNumber = arg.size() > 1 && arg[0] == '-' &&
+                                     (std::isdigit(static_cast<unsigned char>(arg[1])) ||
+                                      arg[1] == '.' || arg[1] == ',');
+        if (optionsEnded || looksLikeNumber) {
+            options.words.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--data-dir") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 err << "error: --data-dir needs a directory\n";
                 return std::nullopt;
