@@ -247,7 +247,10 @@ void RemoveLeftoverTemporaryFiles(const Store& store) {
     std::error_code ec;
     const std::string prefix = std::string(kFileName) + ".";
     const std::string ours = std::filesystem::path(store.temporaryName).filename().string();
-    for (const auto& item : std::filesystem::directory_iterator(store.directory, ec)) {
+    // Stepped with error codes: a directory that changes underneath must not throw.
+    for (std::filesystem::directory_iterator it(store.directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::directory_entry& item = *it;
         std::string name = item.path().filename().string();
         if (name == ours || name.size() <= prefix.size() + 4) continue;
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
