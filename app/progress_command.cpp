@@ -52,9 +52,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         // Negative numbers are values, not options.
-        const bool looksLikeNumber = arg.size() > 1 && arg[0] == '-' &&
-                                     (std::isdigit(static_cast<unsigned char>(arg[1])) ||
-                                      arg[1] == '.' || arg[1] == ',');
+        const bool looksLikeNumber =
+            arg.size() > 1 && arg[0] == '-' &&
+            (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.' || arg[1] == ',');
         if (optionsEnded || looksLikeNumber) {
             options.words.push_back(arg);
         } else if (arg == "--") {
