@@ -205,3 +205,28 @@ TEST(SubcommandRegistry, DispatchesTheFirstWordWithTheRestOfTheArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, ProgressCommandShowsSetsAndResetsTheRecord) {
+    const std::string dirArg = data().string();
+    Outcome fresh = Run({"progress", "show", "--data-dir", dirArg});
+    EXPECT_EQ(fresh.code, 0);
+    EXPECT_THAT(fresh.out, HasSubstr("Coins = 500\n"));
+    EXPECT_THAT(fresh.out, HasSubstr("Diamonds = 10\n"));
+    EXPECT_THAT(fresh.out, HasSubstr("UnlockLevels1[0] = True\n"));
+    EXPECT_THAT(fresh.out, HasSubstr("UnlockPistol[1] = 0\n"));
+
+    EXPECT_EQ(Run({"progress", "set", "Coins", "1234", "--data-dir", dirArg}).code, 0);
+    EXPECT_THAT(Run({"progress", "show", "--data-dir", dirArg}).out, HasSubstr("Coins = 1234\n"));
+    std::string file = ReadFile(data() / "a.bin");
+    EXPECT_THAT(file, HasSubstr("Coins : 1234 : System.Int32"));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.find('\n'), file.size() - 1);  // one line, one trailing line feed
+
+    EXPECT_NE(Run({"progress", "set", "NoSuchField", "1", "--data-dir", dirArg}).code, 0);
+    EXPECT_EQ(Run({"progress", "reset", "--yes", "--data-dir", dirArg}).code, 0);
+    EXPECT_FALSE(std::filesystem::exists(data() / "a.bin"));
+}
+
+}  // namespace
