@@ -1,6 +1,6 @@
 #include "game/level/hud_menu_controller.h"
 
-#include "engine/ui/image.h"
+#include "engine/ui/graphic.h"
 #include "game/frontend/loading_script.h"
 #include "game/flow/menu_manager.h"
 #include "game/level/game_master.h"
@@ -45,7 +45,7 @@ void HudMenuController::Update() {
 
 void HudMenuController::ShowHealth() {
     _PlayerHealth = gameMaster->healthPlayer;
-    if (healthBarImage) healthBarImage->SetFillAmount(gameMaster->healthPlayer / 100.0f);
+    if (healthBarImage) healthBarImage->fillAmount = gameMaster->healthPlayer / 100.0f;
 }
 
 void HudMenuController::Pause() {

@@ -2,7 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/format.h"
-#include "engine/ui/raw_image.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "game/level/hud_menu_controller.h"
 
