@@ -50,7 +50,7 @@ void playercontroller::PlayHurtSound() {
     if (hurtsounds.size() < 2 || !myAudioSource2) return;
     const int i = engine::Random::Range(1, static_cast<int>(hurtsounds.size()));
     auto clip = hurtsounds.at(static_cast<std::size_t>(i));
-    myAudioSource2->clip = clip;
+    myAudioSource2->SetClip(clip);
     myAudioSource2->pitch = 0.9f + engine::Random::value() * 0.1f;
     myAudioSource2->Play();
     hurtsounds.at(static_cast<std::size_t>(i)) = hurtsounds.at(0);

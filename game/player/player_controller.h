@@ -24,7 +24,7 @@ public:
     float hitpoints = 1000;
     float regen = 100;
     engine::Ref<engine::Text> healthtext;
-    std::vector<std::shared_ptr<engine::AudioClip>> hurtsounds;  // slot 0 holds the clip played last
+    std::vector<std::shared_ptr<const engine::AudioClip>> hurtsounds;  // slot 0 holds the clip played last
     engine::Ref<engine::RawImage> painflashtexture;
     float alpha = 0;
     engine::Ref<engine::GameObject> recoilCamera;
