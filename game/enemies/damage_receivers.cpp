@@ -1,7 +1,9 @@
 #include "game/enemies/damage_receivers.h"
 
 #include "engine/animation/animation.h"
-#include "engine/physics/physics.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/raycast.h"
+#include "engine/physics/rigidbody.h"
 #include "game/level/game_master.h"
 #include "game/progress/data_centre.h"
 
