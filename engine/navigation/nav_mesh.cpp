@@ -479,6 +479,8 @@ void NavMesh::IssuePathRequests() {
             a->planned_ = true;
             a->plannedDestination_ = a->mappedDestination_;
             a->remaining_ = std::numeric_limits<float>::infinity();
+        } else {
+            a->hasDestination_ = false;  // not a usable mesh point; nothing to wait for
         }
         ++pathRequestsLastFrame_;
         last = i + 1;

@@ -39,7 +39,8 @@ void NavMeshAgent::WarnOnce(bool& warned, const char* text) {
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
-    return system_ != nullptr && crowdIndex_ >= 0;
+    const dtCrowdAgent* ca = system_ != nullptr ? system_->CrowdAgent(*this) : nullptr;
+    return ca != nullptr && ca->state != DT_CROWDAGENT_STATE_INVALID;
 }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
@@ -51,7 +52,13 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
         return false;
     }
     // Callers set the same destination every frame; that costs nothing.
-    if (hasDestination_ && target == requestedDestination_) return true;
+    if (hasDestination_ && target == requestedDestination_) {
+        // Unless Detour gave up on it: then asking again tries again.
+        if (system_->CrowdAgent(*this)->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            destinationDirty_ = true;
+        }
+        return true;
+    }
     dtPolyRef ref = 0;
     Vector3 onMesh;
     if (!system_->MapToMesh(target, ref, onMesh)) return false;

@@ -115,6 +115,7 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallAndStopsWithinItsStoppingDistance)
     Vector3 end = agent.transform().position();
     EXPECT_LE(Flat(end, goal), 0.52f);
     EXPECT_GE(Flat(end, goal), 0.3f);  // stopped at the stopping distance, not short of it
+    EXPECT_NEAR(end.y, 0, 0.05f);      // on the floor, not on Recast's raised surface
     EXPECT_LE(agent.remainingDistance(), agent.stoppingDistance + 0.01f);
     EXPECT_LT(agent.velocity().magnitude(), 0.05f);
     EXPECT_TRUE(agent.hasPath());
@@ -297,6 +298,26 @@ TEST_F(NavigationTest, PathRequestsForManyAgentsAreSpreadOverFrames) {
     StepFrames(1);
     EXPECT_EQ(nav().pathRequestsLastFrame(), 0);
     EXPECT_FALSE(agents[0]->pathPending());
+}
+
+TEST_F(NavigationTest, ChasingATargetThatMovesEveryFrameReplansRarely) {
+    BuildArena();
+    NavMeshAgent& agent = SpawnAgent({-8, 0, -8});
+    agent.stoppingDistance = 1;
+    Vector3 target(-4, 0, -8);
+    int requests = 0;
+    StepWhile(4, [&] {
+        target.x += 2 * frameTime;  // 2 m/s, as the brains send it: every frame
+        agent.SetDestination(target);
+        requests += nav().pathRequestsLastFrame();
+        return false;
+    });
+    EXPECT_LE(requests, 10);  // about one per metre the target moved, not one per frame
+    EXPECT_LT(Flat(agent.transform().position(), target), 1.3f);
+    StepSeconds(1);
+    float gap = Flat(agent.transform().position(), target);
+    EXPECT_LE(gap, 1.05f);
+    EXPECT_GE(gap, 0.8f);
 }
 
 TEST_F(NavigationTest, AgentsLeaveTheCrowdWhenDisabledOrDestroyed) {
