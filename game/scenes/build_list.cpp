@@ -1,6 +1,7 @@
 #include "game/scenes/build_list.h"
 
 #include "engine/core/engine.h"
+#include "game/scenes/proving_ground.h"
 
 namespace game {
 namespace {
@@ -19,7 +20,12 @@ void BuildPlaceholder(engine::Engine& e) {
 }  // namespace
 
 void RegisterScenes(engine::SceneManager& scenes) {
+    // Index 0 is the first scene; index n (1 to 4) is the gameplay scene of environment n.
     scenes.AddScene("Placeholder", BuildPlaceholder);
+    scenes.AddScene("ProvingGround", BuildProvingGround);
+    for (int environment = 2; environment <= 4; ++environment) {
+        scenes.AddScene("ProvingGround" + std::to_string(environment), BuildProvingGround);
+    }
 }
 
 }  // namespace game

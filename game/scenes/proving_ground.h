@@ -1,0 +1,14 @@
+#pragma once
+// The proving ground: a gameplay scene with target-dummy robots, used to play and test a level
+// end to end (start markers, spawner, HUD, pause and result screens).
+
+#include "engine/core/scene.h"
+
+namespace game {
+
+void BuildProvingGround(engine::Engine& e);
+
+// The dummy robot: a DamageManager on the root, head and body colliders with BodyPartDamage.
+engine::Prefab TargetDummyPrefab();
+
+}  // namespace game
