@@ -347,6 +347,7 @@ int CharacterController::Move(Vector3 motion) {
     }
     WorldState& world = engine().System<PhysicsWorld>().state();
     world.EnsureSynced();
+    world.Refresh(s);  // height, radius or centre may have changed this frame
     if (!s.objectInWorld || !s.shape) return kCollisionNone;
     if (!(motion.magnitude() >= minMoveDistance) || !std::isfinite(motion.magnitude())) {
         velocity_ = {};

@@ -223,6 +223,10 @@ class WorldState {
     void Sync();
     // Syncs unless that was already done this frame and nothing was added or removed since.
     void EnsureSynced();
+    // Brings one standalone collider (a controller about to move) up to date with its settings.
+    void Refresh(ColliderSlot& slot) {
+        if (slot.registered && !slot.inCompound) SyncCollider(slot);
+    }
 
     bool LayersCollide(int a, int b) const {
         if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return true;

@@ -17,6 +17,10 @@ void PhysicsWorld::FixedStep(float dt) {
     state_->Step(dt);
 }
 
+void PhysicsWorld::AfterLateUpdate(float) {
+    if (state_->engine.time().timeScale <= 0) state_->world.clearForces();
+}
+
 void PhysicsWorld::OnComponentRemoved(Component& component) {
     // OnDisable has normally done this already; a component that never got it must not linger.
     if (auto* collider = dynamic_cast<Collider*>(&component)) {

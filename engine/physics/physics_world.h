@@ -24,6 +24,8 @@ class PhysicsWorld : public EngineSystem {
     ~PhysicsWorld() override;
 
     void FixedStep(float dt) override;
+    // While paused no step consumes pushes, so they are dropped instead of piling up for later.
+    void AfterLateUpdate(float dt) override;
     void OnComponentRemoved(Component& component) override;
     int order() const override { return -100; }
 

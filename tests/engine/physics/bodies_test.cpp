@@ -6,15 +6,17 @@ namespace physics_testing {
 namespace {
 
 TEST_F(PhysicsTest, ForceModesChangeVelocityByMassAndTime) {
+    // Mass 2, a sphere of radius 0.5 (inertia 2/5 m r^2 = 0.2); force 10 and torque 1, one step.
     struct Case {
         ForceMode mode;
-        float expectedSpeed;  // after one 0.02 s step, mass 2, force 10
+        float speed;
+        float spin;
     };
     const Case cases[] = {
-        {ForceMode::Force, 10.0f / 2 * 0.02f},
-        {ForceMode::Acceleration, 10.0f * 0.02f},
-        {ForceMode::Impulse, 10.0f / 2},
-        {ForceMode::VelocityChange, 10.0f},
+        {ForceMode::Force, 10.0f / 2 * 0.02f, 1.0f / 0.2f * 0.02f},
+        {ForceMode::Acceleration, 10.0f * 0.02f, 1.0f * 0.02f},
+        {ForceMode::Impulse, 10.0f / 2, 1.0f / 0.2f},
+        {ForceMode::VelocityChange, 10.0f, 1.0f},
     };
     float x = 0;
     for (const Case& c : cases) {
@@ -22,15 +24,35 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityByMassAndTime) {
         GameObject& go = Object("body", {x += 10, 0, 0});
         go.AddComponent<SphereCollider>(0.5f);
         Rigidbody& rb = Body(go, false, 2);
-        rb.drag = 0;
+        rb.angularDrag = 0;
         rb.AddForce({10, 0, 0}, c.mode);
+        rb.AddTorque({0, 1, 0}, c.mode);
         StepFrames(1);
-        EXPECT_NEAR(rb.velocity().x, c.expectedSpeed, 1e-3f);
+        EXPECT_NEAR(rb.velocity().x, c.speed, 1e-3f);
+        EXPECT_NEAR(rb.angularVelocity().y, c.spin, 1e-3f);
         // Forces last one step only.
         StepFrames(1);
-        EXPECT_NEAR(rb.velocity().x, c.expectedSpeed, 1e-3f);
+        EXPECT_NEAR(rb.velocity().x, c.speed, 1e-3f);
+        EXPECT_NEAR(rb.angularVelocity().y, c.spin, 1e-3f);
         Destroy(go);
     }
+}
+
+TEST_F(PhysicsTest, PushesWhilePausedDoNotPileUp) {
+    GameObject& go = Object("rocket", {0, 0, 0});
+    go.AddComponent<SphereCollider>(0.5f);
+    Rigidbody& rb = Body(go, false);
+    StepFrames(1);
+    eng().time().timeScale = 0;
+    for (int i = 0; i < 30; ++i) {
+        rb.AddForce({100, 0, 0});
+        StepFrames(1);
+    }
+    EXPECT_EQ(rb.velocity().x, 0);
+    eng().time().timeScale = 1;
+    rb.AddForce({100, 0, 0});
+    StepFrames(1);
+    EXPECT_NEAR(rb.velocity().x, 100 * 0.02f, 1e-3f);
 }
 
 TEST_F(PhysicsTest, RelativeForceAndFrozenRotation) {

@@ -129,10 +129,10 @@ TEST_F(ControllerTest, HitsItsHeadOnACeilingAndTakesNewSizes) {
     int flags = cc->Move({0, 1, 0});
     EXPECT_TRUE(flags & kCollisionAbove);
     EXPECT_LE(feet().y + 2, 2.5f + 1e-3f);
-    // Crouched, it fits under a lower opening.
+    // Crouched, it rises higher under the same ceiling; the new size counts at once.
+    Walk({0, 0, 0}, 10);
     cc->height = 1;
     cc->center = {0, 0.5f, 0};
-    Walk({0, 0, 0}, 10);
     flags = cc->Move({0, 2, 0});
     EXPECT_TRUE(flags & kCollisionAbove);
     EXPECT_GT(feet().y, 1.3f);

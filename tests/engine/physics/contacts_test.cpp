@@ -103,6 +103,7 @@ TEST_F(PhysicsTest, TriggerExitsWhenTheOtherObjectGoesAway) {
         GameObject& visitor = Object("visitor", {0, 0, 0});
         Body(visitor, false);
         visitor.AddComponent<SphereCollider>(0.5f);
+        Ref<GameObject> visitorRef(&visitor);
         StepFrames(3);
         ASSERT_EQ(log.Count("enter"), 1);
         c.leave(visitor);
@@ -114,7 +115,7 @@ TEST_F(PhysicsTest, TriggerExitsWhenTheOtherObjectGoesAway) {
         StepFrames(2);
         EXPECT_EQ(log.Count("stay"), stays);
         Destroy(zone);
-        if (visitor.activeSelf()) Destroy(visitor);
+        if (visitorRef) Destroy(*visitorRef);
         StepFrames(1);
     }
 }
