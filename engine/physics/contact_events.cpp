@@ -57,7 +57,7 @@ void ContactTracker::AfterStep() {
 
 void ContactTracker::Gather() {
     fresh_.clear();
-    btCollisionDispatcher& dispatcher = world_.dispatcher;
+    FilteringDispatcher& dispatcher = world_.dispatcher;
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
@@ -65,8 +65,8 @@ void ContactTracker::Gather() {
         if (count == 0) continue;
         const btCollisionObject* body0 = manifold->getBody0();
         const btCollisionObject* body1 = manifold->getBody1();
-        // Points left over from before a layer or body change do not count.
-        if (!dispatcher.needsCollision(body0, body1)) continue;
+        // Points left over from before a layer change do not count; those of sleeping bodies do.
+        if (!dispatcher.PairAllowed(body0, body1)) continue;
         for (int j = 0; j < count; ++j) {
             const btManifoldPoint& point = manifold->getContactPoint(j);
             Collider* a = WorldState::ColliderAt(body0, point.m_index0);

@@ -134,6 +134,8 @@ class FilteringDispatcher : public btCollisionDispatcher {
   public:
     FilteringDispatcher(btCollisionConfiguration* configuration, WorldState& world)
         : btCollisionDispatcher(configuration), world_(world) {}
+    // Not parts of one body, and on layers that collide.
+    bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
 
@@ -267,6 +269,7 @@ class WorldState {
     void Unplace(ColliderSlot& slot);
     void SyncBodySettings(BodySlot& slot);
     void RebuildCompound(BodySlot& slot);
+    void DetachCompound(BodySlot& slot);
     void ReaddBody(BodySlot& slot);
     void SyncBodyPose(BodySlot& slot);
     void WriteBack(BodySlot& slot);

@@ -221,8 +221,7 @@ void WorldState::AddBody(Rigidbody& rigidbody) {
 void WorldState::RemoveBody(Rigidbody& rigidbody) {
     BodySlot& slot = rigidbody.slot();
     if (!slot.registered) return;
-    if (slot.inWorld) world.removeRigidBody(slot.body.get());
-    slot.inWorld = false;
+    DetachCompound(slot);
     // Its colliders stay where they are and become static at the next sync.
     for (ColliderSlot* child : slot.children) {
         child->inCompound = false;
@@ -329,8 +328,7 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
 void WorldState::Unplace(ColliderSlot& slot) {
     if (slot.inCompound && slot.body != nullptr) {
         EraseValue(slot.body->children, &slot);
-        slot.body->compoundDirty = true;
-        structureDirty_ = true;
+        DetachCompound(*slot.body);
     }
     slot.inCompound = false;
     if (slot.objectInWorld) world.removeCollisionObject(slot.object.get());
@@ -338,6 +336,17 @@ void WorldState::Unplace(ColliderSlot& slot) {
     if (slot.body != nullptr) EraseValue(slot.body->followers, &slot);
     slot.body = nullptr;
     slot.owner.body = nullptr;
+}
+
+void WorldState::DetachCompound(BodySlot& slot) {
+    // Out of the world and off the old compound at once: a part's shape may go before the rebuild.
+    if (slot.inWorld) world.removeRigidBody(slot.body.get());
+    slot.inWorld = false;
+    slot.body->setCollisionShape(slot.placeholder.get());
+    slot.compound.reset();
+    slot.compoundDirty = true;
+    slot.needsReadd = true;
+    structureDirty_ = true;
 }
 
 void WorldState::SetObjectPose(ColliderSlot& slot, const btTransform& pose) {
@@ -571,12 +580,19 @@ Collider* WorldState::ColliderAt(const btCollisionObject* object, int childIndex
     return owner->collider != nullptr ? owner->collider->collider : nullptr;
 }
 
+bool FilteringDispatcher::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+    const ObjectOwner* oa = WorldState::OwnerOf(a);
+    const ObjectOwner* ob = WorldState::OwnerOf(b);
+    if (oa == nullptr || ob == nullptr) return true;
+    if (oa->body != nullptr && oa->body == ob->body) return false;  // parts of one body
+    return world_.LayersCollide(WorldState::LayerOf(*oa), WorldState::LayerOf(*ob));
+}
+
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
     const ObjectOwner* oa = WorldState::OwnerOf(a);
     const ObjectOwner* ob = WorldState::OwnerOf(b);
     if (oa == nullptr || ob == nullptr) return btCollisionDispatcher::needsCollision(a, b);
-    if (oa->body != nullptr && oa->body == ob->body) return false;  // parts of one body
-    if (!world_.LayersCollide(WorldState::LayerOf(*oa), WorldState::LayerOf(*ob))) return false;
+    if (!PairAllowed(a, b)) return false;
     // Triggers keep reporting even when the bodies in them sleep.
     if (WorldState::IsTrigger(*oa) || WorldState::IsTrigger(*ob)) return true;
     if (!WorldState::IsDynamic(*oa) && !WorldState::IsDynamic(*ob)) return false;
@@ -584,12 +600,7 @@ bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCol
 }
 
 bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btCollisionObject* b) {
-    if (!btCollisionDispatcher::needsResponse(a, b)) return false;
-    const ObjectOwner* oa = WorldState::OwnerOf(a);
-    const ObjectOwner* ob = WorldState::OwnerOf(b);
-    if (oa == nullptr || ob == nullptr) return true;
-    if (oa->body != nullptr && oa->body == ob->body) return false;
-    return world_.LayersCollide(WorldState::LayerOf(*oa), WorldState::LayerOf(*ob));
+    return btCollisionDispatcher::needsResponse(a, b) && PairAllowed(a, b);
 }
 
 }  // namespace physics_detail

@@ -162,19 +162,27 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndShovesDynamicOnes) {
     EXPECT_EQ(pusher.transform().position().y, 0);
 }
 
-TEST_F(PhysicsTest, SleepingBodyWakesWhenPushed) {
+TEST_F(PhysicsTest, RestingBodySleepsKeepsItsContactAndWakesWhenPushed) {
     Floor();
-    GameObject& crate = Box("crate", {0, 0.5f, 0}, {1, 1, 1});
+    GameObject& crate = Box("crate", {0, 0.6f, 0}, {1, 1, 1});
     Rigidbody& rb = Body(crate);
-    StepFrames(2);
-    rb.Sleep();
+    auto& log = crate.AddComponent<ContactLog>();
+    StepSeconds(3);
     EXPECT_TRUE(rb.IsSleeping());
+    EXPECT_EQ(log.collisions.size(), 1u);
+    rb.WakeUp();
+    EXPECT_FALSE(rb.IsSleeping());
     StepFrames(5);
+    EXPECT_EQ(log.collisions.size(), 1u);  // still the same contact
+
+    rb.Sleep();
     EXPECT_TRUE(rb.IsSleeping());
     rb.AddForce({0, 5, 0}, ForceMode::VelocityChange);
     EXPECT_FALSE(rb.IsSleeping());
     StepFrames(5);
     EXPECT_GT(crate.transform().position().y, 0.8f);
+    StepSeconds(2);
+    EXPECT_EQ(log.collisions.size(), 2u);  // landed again
 }
 
 }  // namespace
