@@ -580,7 +580,8 @@ Collider* WorldState::ColliderAt(const btCollisionObject* object, int childIndex
     return owner->collider != nullptr ? owner->collider->collider : nullptr;
 }
 
-bool FilteringDispatcher::PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+bool FilteringDispatcher::PairAllowed(const btCollisionObject* a,
+                                      const btCollisionObject* b) const {
     const ObjectOwner* oa = WorldState::OwnerOf(a);
     const ObjectOwner* ob = WorldState::OwnerOf(b);
     if (oa == nullptr || ob == nullptr) return true;

@@ -121,6 +121,11 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
             return m_closestHitFraction;
         if (all_ == nullptr && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         if (WorldState::Contains(*c, from_)) return m_closestHitFraction;
+        // A convex hull met at the very start of the ray holds its origin.
+        if (r.m_hitFraction <= 0 && !c->isConcave() && c->slot().shape &&
+            c->slot().shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE) {
+            return m_closestHitFraction;
+        }
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() *
                                                r.m_hitNormalLocal;

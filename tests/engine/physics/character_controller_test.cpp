@@ -156,6 +156,23 @@ TEST_F(ControllerTest, PassesOverTriggersAndIgnoresItsOwnParts) {
     EXPECT_EQ(log->Count("exit"), 1);
 }
 
+TEST_F(ControllerTest, ReportsTheBodiesItBumpsIntoWithoutPushingThem) {
+    GameObject& crate = Box("crate", {2, 0.5f, 0}, {1, 1, 1});
+    Rigidbody& rb = Body(crate);
+    Walk({0, 0, 0}, 3);
+    Walk({2, 0, 0}, 40);
+    const ControllerColliderHit* bump = nullptr;
+    for (const auto& h : log->hits) {
+        if (h.gameObject->name() == "crate") bump = &h;
+    }
+    ASSERT_NE(bump, nullptr);
+    ASSERT_TRUE(bump->rigidbody);
+    EXPECT_EQ(bump->rigidbody.get(), &rb);
+    EXPECT_NEAR(bump->point.x, 1.5f, 0.02f);
+    EXPECT_LE(feet().x, 1.0f + 1e-3f);
+    EXPECT_NEAR(crate.transform().position().x, 2, 0.01f);  // pushing is the game's business
+}
+
 TEST_F(ControllerTest, MoveOnAnInactiveControllerIsAnError) {
     cc->SetEnabled(false);
     EXPECT_EQ(cc->Move({1, 0, 0}), kCollisionNone);

@@ -83,7 +83,11 @@ TEST_P(TriggerTest, EnterOnceStayEveryStepExitOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Movers, TriggerTest,
-                         ::testing::Values(Mover::RigidBodyPart, Mover::Controller));
+                         ::testing::Values(Mover::RigidBodyPart, Mover::Controller),
+                         [](const ::testing::TestParamInfo<Mover>& info) {
+                             return info.param == Mover::Controller ? "Controller"
+                                                                    : "RigidBodyPart";
+                         });
 
 TEST_F(PhysicsTest, TriggerExitsWhenTheOtherObjectGoesAway) {
     struct Case {

@@ -197,6 +197,22 @@ TEST_F(PhysicsTest, OverlapSphereFindsEveryTouchingColliderOnce) {
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, -1).empty());
 }
 
+TEST_F(PhysicsTest, MeshIsHitFromItsFrontAndDropsBadTriangles) {
+    GameObject& ground = Object("ground", {0, 1, 0});
+    // Clockwise seen from above, so the front faces up; the second triangle is broken.
+    ground.AddComponent<MeshCollider>(std::vector<Vector3>{{-5, 0, -5}, {-5, 0, 5}, {5, 0, -5}},
+                                      std::vector<int>{0, 1, 2, 0, 1, 7});
+    EXPECT_TRUE(Log::Contains("dropped"));
+    StepFrames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-2, 5, -2}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject->name(), "ground");
+    EXPECT_NEAR(hit.point.y, 1, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast({-2, -5, -2}, {0, 1, 0}));  // from behind
+    EXPECT_FALSE(Physics::Raycast({4, 5, 4}, {0, -1, 0}));    // beyond the triangle
+}
+
 TEST(LayerMaskTest, NamesLayersAndBuildsMasks) {
     EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
     EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), 2);
