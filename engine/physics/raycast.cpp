@@ -192,26 +192,29 @@ class OverlapCallback : public btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 bool WorldState::Contains(const Collider& c, const btVector3& worldPoint) {
+    // On the surface counts as inside: a ray from a capsule's foot does not hit that capsule.
+    constexpr float kSurface = 1e-4f;
     const ColliderSlot& slot = c.slot();
     if (!slot.shape) return false;
     btVector3 p = slot.BulletPose().invXform(worldPoint);
     switch (slot.shape->getShapeType()) {
         case BOX_SHAPE_PROXYTYPE: {
             btVector3 h = static_cast<const btBoxShape&>(*slot.shape).getHalfExtentsWithMargin();
-            return std::fabs(p.x()) < h.x() && std::fabs(p.y()) < h.y() && std::fabs(p.z()) < h.z();
+            return std::fabs(p.x()) <= h.x() + kSurface && std::fabs(p.y()) <= h.y() + kSurface &&
+                   std::fabs(p.z()) <= h.z() + kSurface;
         }
         case SPHERE_SHAPE_PROXYTYPE: {
-            btScalar r = static_cast<const btSphereShape&>(*slot.shape).getRadius();
-            return p.length2() < r * r;
+            btScalar r = static_cast<const btSphereShape&>(*slot.shape).getRadius() + kSurface;
+            return p.length2() <= r * r;
         }
         case CAPSULE_SHAPE_PROXYTYPE: {
             const auto& capsule = static_cast<const btCapsuleShape&>(*slot.shape);
             int up = capsule.getUpAxis();
             btScalar half = capsule.getHalfHeight();
-            btScalar r = capsule.getRadius();
+            btScalar r = capsule.getRadius() + kSurface;
             btVector3 onAxis(0, 0, 0);
             onAxis[up] = std::clamp(p[up], -half, half);
-            return (p - onAxis).length2() < r * r;
+            return (p - onAxis).length2() <= r * r;
         }
         default:
             return false;

@@ -173,6 +173,18 @@ TEST_F(ControllerTest, ReportsTheBodiesItBumpsIntoWithoutPushingThem) {
     EXPECT_NEAR(crate.transform().position().x, 2, 0.01f);  // pushing is the game's business
 }
 
+TEST_F(ControllerTest, RayFromItsFeetUpSeesOnlyWhatIsOverhead) {
+    Walk({0, 0, 0}, 3);
+    cc->transform().SetPosition({0, 0, 0});  // feet exactly on the capsule's bottom
+    Physics::SyncTransforms();
+    EXPECT_FALSE(Physics::Raycast(feet(), {0, 1, 0}, 2.2f));
+    Box("beam", {0, 2.1f, 0}, {1, 0.2f, 1});
+    StepFrames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(feet(), {0, 1, 0}, hit, 2.2f));
+    EXPECT_EQ(hit.gameObject->name(), "beam");
+}
+
 TEST_F(ControllerTest, MoveOnAnInactiveControllerIsAnError) {
     cc->SetEnabled(false);
     EXPECT_EQ(cc->Move({1, 0, 0}), kCollisionNone);
