@@ -107,19 +107,37 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> times;
 };
 
+double TimeOf(const std::map<std::string, double>& times, const std::string& name) {
+    auto median = times.find(name + "_median");
+    if (median != times.end()) return median->second;
+    auto single = times.find(name);
+    return single != times.end() ? single->second : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Medians of several runs unless told otherwise: the two sides share a busy machine.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=7";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    bool repeated = false;
+    for (int i = 1; i < argc; ++i)
+        repeated |= std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!repeated) {
+        args.push_back(repetitions.data());
+        args.push_back(aggregates.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto engineTime = reporter.times.find("BM_EngineRaycast");
-    auto bulletTime = reporter.times.find("BM_BulletRayTest");
-    if (engineTime != reporter.times.end() && bulletTime != reporter.times.end() &&
-        bulletTime->second > 0) {
+    double engineTime = TimeOf(reporter.times, "BM_EngineRaycast");
+    double bulletTime = TimeOf(reporter.times, "BM_BulletRayTest");
+    if (engineTime > 0 && bulletTime > 0) {
         std::printf("Physics::Raycast / btCollisionWorld::rayTest, %d rays a frame: %.2f\n",
-                    kRaysPerFrame, engineTime->second / bulletTime->second);
+                    kRaysPerFrame, engineTime / bulletTime);
     }
     benchmark::Shutdown();
     return 0;
