@@ -1,7 +1,9 @@
 #pragma once
 // Physics queries on the current engine's world: rays and sphere overlaps, filtered by layer.
-// Directions need not be normalised. A ray never hits a collider it starts inside, and queries
-// hit triggers unless the mask leaves out their layer.
+// Directions need not be normalised. A ray never hits a collider it starts inside (or on), and
+// queries hit triggers unless the mask leaves out their layer. Queries see colliders where the
+// last physics step or the frame's first query found their transforms; SyncTransforms pushes
+// later moves at once.
 
 #include <cmath>
 #include <vector>
