@@ -1,5 +1,7 @@
 #include "engine/render/particle_system.h"
 
+#include "engine/physics/raycast.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,24 @@ float Draw(RandomGenerator& random, const ParticleRange& r) {
 
 }  // namespace
 
-ParticleSystems::CollisionQuery ParticleSystems::collisionQuery;
+namespace {
+
+// Particles collide with the physics world: a ray along each particle's move in the step.
+bool PhysicsParticleQuery(Vector3 from, Vector3 to, int layerMask, ParticleHit& hit) {
+    Vector3 step = to - from;
+    float length = step.magnitude();
+    if (length <= 0) return false;
+    RaycastHit rayHit;
+    if (!Physics::Raycast(from, step, rayHit, length, layerMask)) return false;
+    hit.struck = rayHit.gameObject;
+    hit.point = rayHit.point;
+    hit.normal = rayHit.normal;
+    return true;
+}
+
+}  // namespace
+
+ParticleSystems::CollisionQuery ParticleSystems::collisionQuery = PhysicsParticleQuery;
 
 void ParticleSystem::Play() {
     if (playing_) return;

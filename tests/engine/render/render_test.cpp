@@ -172,7 +172,8 @@ class Flame : public Behaviour {
 
 class ParticleTest : public EngineTest {
   protected:
-    ~ParticleTest() override { ParticleSystems::collisionQuery = nullptr; }
+    ~ParticleTest() override { ParticleSystems::collisionQuery = savedQuery_; }
+    ParticleSystems::CollisionQuery savedQuery_ = ParticleSystems::collisionQuery;
 
     ParticleSystem& MakeSystem(const char* name = "smoke") {
         GameObject& go = eng().CreateGameObject(name);

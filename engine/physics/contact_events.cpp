@@ -1,0 +1,267 @@
+// Contact bookkeeping: which collider pairs touch after each step, and the trigger and collision
+// callbacks that follow from the changes.
+
+#include <algorithm>
+
+#include "engine/physics/physics_internal.h"
+
+namespace engine::physics_detail {
+namespace {
+
+// A trigger pair starts when the shapes really overlap; a solid pair may start a hair apart,
+// as resting contacts do. Both last while Bullet keeps a contact point for them.
+constexpr float kTriggerStartDistance = 0.0f;
+constexpr float kCollisionStartDistance = 0.01f;
+
+const char* CallbackName(int kind) {
+    switch (kind) {
+        case 0:
+            return "OnTriggerEnter";
+        case 1:
+            return "OnTriggerStay";
+        default:
+            return "OnTriggerExit";
+    }
+}
+
+// Runs fn for each behaviour of the collider's object and, where different, of its rigid body's
+// object. Inactive and dying objects are skipped.
+template <class Fn>
+void ForEachReceiver(Engine& engine, Collider& collider, const char* callback, Fn&& fn) {
+    Ref<GameObject> own(&collider.gameObject());
+    Ref<GameObject> bodyObject;
+    if (BodySlot* body = collider.slot().body) {
+        if (&body->rigidbody->gameObject() != own.get())
+            bodyObject = &body->rigidbody->gameObject();
+    }
+    for (const Ref<GameObject>& target : {own, bodyObject}) {
+        GameObject* go = target.get();
+        if (go == nullptr) continue;
+        // Index loop: a receiver may add components.
+        for (std::size_t i = 0; i < go->components().size(); ++i) {
+            if (!go->activeInHierarchy() || go->isDestroying()) break;
+            auto* behaviour = dynamic_cast<Behaviour*>(go->components()[i].get());
+            if (behaviour == nullptr) continue;
+            engine.Guard(behaviour, callback, [&] { fn(*behaviour); });
+        }
+    }
+}
+
+}  // namespace
+
+void ContactTracker::AfterStep() {
+    Gather();
+    Diff();
+    Dispatch();
+}
+
+void ContactTracker::Gather() {
+    fresh_.clear();
+    FilteringDispatcher& dispatcher = world_.dispatcher;
+    int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        int count = manifold->getNumContacts();
+        if (count == 0) continue;
+        const btCollisionObject* body0 = manifold->getBody0();
+        const btCollisionObject* body1 = manifold->getBody1();
+        // Points left over from before a layer change do not count; those of sleeping bodies do.
+        if (!dispatcher.PairAllowed(body0, body1)) continue;
+        for (int j = 0; j < count; ++j) {
+            const btManifoldPoint& point = manifold->getContactPoint(j);
+            Collider* a = WorldState::ColliderAt(body0, point.m_index0);
+            Collider* b = WorldState::ColliderAt(body1, point.m_index1);
+            if (a == nullptr || b == nullptr || a == b) continue;
+            if (!world_.LayersCollide(a->gameObject().layer(), b->gameObject().layer())) continue;
+            Touch(a, b, point);
+        }
+    }
+    std::sort(fresh_.begin(), fresh_.end());
+    // Fold the points of one pair (several manifolds, several points) into its first entry.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < fresh_.size(); ++i) {
+        if (out > 0 && fresh_[out - 1].SameKey(fresh_[i])) {
+            Pair& into = fresh_[out - 1];
+            into.closest = std::min(into.closest, fresh_[i].closest);
+            if (into.pointCount < static_cast<int>(into.points.size())) {
+                into.points[static_cast<std::size_t>(into.pointCount++)] = fresh_[i].points[0];
+            }
+            continue;
+        }
+        if (out != i) fresh_[out] = fresh_[i];
+        ++out;
+    }
+    fresh_.resize(out);
+}
+
+void ContactTracker::Touch(Collider* a, Collider* b, const btManifoldPoint& point) {
+    Pair pair;
+    int ida = a->GetInstanceID();
+    int idb = b->GetInstanceID();
+    bool swap = idb < ida;
+    pair.first = swap ? b : a;
+    pair.second = swap ? a : b;
+    pair.firstId = swap ? idb : ida;
+    pair.secondId = swap ? ida : idb;
+    pair.trigger = a->slot().placedAsTrigger || b->slot().placedAsTrigger;
+    pair.closest = point.getDistance();
+    // Bullet's normal points from body1 towards body0 (a's side).
+    Vector3 normal = FromBt(point.m_normalWorldOnB);
+    RawPoint raw;
+    raw.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+    raw.normalTowardsFirst = swap ? -normal : normal;
+    raw.separation = point.getDistance();
+    pair.points[0] = raw;
+    pair.pointCount = 1;
+    fresh_.push_back(pair);
+}
+
+void ContactTracker::Diff() {
+    events_.clear();
+    ending_.clear();
+    std::size_t oldIndex = 0;
+    std::size_t kept = 0;
+    auto startsNow = [](const Pair& p) {
+        return p.closest <= (p.trigger ? kTriggerStartDistance : kCollisionStartDistance);
+    };
+    auto endOld = [&](const Pair& old) {
+        if (!old.ended && old.trigger && old.announced) {
+            ending_.push_back(old);
+            events_.push_back({EventKind::Exit, ending_.size() - 1});
+        }
+    };
+    for (std::size_t i = 0; i < fresh_.size(); ++i) {
+        Pair& now = fresh_[i];
+        while (oldIndex < current_.size() && current_[oldIndex] < now) endOld(current_[oldIndex++]);
+        const Pair* before = nullptr;
+        if (oldIndex < current_.size() && current_[oldIndex].SameKey(now)) {
+            before = &current_[oldIndex++];
+            if (before->ended) {
+                before = nullptr;
+            } else if (before->trigger != now.trigger) {
+                endOld(*before);
+                before = nullptr;
+            }
+        }
+        if (before == nullptr && !startsNow(now)) continue;
+        now.announced = before != nullptr && before->announced;
+        now.ended = false;
+        if (before != nullptr) {
+            now.firstRef = before->firstRef;
+            now.secondRef = before->secondRef;
+        } else {
+            now.firstRef = now.first;
+            now.secondRef = now.second;
+        }
+        now.firstVelocity = VelocityOf(*now.first);
+        now.secondVelocity = VelocityOf(*now.second);
+        if (kept != i) fresh_[kept] = now;
+        if (!fresh_[kept].announced) events_.push_back({EventKind::Enter, kept});
+        if (fresh_[kept].trigger) events_.push_back({EventKind::Stay, kept});
+        ++kept;
+    }
+    while (oldIndex < current_.size()) endOld(current_[oldIndex++]);
+    fresh_.resize(kept);
+    current_.swap(fresh_);
+}
+
+void ContactTracker::Dispatch() {
+    for (std::size_t e = 0; e < events_.size(); ++e) {
+        const Event event = events_[e];
+        Pair& pair = event.kind == EventKind::Exit ? ending_[event.index] : current_[event.index];
+        if (pair.ended) continue;
+        if (!pair.firstRef || !pair.secondRef) {
+            pair.ended = true;
+            continue;
+        }
+        switch (event.kind) {
+            case EventKind::Enter:
+                pair.announced = true;
+                if (pair.trigger) {
+                    DeliverTrigger(EventKind::Enter, *pair.first, *pair.second);
+                    if (!pair.ended) DeliverTrigger(EventKind::Enter, *pair.second, *pair.first);
+                } else {
+                    DeliverCollision(pair, true);
+                    if (!pair.ended) DeliverCollision(pair, false);
+                }
+                break;
+            case EventKind::Stay:
+                if (!pair.announced) break;
+                DeliverTrigger(EventKind::Stay, *pair.first, *pair.second);
+                if (!pair.ended) DeliverTrigger(EventKind::Stay, *pair.second, *pair.first);
+                break;
+            case EventKind::Exit:
+                pair.ended = true;
+                DeliverTrigger(EventKind::Exit, *pair.first, *pair.second);
+                DeliverTrigger(EventKind::Exit, *pair.second, *pair.first);
+                break;
+        }
+    }
+    ending_.clear();
+    events_.clear();
+}
+
+void ContactTracker::OnColliderRemoved(Collider& collider) {
+    auto touches = [&](const Pair& p) { return p.first == &collider || p.second == &collider; };
+    for (Pair& pair : current_) {
+        if (!pair.ended && touches(pair)) EndPair(pair);
+    }
+    for (Pair& pair : ending_) {
+        if (!pair.ended && touches(pair)) EndPair(pair);
+    }
+}
+
+void ContactTracker::EndPair(Pair& pair) {
+    pair.ended = true;
+    if (!pair.trigger || !pair.announced || !pair.firstRef || !pair.secondRef) return;
+    DeliverTrigger(EventKind::Exit, *pair.first, *pair.second);
+    DeliverTrigger(EventKind::Exit, *pair.second, *pair.first);
+}
+
+void ContactTracker::DeliverTrigger(EventKind kind, Collider& self, Collider& other) {
+    Ref<Collider> otherRef(&other);
+    ForEachReceiver(world_.engine, self, CallbackName(static_cast<int>(kind)), [&](Behaviour& b) {
+        if (!otherRef) return;
+        switch (kind) {
+            case EventKind::Enter:
+                b.OnTriggerEnter(other);
+                break;
+            case EventKind::Stay:
+                b.OnTriggerStay(other);
+                break;
+            case EventKind::Exit:
+                b.OnTriggerExit(other);
+                break;
+        }
+    });
+}
+
+void ContactTracker::DeliverCollision(const Pair& pair, bool toFirst) {
+    Collider& self = toFirst ? *pair.first : *pair.second;
+    Collider& other = toFirst ? *pair.second : *pair.first;
+    Vector3 selfVelocity = toFirst ? pair.firstVelocity : pair.secondVelocity;
+    Vector3 otherVelocity = toFirst ? pair.secondVelocity : pair.firstVelocity;
+    Collision& c = collision_;
+    c.relativeVelocity = otherVelocity - selfVelocity;
+    c.contacts.clear();
+    for (int i = 0; i < pair.pointCount; ++i) {
+        const RawPoint& raw = pair.points[static_cast<std::size_t>(i)];
+        c.contacts.push_back(ContactPoint{
+            raw.point, toFirst ? raw.normalTowardsFirst : -raw.normalTowardsFirst, raw.separation});
+    }
+    c.collider = &other;
+    BodySlot* otherBody = other.slot().body;
+    c.rigidbody = otherBody != nullptr ? Ref<Rigidbody>(otherBody->rigidbody) : Ref<Rigidbody>();
+    c.gameObject = &other.gameObject();
+    ForEachReceiver(world_.engine, self, "OnCollisionEnter",
+                    [&](Behaviour& b) { b.OnCollisionEnter(collision_); });
+}
+
+Vector3 ContactTracker::VelocityOf(const Collider& c) const {
+    const ColliderSlot& slot = c.slot();
+    if (slot.body != nullptr) return slot.body->velocityBeforeStep;
+    if (slot.isController()) return static_cast<const CharacterController&>(c).velocity();
+    return {};
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,292 @@
+#pragma once
+// Internal to engine/physics: the Bullet objects behind colliders and bodies, the world state
+// that keeps them in step with the transforms, and the contact bookkeeping. Not for the game.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/raycast.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+inline btTransform MakeTransform(Vector3 p, Quaternion q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
+
+// Broadphase groups: static things only meet moving ones.
+inline constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
+inline constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+
+struct BodySlot;
+struct ColliderSlot;
+
+enum class ObjectRole : std::uint8_t {
+    StaticCollider,     // no rigid body: never moves by itself
+    FollowingCollider,  // a trigger or mesh riding on a rigid body, placed at its transform
+    Controller,         // a character controller's capsule
+    Body,               // a rigid body with its solid colliders as one compound
+};
+
+// What a Bullet collision object stands for; its user pointer points here.
+struct ObjectOwner {
+    ObjectRole role = ObjectRole::StaticCollider;
+    ColliderSlot* collider = nullptr;
+    BodySlot* body = nullptr;
+};
+
+struct ColliderSlot {
+    Collider* collider = nullptr;
+    bool registered = false;
+
+    std::unique_ptr<btCollisionShape> shape;
+    ShapeKey builtKey;
+    Vector3 builtScale;
+
+    // Where it sits: a child of `body`'s compound, or its own object (static, following,
+    // controller).
+    BodySlot* body = nullptr;
+    bool inCompound = false;
+    bool placedAsTrigger = false;
+    std::unique_ptr<btCollisionObject> object;
+    bool objectInWorld = false;
+    ObjectOwner owner;
+    // World pose of an own object, or pose relative to the body's transform for a compound child.
+    btTransform placedPose = btTransform::getIdentity();
+
+    // Filled by each sync.
+    btTransform worldPose = btTransform::getIdentity();
+    Vector3 worldScale;
+
+    bool isController() const { return owner.role == ObjectRole::Controller; }
+    int layer() const { return collider->gameObject().layer(); }
+    // The pose of the shape in the world as Bullet has it.
+    btTransform BulletPose() const;
+};
+
+struct BodySlot {
+    Rigidbody* rigidbody = nullptr;
+    bool registered = false;
+
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    bool inWorld = false;
+    ObjectOwner owner;
+    std::vector<ColliderSlot*> children;   // compound children, in child-index order
+    std::vector<ColliderSlot*> followers;  // own objects riding on this body
+    bool compoundDirty = true;
+    bool needsReadd = true;
+    // Offset of the centre of mass in the transform's frame (rotated with it, unscaled).
+    Vector3 centerOfMass;
+    btVector3 localInertia{1, 1, 1};
+
+    // Settings as last applied to Bullet.
+    float appliedMass = -1;
+    float appliedDrag = -1;
+    float appliedAngularDrag = -1;
+    int appliedConstraints = -1;
+    bool appliedGravity = true;
+    bool appliedKinematic = false;
+    bool everPlaced = false;
+
+    // The transform pose last read into or written from the body.
+    Vector3 syncedPosition;
+    Quaternion syncedRotation;
+    // Filled by each sync.
+    Vector3 transformPosition;
+    Quaternion transformRotation;
+
+    Vector3 velocityBeforeStep;
+
+    bool isKinematic() const { return appliedKinematic; }
+    btTransform TransformPose() const {
+        return MakeTransform(transformPosition, transformRotation);
+    }
+};
+
+class WorldState;
+
+// Asks the world's rules whether two objects meet at all, and whether they push each other.
+class FilteringDispatcher : public btCollisionDispatcher {
+  public:
+    FilteringDispatcher(btCollisionConfiguration* configuration, WorldState& world)
+        : btCollisionDispatcher(configuration), world_(world) {}
+    // Not parts of one body, and on layers that collide.
+    bool PairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+
+  private:
+    WorldState& world_;
+};
+
+// Which collider pairs touch, step to step, and the callbacks that follow from the changes.
+class ContactTracker {
+  public:
+    explicit ContactTracker(WorldState& world) : world_(world) {}
+
+    // Gathers this step's touching pairs from Bullet's manifolds, then reports enters, stays and
+    // exits to the behaviours.
+    void AfterStep();
+    // The collider leaves the world: its open trigger contacts end now.
+    void OnColliderRemoved(Collider& collider);
+
+  private:
+    struct RawPoint {
+        Vector3 point;
+        Vector3 normalTowardsFirst;
+        float separation = 0;
+    };
+    struct Pair {
+        int firstId = 0, secondId = 0;  // instance ids, first < second: a stable order
+        Collider* first = nullptr;
+        Collider* second = nullptr;
+        Ref<Collider> firstRef, secondRef;
+        bool trigger = false;
+        bool announced = false;  // the enter has been delivered
+        bool ended = false;      // a side left the world; its exit is done
+        float closest = 0;
+        int pointCount = 0;
+        std::array<RawPoint, 4> points{};
+        Vector3 firstVelocity, secondVelocity;
+        bool operator<(const Pair& o) const {
+            return firstId != o.firstId ? firstId < o.firstId : secondId < o.secondId;
+        }
+        bool SameKey(const Pair& o) const { return firstId == o.firstId && secondId == o.secondId; }
+    };
+    enum class EventKind : std::uint8_t { Enter, Stay, Exit };
+    struct Event {
+        EventKind kind;
+        std::size_t index;  // into current_ (enter, stay) or ending_ (exit)
+    };
+
+    void Gather();
+    void Touch(Collider* a, Collider* b, const btManifoldPoint& point);
+    void Diff();
+    void Dispatch();
+    void DeliverTrigger(EventKind kind, Collider& self, Collider& other);
+    void DeliverCollision(const Pair& pair, bool toFirst);
+    void EndPair(Pair& pair);
+    Vector3 VelocityOf(const Collider& c) const;
+
+    WorldState& world_;
+    std::vector<Pair> current_;  // touching after the last step, sorted
+    std::vector<Pair> fresh_;    // scratch for this step
+    std::vector<Pair> ending_;   // pairs whose exit is due this step
+    std::vector<Event> events_;
+    Collision collision_;  // reused for every OnCollisionEnter
+};
+
+class WorldState {
+  public:
+    explicit WorldState(Engine& engine);
+    ~WorldState();
+    WorldState(const WorldState&) = delete;
+    WorldState& operator=(const WorldState&) = delete;
+
+    Engine& engine;
+    btDefaultCollisionConfiguration configuration;
+    FilteringDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    ContactTracker contacts;
+
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+
+    void Step(float dt);
+    // Transforms into Bullet: placements, shapes, poses, body settings.
+    void Sync();
+    // Syncs unless that was already done this frame and nothing was added or removed since.
+    void EnsureSynced();
+    // Brings one standalone collider (a controller about to move) up to date with its settings.
+    void Refresh(ColliderSlot& slot) {
+        if (slot.registered && !slot.inCompound) SyncCollider(slot);
+    }
+
+    bool LayersCollide(int a, int b) const {
+        if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return true;
+        return (ignoredLayers_[static_cast<std::size_t>(a)] & (1u << b)) == 0;
+    }
+    void SetLayersIgnored(int a, int b, bool ignore);
+
+    // The collider behind a hit on `object` (childIndex picks the part of a compound body).
+    static Collider* ColliderAt(const btCollisionObject* object, int childIndex);
+    static const ObjectOwner* OwnerOf(const btCollisionObject* object) {
+        return object != nullptr ? static_cast<const ObjectOwner*>(object->getUserPointer())
+                                 : nullptr;
+    }
+    static bool IsTrigger(const ObjectOwner& o);
+    static bool IsDynamic(const ObjectOwner& o);
+    static bool IsMoving(const Collider& c);
+    static int LayerOf(const ObjectOwner& o);
+    // True when the world point lies inside the collider's shape.
+    static bool Contains(const Collider& c, const btVector3& worldPoint);
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(Vector3 g);
+
+    // Keeps a controller's own object at its capsule centre.
+    void PlaceController(ColliderSlot& slot, const btVector3& centre);
+    // Where a collider's shape goes in the world, from its transform.
+    static btTransform ColliderWorldPose(const Collider& c, Vector3 absScale);
+
+    // Queries.
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int mask);
+    std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                       int mask);
+    std::vector<Ref<Collider>> OverlapSphere(Vector3 centre, float radius, int mask);
+
+  private:
+    BodySlot* FindBody(const Collider& c) const;
+    void SyncCollider(ColliderSlot& slot);
+    void Place(ColliderSlot& slot, BodySlot* body);
+    void Unplace(ColliderSlot& slot);
+    void SyncBodySettings(BodySlot& slot);
+    void RebuildCompound(BodySlot& slot);
+    void DetachCompound(BodySlot& slot);
+    void ReaddBody(BodySlot& slot);
+    void SyncBodyPose(BodySlot& slot);
+    void WriteBack(BodySlot& slot);
+    void FollowBody(BodySlot& slot);
+    void SetObjectPose(ColliderSlot& slot, const btTransform& pose);
+
+    std::vector<ColliderSlot*> colliders_;
+    std::vector<BodySlot*> bodies_;
+    std::unordered_map<const Transform*, BodySlot*> bodyByTransform_;
+    std::array<std::uint32_t, kLayerCount> ignoredLayers_{};
+    Vector3 gravity_{0, -9.81f, 0};
+    bool structureDirty_ = true;
+    std::uint64_t syncedFrame_ = ~std::uint64_t{0};
+    bool syncing_ = false;
+    // Reused by queries.
+    btSphereShape querySphere_{0.5f};
+    btCollisionObject queryObject_;
+};
+
+}  // namespace engine::physics_detail

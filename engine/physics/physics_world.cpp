@@ -1,0 +1,608 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+
+using physics_detail::WorldState;
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : state_(std::make_unique<WorldState>(engine)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::FixedStep(float dt) {
+    state_->Step(dt);
+}
+
+void PhysicsWorld::AfterLateUpdate(float) {
+    if (state_->engine.time().timeScale <= 0) state_->world.clearForces();
+}
+
+void PhysicsWorld::OnComponentRemoved(Component& component) {
+    // OnDisable has normally done this already; a component that never got it must not linger.
+    if (auto* collider = dynamic_cast<Collider*>(&component)) {
+        state_->RemoveCollider(*collider);
+    } else if (auto* body = dynamic_cast<Rigidbody*>(&component)) {
+        state_->RemoveBody(*body);
+    }
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
+                           int layerMask) {
+    return state_->Raycast(origin, direction, hit, maxDistance, layerMask);
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction,
+                                                 float maxDistance, int layerMask) {
+    return state_->RaycastAll(origin, direction, maxDistance, layerMask);
+}
+
+std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(Vector3 centre, float radius,
+                                                       int layerMask) {
+    return state_->OverlapSphere(centre, radius, layerMask);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    state_->SetLayersIgnored(a, b, ignore);
+}
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    return !state_->LayersCollide(a, b);
+}
+Vector3 PhysicsWorld::gravity() const {
+    return state_->gravity();
+}
+void PhysicsWorld::SetGravity(Vector3 g) {
+    state_->SetGravity(g);
+}
+void PhysicsWorld::SyncTransforms() {
+    state_->Sync();
+}
+btCollisionWorld& PhysicsWorld::bulletWorld() {
+    return state_->world;
+}
+
+namespace physics_detail {
+namespace {
+
+constexpr float kMinMass = 1e-4f;
+constexpr float kChildPoseTolerance = 1e-4f;
+
+bool NearlyEqual(const btTransform& a, const btTransform& b, float tolerance) {
+    if ((a.getOrigin() - b.getOrigin()).length2() > tolerance * tolerance) return false;
+    btQuaternion qa = a.getRotation(), qb = b.getRotation();
+    return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) <= tolerance;
+}
+
+bool Same(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
+           a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+}
+
+// A rough volume from the shape's own bounding box: it weighs the parts of a compound body.
+float Volume(const btCollisionShape& shape) {
+    btVector3 lo, hi;
+    shape.getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 e = hi - lo;
+    return std::max(1e-6f, e.x() * e.y() * e.z());
+}
+
+// Damping per second in Bullet's form for a per-step factor 1 / (1 + drag * dt).
+float BulletDamping(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    float perStep = 1.0f / (1.0f + drag * dt);
+    return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+template <class T>
+void EraseValue(std::vector<T*>& list, T* value) {
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+}  // namespace
+
+btTransform ColliderSlot::BulletPose() const {
+    if (inCompound && body != nullptr && body->compound) {
+        for (int i = 0; i < static_cast<int>(body->children.size()); ++i) {
+            if (body->children[static_cast<std::size_t>(i)] == this &&
+                i < body->compound->getNumChildShapes()) {
+                return body->body->getWorldTransform() * body->compound->getChildTransform(i);
+            }
+        }
+    }
+    return object ? object->getWorldTransform() : worldPose;
+}
+
+WorldState::WorldState(Engine& e)
+    : engine(e),
+      dispatcher(&configuration, *this),
+      world(&dispatcher, &broadphase, &solver, &configuration),
+      contacts(*this) {
+    world.setGravity(ToBt(gravity_));
+    // Static things get their bounds refreshed when they move, not every step.
+    world.setForceUpdateAllAabbs(false);
+    queryObject_.setCollisionShape(&querySphere_);
+}
+
+WorldState::~WorldState() {
+    // Components normally leave before the world; whatever is left must not outlive it in Bullet.
+    for (ColliderSlot* slot : colliders_) {
+        if (slot->objectInWorld) world.removeCollisionObject(slot->object.get());
+        slot->objectInWorld = false;
+        slot->inCompound = false;
+        slot->body = nullptr;
+        slot->registered = false;
+    }
+    for (BodySlot* slot : bodies_) {
+        if (slot->inWorld) world.removeRigidBody(slot->body.get());
+        slot->inWorld = false;
+        slot->registered = false;
+        slot->children.clear();
+        slot->followers.clear();
+    }
+}
+
+void WorldState::SetLayersIgnored(int a, int b, bool ignore) {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
+        Log::Error("IgnoreLayerCollision: layer numbers must be 0 to 31");
+        return;
+    }
+    auto set = [&](int x, int y) {
+        auto& row = ignoredLayers_[static_cast<std::size_t>(x)];
+        row = ignore ? (row | (1u << y)) : (row & ~(1u << y));
+    };
+    set(a, b);
+    set(b, a);
+}
+
+void WorldState::SetGravity(Vector3 g) {
+    gravity_ = g;
+    world.setGravity(ToBt(g));
+    for (BodySlot* slot : bodies_) {
+        if (slot->appliedGravity && !slot->appliedKinematic) {
+            slot->body->setGravity(ToBt(g));
+            slot->body->activate(true);
+        }
+    }
+}
+
+// ---- registration ----
+
+void WorldState::AddCollider(Collider& collider) {
+    ColliderSlot& slot = collider.slot();
+    if (slot.registered) return;
+    slot.collider = &collider;
+    slot.registered = true;
+    slot.owner.role = dynamic_cast<CharacterController*>(&collider) != nullptr
+                          ? ObjectRole::Controller
+                          : ObjectRole::StaticCollider;
+    colliders_.push_back(&slot);
+    structureDirty_ = true;
+}
+
+void WorldState::RemoveCollider(Collider& collider) {
+    ColliderSlot& slot = collider.slot();
+    if (!slot.registered) return;
+    Unplace(slot);
+    slot.registered = false;
+    EraseValue(colliders_, &slot);
+    structureDirty_ = true;
+    contacts.OnColliderRemoved(collider);
+}
+
+void WorldState::AddBody(Rigidbody& rigidbody) {
+    BodySlot& slot = rigidbody.slot();
+    if (slot.registered) return;
+    slot.rigidbody = &rigidbody;
+    slot.registered = true;
+    if (!slot.body) {
+        slot.placeholder = std::make_unique<btSphereShape>(0.05f);
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, slot.placeholder.get(),
+                                                      btVector3(0.1f, 0.1f, 0.1f));
+        slot.body = std::make_unique<btRigidBody>(info);
+        slot.owner = ObjectOwner{ObjectRole::Body, nullptr, &slot};
+        slot.body->setUserPointer(&slot.owner);
+        slot.body->setSleepingThresholds(0.1f, 0.1f);
+    }
+    auto [it, inserted] = bodyByTransform_.emplace(&rigidbody.transform(), &slot);
+    if (!inserted) {
+        Log::Warning("'" + rigidbody.name() +
+                     "' has more than one Rigidbody; only the first one moves its colliders");
+    }
+    slot.compoundDirty = true;
+    slot.needsReadd = true;
+    slot.everPlaced = false;
+    bodies_.push_back(&slot);
+    structureDirty_ = true;
+}
+
+void WorldState::RemoveBody(Rigidbody& rigidbody) {
+    BodySlot& slot = rigidbody.slot();
+    if (!slot.registered) return;
+    DetachCompound(slot);
+    // Its colliders stay where they are and become static at the next sync.
+    for (ColliderSlot* child : slot.children) {
+        child->inCompound = false;
+        child->body = nullptr;
+    }
+    slot.children.clear();
+    auto followers = slot.followers;
+    for (ColliderSlot* follower : followers) Unplace(*follower);
+    slot.followers.clear();
+    auto it = bodyByTransform_.find(&rigidbody.transform());
+    if (it != bodyByTransform_.end() && it->second == &slot) bodyByTransform_.erase(it);
+    slot.registered = false;
+    EraseValue(bodies_, &slot);
+    structureDirty_ = true;
+}
+
+// ---- placement ----
+
+BodySlot* WorldState::FindBody(const Collider& c) const {
+    if (bodyByTransform_.empty()) return nullptr;
+    for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
+        auto it = bodyByTransform_.find(t);
+        if (it != bodyByTransform_.end()) return it->second;
+    }
+    return nullptr;
+}
+
+btTransform WorldState::ColliderWorldPose(const Collider& c, Vector3 scale) {
+    const Transform& t = c.transform();
+    Quaternion rotation = t.rotation();
+    Vector3 centre = t.position() + rotation * Vector3::Scale(scale, c.center);
+    // A controller's capsule stays upright whatever its object's rotation.
+    if (c.slot().isController()) return MakeTransform(centre, Quaternion::identity());
+    return MakeTransform(centre, rotation);
+}
+
+void WorldState::SyncCollider(ColliderSlot& slot) {
+    Collider& c = *slot.collider;
+    Vector3 lossy = c.transform().lossyScale();
+    Vector3 scale{std::fabs(lossy.x), std::fabs(lossy.y), std::fabs(lossy.z)};
+    slot.worldPose = ColliderWorldPose(c, lossy);
+    slot.worldScale = scale;
+
+    ShapeKey key = c.shapeKey();
+    bool shapeChanged = !slot.shape || !(key == slot.builtKey) || !(scale == slot.builtScale);
+    BodySlot* body = slot.isController() ? nullptr : FindBody(c);
+    bool wantCompound = body != nullptr && !c.isTrigger && !c.isConcave();
+    bool trigger = c.isTrigger && !slot.isController();
+    bool placed = slot.inCompound || slot.objectInWorld;
+    if (!placed || shapeChanged || body != slot.body || wantCompound != slot.inCompound ||
+        trigger != slot.placedAsTrigger) {
+        Unplace(slot);
+        if (shapeChanged) {
+            slot.shape = c.CreateShape(scale);
+            slot.builtKey = key;
+            slot.builtScale = scale;
+        }
+        Place(slot, body);
+        return;
+    }
+    if (slot.inCompound) {
+        btTransform relative = body->TransformPose().inverse() * slot.worldPose;
+        if (!NearlyEqual(relative, slot.placedPose, kChildPoseTolerance))
+            body->compoundDirty = true;
+    } else if (!Same(slot.worldPose, slot.placedPose)) {
+        SetObjectPose(slot, slot.worldPose);
+    }
+}
+
+void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
+    Collider& c = *slot.collider;
+    slot.body = body;
+    slot.placedAsTrigger = c.isTrigger && !slot.isController();
+    if (body != nullptr && !c.isTrigger && !c.isConcave() && !slot.isController()) {
+        slot.inCompound = true;
+        body->children.push_back(&slot);
+        body->compoundDirty = true;
+        structureDirty_ = true;
+        return;
+    }
+    ObjectRole role = slot.isController() ? ObjectRole::Controller
+                      : body != nullptr   ? ObjectRole::FollowingCollider
+                                          : ObjectRole::StaticCollider;
+    if (!slot.object) slot.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& object = *slot.object;
+    object.setCollisionShape(slot.shape.get());
+    slot.owner = ObjectOwner{role, &slot, body};
+    object.setUserPointer(&slot.owner);
+    int flags = role == ObjectRole::StaticCollider ? btCollisionObject::CF_STATIC_OBJECT
+                                                   : btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (slot.placedAsTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    object.setCollisionFlags(flags);
+    object.setWorldTransform(slot.worldPose);
+    object.setInterpolationWorldTransform(slot.worldPose);
+    slot.placedPose = slot.worldPose;
+    bool isStatic = role == ObjectRole::StaticCollider;
+    world.addCollisionObject(&object, isStatic ? kStaticGroup : kMovingGroup,
+                             isStatic ? kMovingGroup : btBroadphaseProxy::AllFilter);
+    object.forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    slot.objectInWorld = true;
+    if (body != nullptr) body->followers.push_back(&slot);
+}
+
+void WorldState::Unplace(ColliderSlot& slot) {
+    if (slot.inCompound && slot.body != nullptr) {
+        EraseValue(slot.body->children, &slot);
+        DetachCompound(*slot.body);
+    }
+    slot.inCompound = false;
+    if (slot.objectInWorld) world.removeCollisionObject(slot.object.get());
+    slot.objectInWorld = false;
+    if (slot.body != nullptr) EraseValue(slot.body->followers, &slot);
+    slot.body = nullptr;
+    slot.owner.body = nullptr;
+}
+
+void WorldState::DetachCompound(BodySlot& slot) {
+    // Out of the world and off the old compound at once: a part's shape may go before the rebuild.
+    if (slot.inWorld) world.removeRigidBody(slot.body.get());
+    slot.inWorld = false;
+    slot.body->setCollisionShape(slot.placeholder.get());
+    slot.compound.reset();
+    slot.compoundDirty = true;
+    slot.needsReadd = true;
+    structureDirty_ = true;
+}
+
+void WorldState::SetObjectPose(ColliderSlot& slot, const btTransform& pose) {
+    slot.object->setWorldTransform(pose);
+    slot.placedPose = pose;
+    if (slot.objectInWorld) world.updateSingleAabb(slot.object.get());
+}
+
+void WorldState::PlaceController(ColliderSlot& slot, const btVector3& centre) {
+    if (!slot.object) return;
+    SetObjectPose(slot, btTransform(btQuaternion::getIdentity(), centre));
+}
+
+// ---- bodies ----
+
+void WorldState::SyncBodySettings(BodySlot& slot) {
+    Rigidbody& rb = *slot.rigidbody;
+    btRigidBody& body = *slot.body;
+    if (rb.isKinematic != slot.appliedKinematic) slot.needsReadd = true;
+    float mass = std::max(rb.mass, kMinMass);
+    if (mass != slot.appliedMass && !slot.needsReadd && !slot.appliedKinematic) {
+        body.setMassProps(mass, slot.localInertia * mass);
+        body.updateInertiaTensor();
+    }
+    slot.appliedMass = mass;
+    if (rb.drag != slot.appliedDrag || rb.angularDrag != slot.appliedAngularDrag) {
+        float dt = engine.time().fixedDeltaTime;
+        body.setDamping(BulletDamping(rb.drag, dt), BulletDamping(rb.angularDrag, dt));
+        slot.appliedDrag = rb.drag;
+        slot.appliedAngularDrag = rb.angularDrag;
+    }
+    if (rb.useGravity != slot.appliedGravity || !slot.everPlaced) {
+        slot.appliedGravity = rb.useGravity;
+        int flags = body.getFlags();
+        body.setFlags(rb.useGravity ? (flags & ~BT_DISABLE_WORLD_GRAVITY)
+                                    : (flags | BT_DISABLE_WORLD_GRAVITY));
+        body.setGravity(rb.useGravity && !rb.isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
+        body.activate(true);
+    }
+    if (rb.constraints != slot.appliedConstraints) {
+        int c = rb.constraints;
+        auto axis = [c](int bit) { return (c & bit) != 0 ? 0.0f : 1.0f; };
+        body.setLinearFactor(
+            btVector3(axis(kFreezePositionX), axis(kFreezePositionY), axis(kFreezePositionZ)));
+        body.setAngularFactor(
+            btVector3(axis(kFreezeRotationX), axis(kFreezeRotationY), axis(kFreezeRotationZ)));
+        slot.appliedConstraints = c;
+    }
+}
+
+void WorldState::RebuildCompound(BodySlot& slot) {
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(slot.children.size()));
+    btTransform bodyPose = slot.TransformPose();
+    btTransform toBody = bodyPose.inverse();
+    btVector3 weighted(0, 0, 0);
+    float total = 0;
+    for (ColliderSlot* child : slot.children) {
+        child->placedPose = toBody * child->worldPose;
+        float w = Volume(*child->shape);
+        weighted += child->placedPose.getOrigin() * w;
+        total += w;
+    }
+    btVector3 com = total > 0 ? weighted / total : btVector3(0, 0, 0);
+    for (ColliderSlot* child : slot.children) {
+        btTransform shifted = child->placedPose;
+        shifted.setOrigin(shifted.getOrigin() - com);
+        compound->addChildShape(shifted, child->shape.get());
+    }
+    btVector3 inertia(0.1f, 0.1f, 0.1f);
+    if (slot.children.size() == 1) {
+        slot.children.front()->shape->calculateLocalInertia(1, inertia);
+    } else if (!slot.children.empty()) {
+        compound->calculateLocalInertia(1, inertia);
+    }
+    inertia.setMax(btVector3(1e-4f, 1e-4f, 1e-4f));
+
+    if (slot.inWorld) world.removeRigidBody(slot.body.get());
+    slot.inWorld = false;
+    btRigidBody& body = *slot.body;
+    body.setCollisionShape(slot.children.empty()
+                               ? static_cast<btCollisionShape*>(slot.placeholder.get())
+                               : compound.get());
+    slot.compound = std::move(compound);
+    slot.centerOfMass = FromBt(com);
+    slot.localInertia = inertia;
+    if (!slot.children.empty()) {
+        btVector3 centre;
+        btScalar radius = 0;
+        slot.compound->getBoundingSphere(centre, radius);
+        // Fast small things (shells, arrows, rockets) must not tunnel through walls.
+        body.setCcdMotionThreshold(radius * 0.5f);
+        body.setCcdSweptSphereRadius(radius * 0.4f);
+    }
+    btTransform pose = bodyPose * btTransform(btQuaternion::getIdentity(), com);
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    slot.compoundDirty = false;
+    slot.needsReadd = true;
+}
+
+void WorldState::ReaddBody(BodySlot& slot) {
+    btRigidBody& body = *slot.body;
+    Rigidbody& rb = *slot.rigidbody;
+    if (slot.inWorld) world.removeRigidBody(&body);
+    slot.appliedKinematic = rb.isKinematic;
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (rb.isKinematic) {
+        body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        body.setCollisionFlags(flags);
+        body.setMassProps(slot.appliedMass, slot.localInertia * slot.appliedMass);
+    }
+    body.updateInertiaTensor();
+    bool solid = !slot.children.empty();
+    world.addRigidBody(&body, solid ? kMovingGroup : 0, solid ? btBroadphaseProxy::AllFilter : 0);
+    // Adding resets the gravity of dynamic bodies to the world's.
+    body.setGravity(rb.useGravity && !rb.isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
+    body.forceActivationState(rb.isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    body.setDeactivationTime(0);
+    slot.inWorld = true;
+    slot.needsReadd = false;
+}
+
+void WorldState::SyncBodyPose(BodySlot& slot) {
+    bool moved = !slot.everPlaced || !(slot.transformPosition == slot.syncedPosition) ||
+                 !(slot.transformRotation == slot.syncedRotation);
+    if (!moved) return;
+    btRigidBody& body = *slot.body;
+    btTransform pose =
+        slot.TransformPose() * btTransform(btQuaternion::getIdentity(), ToBt(slot.centerOfMass));
+    body.setWorldTransform(pose);
+    // A kinematic body takes its velocity from how far it was moved; anything else was teleported.
+    if (!slot.appliedKinematic || !slot.everPlaced) body.setInterpolationWorldTransform(pose);
+    if (!slot.appliedKinematic) body.activate(true);
+    if (slot.inWorld) world.updateSingleAabb(&body);
+    slot.syncedPosition = slot.transformPosition;
+    slot.syncedRotation = slot.transformRotation;
+    slot.everPlaced = true;
+}
+
+void WorldState::WriteBack(BodySlot& slot) {
+    if (slot.appliedKinematic || !slot.inWorld || !slot.body->isActive()) return;
+    const btTransform& pose = slot.body->getWorldTransform();
+    Quaternion rotation = FromBt(pose.getRotation()).normalized();
+    Vector3 position = FromBt(pose.getOrigin() - pose.getBasis() * ToBt(slot.centerOfMass));
+    Transform& t = slot.rigidbody->transform();
+    t.SetPositionAndRotation(position, rotation);
+    slot.syncedPosition = t.position();
+    slot.syncedRotation = t.rotation();
+}
+
+void WorldState::FollowBody(BodySlot& slot) {
+    for (ColliderSlot* follower : slot.followers) {
+        btTransform pose =
+            ColliderWorldPose(*follower->collider, follower->collider->transform().lossyScale());
+        if (!Same(pose, follower->placedPose)) SetObjectPose(*follower, pose);
+    }
+}
+
+// ---- the step ----
+
+void WorldState::Sync() {
+    if (syncing_) return;
+    syncing_ = true;
+    for (BodySlot* slot : bodies_) {
+        const Transform& t = slot->rigidbody->transform();
+        slot->transformPosition = t.position();
+        slot->transformRotation = t.rotation();
+        SyncBodySettings(*slot);
+    }
+    for (ColliderSlot* slot : colliders_) SyncCollider(*slot);
+    for (BodySlot* slot : bodies_) {
+        if (slot->compoundDirty) RebuildCompound(*slot);
+        if (slot->needsReadd) ReaddBody(*slot);
+        SyncBodyPose(*slot);
+    }
+    syncedFrame_ = engine.time().frameCount;
+    structureDirty_ = false;
+    syncing_ = false;
+}
+
+void WorldState::EnsureSynced() {
+    if (structureDirty_ || syncedFrame_ != engine.time().frameCount) Sync();
+}
+
+void WorldState::Step(float dt) {
+    Sync();
+    for (BodySlot* slot : bodies_)
+        slot->velocityBeforeStep = FromBt(slot->body->getLinearVelocity());
+    // One step of exactly dt: the engine owns the fixed-step clock.
+    world.stepSimulation(dt, 0);
+    for (BodySlot* slot : bodies_) WriteBack(*slot);
+    for (BodySlot* slot : bodies_) FollowBody(*slot);
+    contacts.AfterStep();
+}
+
+// ---- rules ----
+
+bool WorldState::IsTrigger(const ObjectOwner& o) {
+    return o.role != ObjectRole::Body && o.collider != nullptr && o.collider->placedAsTrigger;
+}
+
+bool WorldState::IsDynamic(const ObjectOwner& o) {
+    return o.role == ObjectRole::Body && o.body != nullptr && !o.body->appliedKinematic;
+}
+
+bool WorldState::IsMoving(const Collider& c) {
+    const ColliderSlot& slot = c.slot();
+    return slot.body != nullptr || slot.isController();
+}
+
+int WorldState::LayerOf(const ObjectOwner& o) {
+    if (o.role == ObjectRole::Body) return o.body->rigidbody->gameObject().layer();
+    return o.collider->layer();
+}
+
+Collider* WorldState::ColliderAt(const btCollisionObject* object, int childIndex) {
+    const ObjectOwner* owner = OwnerOf(object);
+    if (owner == nullptr) return nullptr;
+    if (owner->role == ObjectRole::Body) {
+        const auto& children = owner->body->children;
+        if (childIndex >= 0 && childIndex < static_cast<int>(children.size())) {
+            return children[static_cast<std::size_t>(childIndex)]->collider;
+        }
+        return children.size() == 1 ? children.front()->collider : nullptr;
+    }
+    return owner->collider != nullptr ? owner->collider->collider : nullptr;
+}
+
+bool FilteringDispatcher::PairAllowed(const btCollisionObject* a,
+                                      const btCollisionObject* b) const {
+    const ObjectOwner* oa = WorldState::OwnerOf(a);
+    const ObjectOwner* ob = WorldState::OwnerOf(b);
+    if (oa == nullptr || ob == nullptr) return true;
+    if (oa->body != nullptr && oa->body == ob->body) return false;  // parts of one body
+    return world_.LayersCollide(WorldState::LayerOf(*oa), WorldState::LayerOf(*ob));
+}
+
+bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    const ObjectOwner* oa = WorldState::OwnerOf(a);
+    const ObjectOwner* ob = WorldState::OwnerOf(b);
+    if (oa == nullptr || ob == nullptr) return btCollisionDispatcher::needsCollision(a, b);
+    if (!PairAllowed(a, b)) return false;
+    // Triggers keep reporting even when the bodies in them sleep.
+    if (WorldState::IsTrigger(*oa) || WorldState::IsTrigger(*ob)) return true;
+    if (!WorldState::IsDynamic(*oa) && !WorldState::IsDynamic(*ob)) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+}
+
+bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btCollisionObject* b) {
+    return btCollisionDispatcher::needsResponse(a, b) && PairAllowed(a, b);
+}
+
+}  // namespace physics_detail
+}  // namespace engine

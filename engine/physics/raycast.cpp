@@ -1,0 +1,275 @@
+#include "engine/physics/raycast.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+namespace {
+
+PhysicsWorld* CurrentWorld() {
+    Engine* e = Engine::Current();
+    return e != nullptr ? &e->System<PhysicsWorld>() : nullptr;
+}
+
+}  // namespace
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
+    PhysicsWorld* w = CurrentWorld();
+    return w != nullptr && w->Raycast(origin, direction, nullptr, maxDistance, layerMask);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                      int layerMask) {
+    PhysicsWorld* w = CurrentWorld();
+    return w != nullptr && w->Raycast(origin, direction, &hit, maxDistance, layerMask);
+}
+
+bool Physics::Linecast(Vector3 start, Vector3 end, int layerMask) {
+    Vector3 d = end - start;
+    return Raycast(start, d, d.magnitude(), layerMask);
+}
+
+bool Physics::Linecast(Vector3 start, Vector3 end, RaycastHit& hit, int layerMask) {
+    Vector3 d = end - start;
+    return Raycast(start, d, hit, d.magnitude(), layerMask);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                            int layerMask) {
+    PhysicsWorld* w = CurrentWorld();
+    return w != nullptr ? w->RaycastAll(origin, direction, maxDistance, layerMask)
+                        : std::vector<RaycastHit>{};
+}
+
+std::vector<Ref<Collider>> Physics::OverlapSphere(Vector3 centre, float radius, int layerMask) {
+    PhysicsWorld* w = CurrentWorld();
+    return w != nullptr ? w->OverlapSphere(centre, radius, layerMask)
+                        : std::vector<Ref<Collider>>{};
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (PhysicsWorld* w = CurrentWorld()) w->IgnoreLayerCollision(layer1, layer2, ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    PhysicsWorld* w = CurrentWorld();
+    return w != nullptr && w->GetIgnoreLayerCollision(layer1, layer2);
+}
+
+Vector3 Physics::gravity() {
+    PhysicsWorld* w = CurrentWorld();
+    return w != nullptr ? w->gravity() : Vector3{0, -9.81f, 0};
+}
+
+void Physics::SetGravity(Vector3 g) {
+    if (PhysicsWorld* w = CurrentWorld()) w->SetGravity(g);
+}
+
+void Physics::SyncTransforms() {
+    if (PhysicsWorld* w = CurrentWorld()) w->SyncTransforms();
+}
+
+namespace physics_detail {
+namespace {
+
+// Far enough for any level; keeps Bullet's single-precision ray maths sane.
+constexpr float kMaxRayLength = 100000.0f;
+
+bool PrepareRay(Vector3 direction, float maxDistance, Vector3& unit, float& length) {
+    float m = direction.magnitude();
+    if (!(m > 1e-12f) || !std::isfinite(m) || !(maxDistance > 0)) return false;
+    unit = direction / m;
+    length = std::min(maxDistance, kMaxRayLength);
+    return true;
+}
+
+// Passes objects that may hold a collider on the mask; the exact test is per collider.
+bool MayHit(const btBroadphaseProxy* proxy, int mask) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const ObjectOwner* owner = WorldState::OwnerOf(object);
+    if (owner == nullptr) return false;
+    if (owner->role == ObjectRole::Body) return !owner->body->children.empty();
+    return owner->collider != nullptr && LayerMask(mask).Contains(owner->collider->layer());
+}
+
+struct RayHitRecord {
+    Collider* collider = nullptr;
+    float fraction = 1;
+    btVector3 normal{0, 1, 0};
+};
+
+class RayCallback : public btCollisionWorld::RayResultCallback {
+  public:
+    RayCallback(const btVector3& from, int mask, std::vector<RayHitRecord>* all)
+        : from_(from), mask_(mask), all_(all) {
+        // Rays do not hit the back of mesh triangles.
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask_); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
+        int index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = WorldState::ColliderAt(r.m_collisionObject, index);
+        if (c == nullptr || !LayerMask(mask_).Contains(c->gameObject().layer()))
+            return m_closestHitFraction;
+        if (all_ == nullptr && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        if (WorldState::Contains(*c, from_)) return m_closestHitFraction;
+        // A convex hull met at the very start of the ray holds its origin.
+        if (r.m_hitFraction <= 0 && !c->isConcave() && c->slot().shape &&
+            c->slot().shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE) {
+            return m_closestHitFraction;
+        }
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal;
+        if (n.length2() > 0) n.normalize();
+        RayHitRecord record{c, r.m_hitFraction, n};
+        if (all_ != nullptr) {
+            all_->push_back(record);
+            return m_closestHitFraction;
+        }
+        best = record;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        return m_closestHitFraction;
+    }
+
+    RayHitRecord best;
+
+  private:
+    btVector3 from_;
+    int mask_;
+    std::vector<RayHitRecord>* all_;
+};
+
+void FillHit(RaycastHit& hit, const RayHitRecord& record, Vector3 origin, Vector3 unit,
+             float length) {
+    Collider& c = *record.collider;
+    hit.distance = record.fraction * length;
+    hit.point = origin + unit * hit.distance;
+    hit.normal = FromBt(record.normal);
+    hit.collider = &c;
+    BodySlot* body = c.slot().body;
+    hit.rigidbody = body != nullptr ? Ref<Rigidbody>(body->rigidbody) : Ref<Rigidbody>();
+    hit.gameObject = &c.gameObject();
+    hit.transform = &c.transform();
+}
+
+class OverlapCallback : public btCollisionWorld::ContactResultCallback {
+  public:
+    OverlapCallback(const btCollisionObject* self, int mask, std::vector<Ref<Collider>>& out)
+        : self_(self), mask_(mask), out_(out) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask_); }
+
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        bool selfIsFirst = w0->getCollisionObject() == self_;
+        const btCollisionObject* other =
+            selfIsFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        Collider* c = WorldState::ColliderAt(other, selfIsFirst ? index1 : index0);
+        if (c == nullptr || !LayerMask(mask_).Contains(c->gameObject().layer())) return 0;
+        for (const Ref<Collider>& seen : out_) {
+            if (seen.get() == c) return 0;
+        }
+        out_.emplace_back(c);
+        return 0;
+    }
+
+  private:
+    const btCollisionObject* self_;
+    int mask_;
+    std::vector<Ref<Collider>>& out_;
+};
+
+}  // namespace
+
+bool WorldState::Contains(const Collider& c, const btVector3& worldPoint) {
+    // On the surface counts as inside: a ray from a capsule's foot does not hit that capsule.
+    constexpr float kSurface = 1e-4f;
+    const ColliderSlot& slot = c.slot();
+    if (!slot.shape) return false;
+    btVector3 p = slot.BulletPose().invXform(worldPoint);
+    switch (slot.shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 h = static_cast<const btBoxShape&>(*slot.shape).getHalfExtentsWithMargin();
+            return std::fabs(p.x()) <= h.x() + kSurface && std::fabs(p.y()) <= h.y() + kSurface &&
+                   std::fabs(p.z()) <= h.z() + kSurface;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            btScalar r = static_cast<const btSphereShape&>(*slot.shape).getRadius() + kSurface;
+            return p.length2() <= r * r;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(*slot.shape);
+            int up = capsule.getUpAxis();
+            btScalar half = capsule.getHalfHeight();
+            btScalar r = capsule.getRadius() + kSurface;
+            btVector3 onAxis(0, 0, 0);
+            onAxis[up] = std::clamp(p[up], -half, half);
+            return (p - onAxis).length2() <= r * r;
+        }
+        default:
+            return false;
+    }
+}
+
+bool WorldState::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance,
+                         int mask) {
+    Vector3 unit;
+    float length = 0;
+    if (!PrepareRay(direction, maxDistance, unit, length)) return false;
+    EnsureSynced();
+    btVector3 from = ToBt(origin);
+    btVector3 to = ToBt(origin + unit * length);
+    RayCallback callback(from, mask, nullptr);
+    world.rayTest(from, to, callback);
+    if (callback.best.collider == nullptr) return false;
+    if (hit != nullptr) FillHit(*hit, callback.best, origin, unit, length);
+    return true;
+}
+
+std::vector<RaycastHit> WorldState::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                               int mask) {
+    std::vector<RaycastHit> result;
+    Vector3 unit;
+    float length = 0;
+    if (!PrepareRay(direction, maxDistance, unit, length)) return result;
+    EnsureSynced();
+    std::vector<RayHitRecord> records;
+    btVector3 from = ToBt(origin);
+    RayCallback callback(from, mask, &records);
+    world.rayTest(from, ToBt(origin + unit * length), callback);
+    // Nearest first, one hit per collider.
+    std::sort(records.begin(), records.end(),
+              [](const RayHitRecord& a, const RayHitRecord& b) { return a.fraction < b.fraction; });
+    for (const RayHitRecord& record : records) {
+        bool seen = std::any_of(result.begin(), result.end(), [&](const RaycastHit& h) {
+            return h.collider.get() == record.collider;
+        });
+        if (seen) continue;
+        FillHit(result.emplace_back(), record, origin, unit, length);
+    }
+    return result;
+}
+
+std::vector<Ref<Collider>> WorldState::OverlapSphere(Vector3 centre, float radius, int mask) {
+    std::vector<Ref<Collider>> result;
+    if (!(radius >= 0) || !std::isfinite(radius)) return result;
+    EnsureSynced();
+    querySphere_.setUnscaledRadius(std::max(radius, 1e-4f));
+    queryObject_.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+    OverlapCallback callback(&queryObject_, mask, result);
+    world.contactTest(&queryObject_, callback);
+    return result;
+}
+
+}  // namespace physics_detail
+}  // namespace engine

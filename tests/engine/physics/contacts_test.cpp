@@ -1,0 +1,208 @@
+// Trigger and collision callbacks after each physics step, on both objects of a pair.
+
+#include "physics_fixture.h"
+
+namespace physics_testing {
+namespace {
+
+// Moves a character controller by a fixed step each physics step.
+class Walker : public Behaviour {
+  public:
+    Vector3 stepMotion;
+    void FixedUpdate() override {
+        if (auto cc = GetComponent<CharacterController>()) cc->Move(stepMotion);
+    }
+};
+
+enum class Mover { RigidBodyPart, Controller };
+
+class TriggerTest : public PhysicsTest, public ::testing::WithParamInterface<Mover> {
+  protected:
+    // A static trigger 2 wide at the origin, and a mover 3 to its left heading right at 5 m/s.
+    TriggerTest() {
+        GameObject& zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+        zoneLog = &zone.AddComponent<ContactLog>();
+        GameObject& root = Object("root", {-3, 0, 0});
+        rootLog = &root.AddComponent<ContactLog>();
+        if (GetParam() == Mover::RigidBodyPart) {
+            Body(root, false);
+            GameObject& part = Object("part", {-3, 0, 0}, &root.transform());
+            part.AddComponent<SphereCollider>(0.5f);
+            partLog = &part.AddComponent<ContactLog>();
+            moverName = "part";
+        } else {
+            root.AddComponent<CharacterController>(0.5f, 2.0f);
+            root.AddComponent<Walker>().stepMotion = {0.1f, 0, 0};
+            moverName = "root";
+        }
+    }
+    // Steps until the mover is `x` or further right.
+    void RunUntil(float x) {
+        for (int i = 0; i < 200 && rootLog->transform().position().x < x; ++i) StepFrames(1);
+    }
+
+    ContactLog* zoneLog = nullptr;
+    ContactLog* rootLog = nullptr;
+    ContactLog* partLog = nullptr;
+    std::string moverName;
+};
+
+TEST_P(TriggerTest, EnterOnceStayEveryStepExitOnce) {
+    StepFrames(1);
+    if (GetParam() == Mover::RigidBodyPart)
+        rootLog->GetComponent<Rigidbody>()->SetVelocity({5, 0, 0});
+    RunUntil(3);
+    const ContactLog& zone = *zoneLog;
+    EXPECT_EQ(zone.Count("enter"), 1);
+    EXPECT_EQ(zone.Count("exit"), 1);
+    ASSERT_GE(zone.entries.size(), 3u);
+    EXPECT_EQ(zone.entries.front().kind, "enter");
+    EXPECT_EQ(zone.entries.front().other, moverName);
+    EXPECT_EQ(zone.entries.back().kind, "exit");
+    // One stay in every step from the enter to the step before the exit, and no other.
+    int enterStep = zone.entries.front().step;
+    int exitStep = zone.entries.back().step;
+    EXPECT_EQ(zone.Count("stay"), exitStep - enterStep);
+    int expected = enterStep;
+    for (const auto& e : zone.entries) {
+        if (e.kind != "stay") continue;
+        EXPECT_EQ(e.step, expected++);
+    }
+    // About 3 m of overlap (1.5 m each side of the centre) at 0.1 m per step.
+    EXPECT_NEAR(exitStep - enterStep, 30, 2);
+
+    // The mover's side hears the same: on the collider's object and on its body's object.
+    for (ContactLog* log : {rootLog, partLog}) {
+        if (log == nullptr) continue;
+        SCOPED_TRACE(log->name());
+        EXPECT_EQ(log->Count("enter"), 1);
+        EXPECT_EQ(log->Count("stay"), zone.Count("stay"));
+        EXPECT_EQ(log->Count("exit"), 1);
+        EXPECT_EQ(log->entries.front().other, "zone");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Movers, TriggerTest,
+                         ::testing::Values(Mover::RigidBodyPart, Mover::Controller),
+                         [](const ::testing::TestParamInfo<Mover>& info) {
+                             return info.param == Mover::Controller ? "Controller"
+                                                                    : "RigidBodyPart";
+                         });
+
+TEST_F(PhysicsTest, TriggerExitsWhenTheOtherObjectGoesAway) {
+    struct Case {
+        const char* how;
+        void (*leave)(GameObject&);
+    };
+    const Case cases[] = {
+        {"destroyed", [](GameObject& g) { Destroy(g); }},
+        {"deactivated", [](GameObject& g) { g.SetActive(false); }},
+        {"collider disabled",
+         [](GameObject& g) { g.GetComponent<SphereCollider>()->SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GameObject& zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+        auto& log = zone.AddComponent<ContactLog>();
+        GameObject& visitor = Object("visitor", {0, 0, 0});
+        Body(visitor, false);
+        visitor.AddComponent<SphereCollider>(0.5f);
+        Ref<GameObject> visitorRef(&visitor);
+        StepFrames(3);
+        ASSERT_EQ(log.Count("enter"), 1);
+        c.leave(visitor);
+        StepFrames(3);
+        EXPECT_EQ(log.Count("exit"), 1);
+        EXPECT_EQ(log.entries.back().kind, "exit");
+        EXPECT_EQ(log.entries.back().other, "visitor");
+        int stays = log.Count("stay");
+        StepFrames(2);
+        EXPECT_EQ(log.Count("stay"), stays);
+        Destroy(zone);
+        if (visitorRef) Destroy(*visitorRef);
+        StepFrames(1);
+    }
+}
+
+TEST_F(PhysicsTest, StaticThingsDoNotReportToEachOther) {
+    GameObject& zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto& log = zone.AddComponent<ContactLog>();
+    Box("crate", {0, 0, 0}, {1, 1, 1});
+    Box("other zone", {0.5f, 0, 0}, {1, 1, 1}, true);
+    StepFrames(5);
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(PhysicsTest, FallingBoxReportsItsImpactSpeed) {
+    GameObject& floor = Floor();
+    auto& floorLog = floor.AddComponent<ContactLog>();
+    GameObject& box = Box("box", {0, 5.5f, 0}, {1, 1, 1});
+    Body(box);
+    auto& boxLog = box.AddComponent<ContactLog>();
+    StepSeconds(2.5);
+
+    // Dropped 5 m: v = sqrt(2 g h) at the floor.
+    const float impact = std::sqrt(2 * 9.81f * 5);
+    ASSERT_EQ(boxLog.collisions.size(), 1u);  // once, though it rests there afterwards
+    const Collision& hit = boxLog.collisions.front();
+    EXPECT_EQ(hit.gameObject->name(), "floor");
+    EXPECT_FALSE(hit.rigidbody);
+    EXPECT_NEAR(hit.relativeVelocity.magnitude(), impact, 0.4f);
+    EXPECT_GT(hit.relativeVelocity.y, 0);  // the floor comes up at the box
+    ASSERT_FALSE(hit.contacts.empty());
+    for (const ContactPoint& p : hit.contacts) {
+        EXPECT_NEAR(p.normal.y, 1, 1e-3f);  // from the floor towards the box
+        EXPECT_NEAR(p.point.y, 0, 0.05f);
+    }
+
+    ASSERT_EQ(floorLog.collisions.size(), 1u);
+    const Collision& seen = floorLog.collisions.front();
+    EXPECT_EQ(seen.gameObject->name(), "box");
+    ASSERT_TRUE(seen.rigidbody);
+    EXPECT_NEAR(seen.relativeVelocity.y, -hit.relativeVelocity.y, 1e-4f);
+    EXPECT_NEAR(seen.contacts.front().normal.y, -1, 1e-3f);
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, IgnoredLayersPassThroughEachOther) {
+    constexpr int kGhostLayer = 9;
+    for (bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "ignored" : "colliding");
+        Physics::IgnoreLayerCollision(kGhostLayer, kLayerDefault, ignore);
+        EXPECT_EQ(Physics::GetIgnoreLayerCollision(kLayerDefault, kGhostLayer), ignore);
+        GameObject& floor = Floor();
+        GameObject& box = Box("box", {0, 1, 0}, {1, 1, 1}, false, kGhostLayer);
+        Body(box);
+        auto& log = box.AddComponent<ContactLog>();
+        StepSeconds(1.5);
+        if (ignore) {
+            EXPECT_LT(box.transform().position().y, -2);
+            EXPECT_TRUE(log.collisions.empty());
+        } else {
+            EXPECT_NEAR(box.transform().position().y, 0.5f, 0.05f);
+            EXPECT_EQ(log.collisions.size(), 1u);
+        }
+        Destroy(floor);
+        Destroy(box);
+        StepFrames(1);
+    }
+}
+
+TEST_F(PhysicsTest, CallbackErrorsAreLoggedAndTheOtherSideStillHears) {
+    struct Thrower : Behaviour {
+        void OnTriggerEnter(Collider&) override { throw std::runtime_error("boom"); }
+    };
+    GameObject& zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone.AddComponent<Thrower>();
+    GameObject& visitor = Object("visitor", {0, 0, 0});
+    Body(visitor, false);
+    visitor.AddComponent<SphereCollider>(0.5f);
+    auto& log = visitor.AddComponent<ContactLog>();
+    StepFrames(2);
+    EXPECT_TRUE(Log::Contains("boom"));
+    EXPECT_TRUE(Log::Contains("OnTriggerEnter"));
+    EXPECT_EQ(log.Count("enter"), 1);
+}
+
+}  // namespace
+}  // namespace physics_testing

@@ -1,0 +1,230 @@
+// Rays, line casts and sphere overlaps: masks, nearest hits, triggers, starting inside, scale.
+
+#include <algorithm>
+
+#include "physics_fixture.h"
+
+namespace physics_testing {
+namespace {
+
+constexpr int kWallLayer = 8;
+
+class RaycastTest : public PhysicsTest {
+  protected:
+    RaycastTest() {
+        // Along +Z from (0, 1, 0): a sensor on Ignore Raycast, a trigger, a wall on its own layer,
+        // and a wall that is a child part of a kinematic body.
+        Box("sensor", {0, 1, 2}, {1, 1, 1}, true, kLayerIgnoreRaycast);
+        Box("glass", {0, 1, 3}, {1, 1, 1}, true);
+        Box("wallA", {0, 1, 5}, {4, 4, 1}, false, kWallLayer);
+        GameObject& root = Object("bodyRoot", {0, 1, 10});
+        Body(root).isKinematic = true;
+        GameObject& part = Object("wallB", {0, 1, 10}, &root.transform());
+        part.AddComponent<BoxCollider>(Vector3{4, 4, 1});
+    }
+};
+
+TEST_F(RaycastTest, HitsTheNearestColliderTheMaskAllows) {
+    struct Case {
+        Vector3 origin;
+        int mask;
+        float maxDistance;
+        const char* expected;  // nullptr: no hit
+        float distance;
+    };
+    const int defaultOnly = 1 << kLayerDefault;
+    const Case cases[] = {
+        {{0, 1, 0}, kDefaultRaycastLayers, INFINITY, "glass", 2.5f},  // triggers are hit...
+        {{0, 1, 0}, kAllLayers, INFINITY, "sensor", 1.5f},  // ...Ignore Raycast only on request
+        {{0, 1, 0}, 1 << kWallLayer, INFINITY, "wallA", 4.5f},
+        {{0, 1, 0}, defaultOnly, 2.4f, nullptr, 0},         // too short
+        {{0, 1, 3}, defaultOnly, INFINITY, "wallB", 6.5f},  // starts inside the glass
+        {{0, 1, 5}, kAllLayers, INFINITY, "wallB", 4.5f},   // starts inside wallA
+        {{0, 1, 20}, kAllLayers, INFINITY, nullptr, 0},     // nothing ahead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected != nullptr ? c.expected : "no hit");
+        RaycastHit hit;
+        // The direction is deliberately not normalised.
+        bool found = Physics::Raycast(c.origin, {0, 0, 2}, hit, c.maxDistance, c.mask);
+        EXPECT_EQ(found, Physics::Raycast(c.origin, {0, 0, 2}, c.maxDistance, c.mask));
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(found);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(hit.gameObject->name(), c.expected);
+        EXPECT_EQ(hit.transform.get(), &hit.gameObject->transform());
+        EXPECT_EQ(hit.collider->name(), c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.origin.z + c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+        EXPECT_NEAR(hit.normal.y, 0, 1e-3f);
+    }
+}
+
+TEST_F(RaycastTest, ReportsThePartStruckAndTheBodyThatMovesIt) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 7}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject->name(), "wallB");  // the part, not its body's object
+    ASSERT_TRUE(hit.rigidbody);
+    EXPECT_EQ(hit.rigidbody->name(), "bodyRoot");
+
+    ASSERT_TRUE(Physics::Raycast({0, 1, 4}, {0, 0, 1}, hit, INFINITY, 1 << kWallLayer));
+    EXPECT_FALSE(hit.rigidbody);  // static
+}
+
+TEST_F(RaycastTest, RaycastAllListsEachColliderOnceNearestFirst) {
+    auto hits = Physics::RaycastAll({0, 1, 0}, {0, 0, 1}, INFINITY, kAllLayers);
+    std::vector<std::string> names;
+    for (const RaycastHit& h : hits) names.push_back(h.gameObject->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"sensor", "glass", "wallA", "wallB"}));
+    EXPECT_TRUE(Physics::RaycastAll({0, 1, 0}, {0, 0, 0}).empty());
+}
+
+TEST_F(RaycastTest, LinecastStopsAtItsEnd) {
+    EXPECT_FALSE(Physics::Linecast({0, 1, 0}, {0, 1, 2.4f}));
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Linecast({0, 1, 0}, {0, 1, 4.6f}, hit, 1 << kWallLayer));
+    EXPECT_EQ(hit.gameObject->name(), "wallA");
+}
+
+TEST_F(PhysicsTest, RaySkipsEveryShapeItStartsIn) {
+    Box("far", {5, 0, 0}, {1, 4, 4});
+    GameObject& around = Object("around", {0, 0, 0});
+    struct Case {
+        const char* shape;
+        void (*add)(GameObject&);
+    };
+    const Case cases[] = {
+        {"box",
+         [](GameObject& g) {
+             g.AddComponent<BoxCollider>(Vector3{2, 2, 2});
+         }},
+        {"sphere", [](GameObject& g) { g.AddComponent<SphereCollider>(1.0f); }},
+        {"capsule", [](GameObject& g) { g.AddComponent<CapsuleCollider>(0.5f, 3.0f, 0); }},
+        {"controller", [](GameObject& g) { g.AddComponent<CharacterController>(0.5f, 2.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        c.add(around);
+        StepFrames(1);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+        EXPECT_EQ(hit.gameObject->name(), "far");
+        // From outside, the same shape is hit.
+        ASSERT_TRUE(Physics::Raycast({-4, 0, 0}, {1, 0, 0}, hit));
+        EXPECT_EQ(hit.gameObject->name(), "around");
+        Destroy(*around.components().back());
+        StepFrames(1);
+    }
+}
+
+TEST_F(PhysicsTest, CollidersFollowTheirTransformsAndScale) {
+    GameObject& moved = Box("moved", {0, 0, 5}, {1, 1, 1});
+    GameObject& carrier = Object("carrier", {0, 0, -5});
+    Body(carrier).isKinematic = true;
+    carrier.AddComponent<SphereCollider>(0.5f);
+    StepFrames(1);
+    moved.transform().SetPosition({0, 0, 3});
+    carrier.transform().SetPosition({0, 0, -2});
+    StepFrames(1);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit));
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+
+    // Lossy scale: a unit box under a parent scaled by 2 and itself by 1.5 is 3 units wide.
+    GameObject& parent = Object("parent", {10, 0, 0});
+    parent.transform().SetLocalScale({2, 2, 2});
+    GameObject& child = Object("scaled", {10, 0, 0}, &parent.transform());
+    child.transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+    child.AddComponent<BoxCollider>();
+    child.AddComponent<SphereCollider>(0.5f).center = {0, 1, 0};
+    StepFrames(1);
+    ASSERT_TRUE(Physics::Raycast({6, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.point.x, 8.5f, 1e-3f);
+    // The sphere sits 1 * 3 above the origin with radius 0.5 * 3.
+    ASSERT_TRUE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 4.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, OverlapSphereFindsEveryTouchingColliderOnce) {
+    constexpr int kOtherLayer = 9;
+    Box("near", {1.5f, 0, 0}, {1, 1, 1});
+    Box("grazing", {0, 0, 2.4f}, {1, 1, 1});  // its face is 1.9 away
+    Box("far", {0, 0, 3}, {1, 1, 1});
+    Box("trigger", {-1, 0, 0}, {1, 1, 1}, true);
+    Box("masked", {0, 1.5f, 0}, {1, 1, 1}, false, kOtherLayer);
+    // One body, two parts in reach, one out of reach.
+    GameObject& body = Object("body", {0, -1, 0});
+    Body(body, false);
+    body.AddComponent<SphereCollider>(0.5f);
+    GameObject& arm = Object("arm", {0, -1, -1}, &body.transform());
+    arm.AddComponent<BoxCollider>(Vector3{0.5f, 0.5f, 0.5f});
+    GameObject& hand = Object("hand", {0, -1, -6}, &body.transform());
+    hand.AddComponent<BoxCollider>();
+    // A ground mesh of many triangles.
+    GameObject& ground = Object("ground", {0, -1.8f, 0});
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    for (int z = 0; z <= 4; ++z) {
+        for (int x = 0; x <= 4; ++x) vertices.push_back({x - 2.0f, 0, z - 2.0f});
+    }
+    for (int z = 0; z < 4; ++z) {
+        for (int x = 0; x < 4; ++x) {
+            int i = z * 5 + x;
+            triangles.insert(triangles.end(), {i, i + 5, i + 1, i + 1, i + 5, i + 6});
+        }
+    }
+    ground.AddComponent<MeshCollider>(vertices, triangles);
+    StepFrames(1);
+
+    auto names = [](const std::vector<Ref<Collider>>& found) {
+        std::vector<std::string> out;
+        for (const auto& c : found) out.push_back(c->name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 0}, 2)),
+              (std::vector<std::string>{"arm", "body", "grazing", "ground", "masked", "near",
+                                        "trigger"}));
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 0}, 2, ~(1 << kOtherLayer))),
+              (std::vector<std::string>{"arm", "body", "grazing", "ground", "near", "trigger"}));
+    EXPECT_TRUE(Physics::OverlapSphere({0, 50, 0}, 2).empty());
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, -1).empty());
+}
+
+TEST_F(PhysicsTest, MeshIsHitFromItsFrontAndDropsBadTriangles) {
+    GameObject& ground = Object("ground", {0, 1, 0});
+    // Clockwise seen from above, so the front faces up; the second triangle is broken.
+    ground.AddComponent<MeshCollider>(std::vector<Vector3>{{-5, 0, -5}, {-5, 0, 5}, {5, 0, -5}},
+                                      std::vector<int>{0, 1, 2, 0, 1, 7});
+    EXPECT_TRUE(Log::Contains("dropped"));
+    StepFrames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-2, 5, -2}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject->name(), "ground");
+    EXPECT_NEAR(hit.point.y, 1, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast({-2, -5, -2}, {0, 1, 0}));  // from behind
+    EXPECT_FALSE(Physics::Raycast({4, 5, 4}, {0, -1, 0}));    // beyond the triangle
+}
+
+TEST(LayerMaskTest, NamesLayersAndBuildsMasks) {
+    EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
+    EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), 2);
+    EXPECT_EQ(LayerMask::NameToLayer("Nope"), -1);
+    EXPECT_TRUE(LayerMask::SetLayerName(12, "Enemy"));
+    EXPECT_FALSE(LayerMask::SetLayerName(3, "Sneaky"));  // built-in range
+    EXPECT_FALSE(LayerMask::SetLayerName(32, "Beyond"));
+    EXPECT_EQ(LayerMask::LayerToName(12), "Enemy");
+    EXPECT_EQ(LayerMask::GetMask("Default", "Enemy", "Nope"), (1 << 0) | (1 << 12));
+    EXPECT_EQ(kDefaultRaycastLayers & (1 << kLayerIgnoreRaycast), 0);
+    EXPECT_TRUE(LayerMask(kDefaultRaycastLayers).Contains(31));
+}
+
+}  // namespace
+}  // namespace physics_testing
