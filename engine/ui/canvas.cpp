@@ -13,10 +13,16 @@ Ref<Canvas> Canvas::rootCanvas() const {
     return root;
 }
 
-bool Canvas::isRootCanvas() const { return rootCanvas().get() == this; }
+bool Canvas::isRootCanvas() const {
+    return rootCanvas().get() == this;
+}
 
-void Canvas::OnEnable() { engine().System<UiSystem>().RegisterCanvas(*this); }
+void Canvas::OnEnable() {
+    engine().System<UiSystem>().RegisterCanvas(*this);
+}
 
-void Canvas::OnDisable() { engine().System<UiSystem>().UnregisterCanvas(*this); }
+void Canvas::OnDisable() {
+    engine().System<UiSystem>().UnregisterCanvas(*this);
+}
 
 }  // namespace engine

@@ -13,7 +13,7 @@ class Camera;
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 class Canvas : public Behaviour {
-public:
+  public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     // The camera a ScreenSpaceCamera canvas is drawn through; without one it draws as an overlay.
     Ref<Camera> worldCamera;

@@ -13,7 +13,8 @@ Ref<EventSystem> EventSystem::current() {
 
 void EventSystem::SetSelectedGameObject(Ref<GameObject> selected) {
     if (selecting_) {
-        Log::Error("Attempting to select " + (selected ? selected->name() : std::string("nothing")) +
+        Log::Error("Attempting to select " +
+                   (selected ? selected->name() : std::string("nothing")) +
                    " while already selecting an object.");
         return;
     }
@@ -21,8 +22,10 @@ void EventSystem::SetSelectedGameObject(Ref<GameObject> selected) {
     selecting_ = true;
     Ref<GameObject> previous = selected_;
     selected_ = selected;
-    ui_events::Execute<IDeselectHandler>(previous.get(), "OnDeselect", [](IDeselectHandler& h) { h.OnDeselect(); });
-    ui_events::Execute<ISelectHandler>(selected_.get(), "OnSelect", [](ISelectHandler& h) { h.OnSelect(); });
+    ui_events::Execute<IDeselectHandler>(previous.get(), "OnDeselect",
+                                         [](IDeselectHandler& h) { h.OnDeselect(); });
+    ui_events::Execute<ISelectHandler>(selected_.get(), "OnSelect",
+                                       [](ISelectHandler& h) { h.OnSelect(); });
     selecting_ = false;
 }
 
@@ -47,11 +50,16 @@ void EventSystem::Start() {
     if (firstSelectedGameObject && !selected_) SetSelectedGameObject(firstSelectedGameObject);
 }
 
-void EventSystem::OnEnable() { engine().System<UiSystem>().RegisterEventSystem(*this); }
+void EventSystem::OnEnable() {
+    engine().System<UiSystem>().RegisterEventSystem(*this);
+}
 
-void EventSystem::OnDisable() { engine().System<UiSystem>().UnregisterEventSystem(*this); }
+void EventSystem::OnDisable() {
+    engine().System<UiSystem>().UnregisterEventSystem(*this);
+}
 
-void EventTrigger::AddTrigger(EventTriggerType type, std::function<void(PointerEventData&)> callback) {
+void EventTrigger::AddTrigger(EventTriggerType type,
+                              std::function<void(PointerEventData&)> callback) {
     for (auto& entry : triggers) {
         if (entry.eventID == type) {
             entry.callback.AddListener(std::move(callback));

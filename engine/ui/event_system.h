@@ -38,57 +38,57 @@ struct PointerEventData {
 };
 
 class IPointerEnterHandler {
-public:
+  public:
     virtual ~IPointerEnterHandler() = default;
     virtual void OnPointerEnter(PointerEventData& e) = 0;
 };
 class IPointerExitHandler {
-public:
+  public:
     virtual ~IPointerExitHandler() = default;
     virtual void OnPointerExit(PointerEventData& e) = 0;
 };
 class IPointerDownHandler {
-public:
+  public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(PointerEventData& e) = 0;
 };
 class IPointerUpHandler {
-public:
+  public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(PointerEventData& e) = 0;
 };
 class IPointerClickHandler {
-public:
+  public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& e) = 0;
 };
 class IInitializePotentialDragHandler {
-public:
+  public:
     virtual ~IInitializePotentialDragHandler() = default;
     virtual void OnInitializePotentialDrag(PointerEventData& e) = 0;
 };
 class IBeginDragHandler {
-public:
+  public:
     virtual ~IBeginDragHandler() = default;
     virtual void OnBeginDrag(PointerEventData& e) = 0;
 };
 class IDragHandler {
-public:
+  public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(PointerEventData& e) = 0;
 };
 class IEndDragHandler {
-public:
+  public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& e) = 0;
 };
 class ISelectHandler {
-public:
+  public:
     virtual ~ISelectHandler() = default;
     virtual void OnSelect() = 0;
 };
 class IDeselectHandler {
-public:
+  public:
     virtual ~IDeselectHandler() = default;
     virtual void OnDeselect() = 0;
 };
@@ -109,7 +109,8 @@ bool CanHandle(const GameObject& go) {
 // The object, from `start` up through its ancestors, that takes Handler events; or empty.
 template <class Handler>
 Ref<GameObject> GetEventHandler(GameObject* start) {
-    for (Transform* t = start != nullptr ? &start->transform() : nullptr; t != nullptr; t = t->parent()) {
+    for (Transform* t = start != nullptr ? &start->transform() : nullptr; t != nullptr;
+         t = t->parent()) {
         if (CanHandle<Handler>(t->gameObject())) return Ref<GameObject>(&t->gameObject());
     }
     return {};
@@ -146,7 +147,7 @@ Ref<GameObject> ExecuteHierarchy(GameObject* start, const char* callback, Fn&& f
 }  // namespace ui_events
 
 class EventSystem : public Behaviour {
-public:
+  public:
     // Selected when the event system starts.
     Ref<GameObject> firstSelectedGameObject;
     // Canvas units a pointer must move before a drag begins.
@@ -168,7 +169,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     Ref<GameObject> selected_;
     bool selecting_ = false;
 };
@@ -176,8 +177,15 @@ private:
 // A behaviour that turns pointer events into configurable callbacks. Subclasses override the
 // handlers and call the base to keep the configured callbacks.
 enum class EventTriggerType {
-    PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick,
-    InitializePotentialDrag, BeginDrag, Drag, EndDrag,
+    PointerEnter,
+    PointerExit,
+    PointerDown,
+    PointerUp,
+    PointerClick,
+    InitializePotentialDrag,
+    BeginDrag,
+    Drag,
+    EndDrag,
 };
 
 class EventTrigger : public Behaviour,
@@ -190,7 +198,7 @@ class EventTrigger : public Behaviour,
                      public IBeginDragHandler,
                      public IDragHandler,
                      public IEndDragHandler {
-public:
+  public:
     struct Entry {
         EventTriggerType eventID;
         UiEvent<PointerEventData&> callback;
@@ -212,7 +220,7 @@ public:
     void OnDrag(PointerEventData& e) override { Fire(EventTriggerType::Drag, e); }
     void OnEndDrag(PointerEventData& e) override { Fire(EventTriggerType::EndDrag, e); }
 
-private:
+  private:
     void Fire(EventTriggerType type, PointerEventData& e);
 };
 

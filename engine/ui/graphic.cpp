@@ -39,9 +39,15 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale,
     tint_ = Fade{now, target, Now(ignoreTimeScale), duration, ignoreTimeScale};
 }
 
-float Graphic::GetAlpha() const { return Evaluate(alpha_).a; }
-Color Graphic::GetTint() const { return Evaluate(tint_); }
-bool Graphic::isFading() const { return !Finished(alpha_) || !Finished(tint_); }
+float Graphic::GetAlpha() const {
+    return Evaluate(alpha_).a;
+}
+Color Graphic::GetTint() const {
+    return Evaluate(tint_);
+}
+bool Graphic::isFading() const {
+    return !Finished(alpha_) || !Finished(tint_);
+}
 
 Color Graphic::effectiveColor() const {
     Color tint = GetTint();
@@ -53,6 +59,8 @@ Ref<RectTransform> Graphic::rectTransform() const {
     return rect_;
 }
 
-Ref<Canvas> Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
+Ref<Canvas> Graphic::canvas() const {
+    return GetComponentInParent<Canvas>();
+}
 
 }  // namespace engine

@@ -21,19 +21,19 @@ class Canvas;
 
 // A float that always stays within 0 to 1 (NaN becomes 0); reads and assigns like a float.
 class UnitFloat {
-public:
+  public:
     UnitFloat(float value = 1.0f) { *this = value; }  // NOLINT: assigns like a float
     UnitFloat& operator=(float value);
     UnitFloat& operator+=(float delta) { return *this = value_ + delta; }
     UnitFloat& operator-=(float delta) { return *this = value_ - delta; }
     operator float() const { return value_; }  // NOLINT
 
-private:
+  private:
     float value_ = 1.0f;
 };
 
 class Graphic : public Behaviour {
-public:
+  public:
     Color color = Color::white();
     // Whether pointers hit it (and stop at it, when it is the topmost).
     bool raycastTarget = true;
@@ -51,7 +51,7 @@ public:
     // The nearest canvas above (or on) this object.
     Ref<Canvas> canvas() const;
 
-private:
+  private:
     struct Fade {
         Color from = Color::white();
         Color to = Color::white();
@@ -72,7 +72,7 @@ enum class ImageType { Simple, Sliced, Tiled, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
 class Image : public Graphic {
-public:
+  public:
     std::string sprite;  // sprite name; empty draws a plain rectangle
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -84,7 +84,7 @@ public:
 };
 
 class RawImage : public Graphic {
-public:
+  public:
     std::string texture;  // texture name
     Rect uvRect{0, 0, 1, 1};
 };

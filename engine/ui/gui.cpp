@@ -8,7 +8,8 @@ namespace engine {
 void ImmediateGui::QueueEvent(const GuiPointerEvent& e) {
     // Without frames nothing takes the queue; keep only the recent part.
     constexpr std::size_t kMaxQueued = 1024;
-    if (queued_.size() >= kMaxQueued) queued_.erase(queued_.begin(), queued_.begin() + kMaxQueued / 2);
+    if (queued_.size() >= kMaxQueued)
+        queued_.erase(queued_.begin(), queued_.begin() + kMaxQueued / 2);
     queued_.push_back(e);
 }
 
@@ -31,7 +32,8 @@ void ImmediateGui::BeginPass() {
     GUI::enabled = true;
 }
 
-GuiDrawCommand& ImmediateGui::Record(GuiDrawCommand::Kind kind, const Rect& r, std::string_view text) {
+GuiDrawCommand& ImmediateGui::Record(GuiDrawCommand::Kind kind, const Rect& r,
+                                     std::string_view text) {
     if (drawn_ == commands_.size()) commands_.emplace_back();
     GuiDrawCommand& cmd = commands_[drawn_++];
     cmd.kind = kind;
@@ -50,10 +52,12 @@ bool ImmediateGui::Clickable(const Rect& r, GuiDrawCommand& cmd) {
     bool clicked = false;
     if (GUI::enabled) {
         for (const auto& e : events_) {
-            if (e.type == GuiPointerEvent::Type::Down && hotControl_ == 0 && r.Contains(e.position)) {
+            if (e.type == GuiPointerEvent::Type::Down && hotControl_ == 0 &&
+                r.Contains(e.position)) {
                 hotControl_ = id;
                 hotPointer_ = e.pointerId;
-            } else if (e.type == GuiPointerEvent::Type::Up && hotControl_ == id && e.pointerId == hotPointer_) {
+            } else if (e.type == GuiPointerEvent::Type::Up && hotControl_ == id &&
+                       e.pointerId == hotPointer_) {
                 hotControl_ = 0;
                 clicked = clicked || r.Contains(e.position);
             }
@@ -63,9 +67,13 @@ bool ImmediateGui::Clickable(const Rect& r, GuiDrawCommand& cmd) {
     return clicked;
 }
 
-void ImmediateGui::Label(const Rect& r, std::string_view text) { Record(GuiDrawCommand::Kind::Label, r, text); }
+void ImmediateGui::Label(const Rect& r, std::string_view text) {
+    Record(GuiDrawCommand::Kind::Label, r, text);
+}
 
-void ImmediateGui::Box(const Rect& r, std::string_view text) { Record(GuiDrawCommand::Kind::Box, r, text); }
+void ImmediateGui::Box(const Rect& r, std::string_view text) {
+    Record(GuiDrawCommand::Kind::Box, r, text);
+}
 
 bool ImmediateGui::Button(const Rect& r, std::string_view text) {
     GuiDrawCommand& cmd = Record(GuiDrawCommand::Kind::Button, r, text);

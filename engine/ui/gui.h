@@ -28,15 +28,15 @@ struct GuiDrawCommand {
     Kind kind = Kind::Label;
     Rect rect;
     std::string text;
-    Color color;        // GUI::color at the time it was drawn
-    bool on = false;    // toggles
+    Color color;      // GUI::color at the time it was drawn
+    bool on = false;  // toggles
     bool hover = false;
     bool active = false;  // being pressed
     bool enabled = true;
 };
 
 class ImmediateGui {
-public:
+  public:
     // Called by the UiSystem.
     void QueueEvent(const GuiPointerEvent& e);
     // Starts a pass: this frame's events become current, the draw list empties, GUI state resets.
@@ -50,7 +50,7 @@ public:
     std::span<const GuiDrawCommand> drawCommands() const { return {commands_.data(), drawn_}; }
     std::span<const GuiPointerEvent> events() const { return events_; }
 
-private:
+  private:
     GuiDrawCommand& Record(GuiDrawCommand::Kind kind, const Rect& r, std::string_view text);
     // Runs this pass's events against a clickable control; true when it was clicked.
     bool Clickable(const Rect& r, GuiDrawCommand& cmd);
@@ -68,7 +68,7 @@ private:
 
 // What behaviours call from OnGUI, on the current engine's GUI.
 class GUI {
-public:
+  public:
     static void Label(const Rect& r, std::string_view text);
     static void Box(const Rect& r, std::string_view text);
     static bool Button(const Rect& r, std::string_view text);

@@ -10,8 +10,12 @@
 namespace engine {
 namespace {
 
-Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
-Vector2 XY(Vector3 v) { return {v.x, v.y}; }
+Vector2 Mul(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
+Vector2 XY(Vector3 v) {
+    return {v.x, v.y};
+}
 
 const Transform& LayoutRoot(const Transform& node) {
     const Transform* top = &node;
@@ -52,18 +56,21 @@ CanvasFrame FrameBelow(const Transform& node, const Transform& root) {
 Rect CanvasFrame::CanvasRect() const {
     Vector2 a = ToCanvas(local.min());
     Vector2 b = ToCanvas(local.max());
-    return Rect::MinMax({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)});
+    return Rect::MinMax({std::min(a.x, b.x), std::min(a.y, b.y)},
+                        {std::max(a.x, b.x), std::max(a.y, b.y)});
 }
 
-Vector2 RectTransform::anchoredPosition() const { return XY(transform().localPosition()); }
+Vector2 RectTransform::anchoredPosition() const {
+    return XY(transform().localPosition());
+}
 
 void RectTransform::SetAnchoredPosition(Vector2 position) {
     Vector3 p = transform().localPosition();
     transform().SetLocalPosition({position.x, position.y, p.z});
 }
 
-void RectTransform::Set(Vector2 anchorMinValue, Vector2 anchorMaxValue, Vector2 anchored, Vector2 size,
-                        Vector2 pivotValue) {
+void RectTransform::Set(Vector2 anchorMinValue, Vector2 anchorMaxValue, Vector2 anchored,
+                        Vector2 size, Vector2 pivotValue) {
     anchorMin = anchorMinValue;
     anchorMax = anchorMaxValue;
     pivot = pivotValue;
@@ -71,15 +78,25 @@ void RectTransform::Set(Vector2 anchorMinValue, Vector2 anchorMaxValue, Vector2 
     SetAnchoredPosition(anchored);
 }
 
-void RectTransform::Anchor(Vector2 at, Vector2 anchored, Vector2 size) { Set(at, at, anchored, size, at); }
+void RectTransform::Anchor(Vector2 at, Vector2 anchored, Vector2 size) {
+    Set(at, at, anchored, size, at);
+}
 
-void RectTransform::Stretch() { Set({0, 0}, {1, 1}, {0, 0}, {0, 0}); }
+void RectTransform::Stretch() {
+    Set({0, 0}, {1, 1}, {0, 0}, {0, 0});
+}
 
-Rect RectTransform::rect() const { return frame().local; }
+Rect RectTransform::rect() const {
+    return frame().local;
+}
 
-Rect RectTransform::GetWorldRect() const { return frame().CanvasRect(); }
+Rect RectTransform::GetWorldRect() const {
+    return frame().CanvasRect();
+}
 
-CanvasFrame RectTransform::frame() const { return FrameOf(transform()); }
+CanvasFrame RectTransform::frame() const {
+    return FrameOf(transform());
+}
 
 CanvasFrame RectTransform::ChildFrame(const Transform& child, const CanvasFrame& parentFrame) {
     CanvasFrame f;
@@ -100,11 +117,13 @@ CanvasFrame RectTransform::ChildFrame(const Transform& child, const CanvasFrame&
     f.origin = parentFrame.ToCanvas(position);
     auto toLocal = [](float v, float s) { return std::fabs(s) > 1e-6f ? v / s : 0.0f; };
     Vector2 lo = parentRect.min() - position;
-    f.local = Rect(toLocal(lo.x, scale.x), toLocal(lo.y, scale.y), toLocal(parentRect.width, scale.x),
-                   toLocal(parentRect.height, scale.y));
+    f.local = Rect(toLocal(lo.x, scale.x), toLocal(lo.y, scale.y),
+                   toLocal(parentRect.width, scale.x), toLocal(parentRect.height, scale.y));
     return f;
 }
 
-CanvasFrame RectTransform::FrameOf(const Transform& node) { return FrameBelow(node, LayoutRoot(node)); }
+CanvasFrame RectTransform::FrameOf(const Transform& node) {
+    return FrameBelow(node, LayoutRoot(node));
+}
 
 }  // namespace engine

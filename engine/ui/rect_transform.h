@@ -32,7 +32,9 @@ struct Rect {
     constexpr Vector2 size() const { return {width, height}; }
     constexpr Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     // Edges included on the min side, excluded on the max side, so neighbours never share a point.
-    constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
+    constexpr bool Contains(Vector2 p) const {
+        return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax();
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 
@@ -49,7 +51,7 @@ struct CanvasFrame {
 };
 
 class RectTransform : public Component {
-public:
+  public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};

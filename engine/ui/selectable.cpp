@@ -4,7 +4,9 @@
 
 namespace engine {
 namespace {
-Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a * k}; }
+Color Scaled(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a * k};
+}
 }  // namespace
 
 // ---- Selectable ----
@@ -38,7 +40,8 @@ void Selectable::OnDisable() {
     inside_ = false;
     // Leave the graphic untinted while the control is off.
     if (transition == SelectableTransition::ColorTint && targetGraphic) {
-        targetGraphic->CrossFadeColor(Scaled(colors.normalColor, colors.colorMultiplier), 0, true, true);
+        targetGraphic->CrossFadeColor(Scaled(colors.normalColor, colors.colorMultiplier), 0, true,
+                                      true);
     }
     shownValid_ = false;
 }
@@ -53,13 +56,24 @@ void Selectable::RefreshState(bool instant) {
     if (transition != SelectableTransition::ColorTint || !targetGraphic) return;
     Color tint = colors.normalColor;
     switch (shown_) {
-        case SelectionState::Normal: tint = colors.normalColor; break;
-        case SelectionState::Highlighted: tint = colors.highlightedColor; break;
-        case SelectionState::Pressed: tint = colors.pressedColor; break;
-        case SelectionState::Selected: tint = colors.selectedColor; break;
-        case SelectionState::Disabled: tint = colors.disabledColor; break;
+        case SelectionState::Normal:
+            tint = colors.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            tint = colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            tint = colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            tint = colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            tint = colors.disabledColor;
+            break;
     }
-    targetGraphic->CrossFadeColor(Scaled(tint, colors.colorMultiplier), instant ? 0 : colors.fadeDuration, true, true);
+    targetGraphic->CrossFadeColor(Scaled(tint, colors.colorMultiplier),
+                                  instant ? 0 : colors.fadeDuration, true, true);
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {
@@ -95,7 +109,9 @@ void Selectable::OnDeselect() {
 
 // ---- Button ----
 
-Button::Button() { onClick.BindOwner(this, "onClick"); }
+Button::Button() {
+    onClick.BindOwner(this, "onClick");
+}
 
 bool Button::Press() {
     if (!IsActive() || !IsInteractable()) return false;
@@ -103,17 +119,26 @@ bool Button::Press() {
     return true;
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
+}
 
 // ---- Toggle ----
 
-Toggle::Toggle() { onValueChanged.BindOwner(this, "onValueChanged"); }
+Toggle::Toggle() {
+    onValueChanged.BindOwner(this, "onValueChanged");
+}
 
-void Toggle::SetIsOn(bool on) { Set(on, true); }
-void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }
+void Toggle::SetIsOn(bool on) {
+    Set(on, true);
+}
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    Set(on, false);
+}
 
 void Toggle::Set(bool on, bool notify) {
-    if (!on && isOn_ && group_ && group_->isActiveAndEnabled() && IsActive() && !group_->allowSwitchOff) {
+    if (!on && isOn_ && group_ && group_->isActiveAndEnabled() && IsActive() &&
+        !group_->allowSwitchOff) {
         // A group that may not be empty keeps its last toggle on.
         bool othersOn = false;
         for (auto& t : group_->ActiveToggles()) othersOn = othersOn || t.get() != this;
@@ -139,7 +164,9 @@ void Toggle::SetGroup(Ref<ToggleGroup> group) {
     }
 }
 
-void Toggle::Start() { ShowGraphic(true); }
+void Toggle::Start() {
+    ShowGraphic(true);
+}
 
 void Toggle::OnDestroy() {
     if (group_) group_->UnregisterToggle(*this);
@@ -163,7 +190,8 @@ void ToggleGroup::Start() {
 }
 
 bool ToggleGroup::AnyTogglesOn() const {
-    return std::any_of(toggles_.begin(), toggles_.end(), [](const Ref<Toggle>& t) { return t && t->isOn(); });
+    return std::any_of(toggles_.begin(), toggles_.end(),
+                       [](const Ref<Toggle>& t) { return t && t->isOn(); });
 }
 
 std::vector<Ref<Toggle>> ToggleGroup::ActiveToggles() const {

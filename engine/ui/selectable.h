@@ -33,7 +33,7 @@ class Selectable : public Behaviour,
                    public IPointerExitHandler,
                    public ISelectHandler,
                    public IDeselectHandler {
-public:
+  public:
     bool interactable = true;
     SelectableTransition transition = SelectableTransition::ColorTint;
     ColorBlock colors;
@@ -61,11 +61,11 @@ public:
     void OnSelect() override;
     void OnDeselect() override;
 
-protected:
+  protected:
     // Applies the tint of the current state (at once, or with the configured fade).
     void RefreshState(bool instant);
 
-private:
+  private:
     bool pressed_ = false;
     bool inside_ = false;
     bool selected_ = false;
@@ -74,7 +74,7 @@ private:
 };
 
 class Button : public Selectable, public IPointerClickHandler {
-public:
+  public:
     Button();
     UiEvent<> onClick;
 
@@ -87,7 +87,7 @@ public:
 class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
-public:
+  public:
     Toggle();
     // Shown while the toggle is on (faded in and out).
     Ref<Graphic> graphic;
@@ -104,7 +104,7 @@ public:
     void OnDestroy() override;
     void OnPointerClick(PointerEventData& e) override;
 
-private:
+  private:
     void Set(bool on, bool notify);
     void ShowGraphic(bool instant);
     bool isOn_ = false;
@@ -113,7 +113,7 @@ private:
 
 // Keeps at most one of its toggles on (exactly one unless allowSwitchOff).
 class ToggleGroup : public Behaviour {
-public:
+  public:
     bool allowSwitchOff = false;
 
     void Start() override;
@@ -126,7 +126,7 @@ public:
     void UnregisterToggle(Toggle& toggle);
     void NotifyToggleOn(Toggle& toggle);
 
-private:
+  private:
     std::vector<Ref<Toggle>> toggles_;
 };
 

@@ -42,10 +42,16 @@ bool IsReversed(SliderDirection d) {
 
 // ---- Slider ----
 
-Slider::Slider() { onValueChanged.BindOwner(this, "onValueChanged"); }
+Slider::Slider() {
+    onValueChanged.BindOwner(this, "onValueChanged");
+}
 
-bool Slider::horizontal() const { return IsHorizontal(direction); }
-bool Slider::reversed() const { return IsReversed(direction); }
+bool Slider::horizontal() const {
+    return IsHorizontal(direction);
+}
+bool Slider::reversed() const {
+    return IsReversed(direction);
+}
 
 float Slider::Clamp(float v) const {
     float lo = std::min(minValue, maxValue);
@@ -55,8 +61,12 @@ float Slider::Clamp(float v) const {
     return wholeNumbers ? Mathf::Round(v) : v;
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Slider::Set(float v, bool notify) {
     v = Clamp(v);
@@ -71,7 +81,9 @@ float Slider::normalizedValue() const {
     return Mathf::InverseLerp(minValue, maxValue, value_);
 }
 
-void Slider::SetNormalizedValue(float n) { SetValue(Mathf::Lerp(minValue, maxValue, n)); }
+void Slider::SetNormalizedValue(float n) {
+    SetValue(Mathf::Lerp(minValue, maxValue, n));
+}
 
 void Slider::OnEnable() {
     Selectable::OnEnable();
@@ -114,13 +126,23 @@ void Slider::OnDrag(PointerEventData& e) {
 
 // ---- Scrollbar ----
 
-Scrollbar::Scrollbar() { onValueChanged.BindOwner(this, "onValueChanged"); }
+Scrollbar::Scrollbar() {
+    onValueChanged.BindOwner(this, "onValueChanged");
+}
 
-bool Scrollbar::horizontal() const { return IsHorizontal(direction); }
-bool Scrollbar::reversed() const { return IsReversed(direction); }
+bool Scrollbar::horizontal() const {
+    return IsHorizontal(direction);
+}
+bool Scrollbar::reversed() const {
+    return IsReversed(direction);
+}
 
-void Scrollbar::SetValue(float v) { Set(v, true); }
-void Scrollbar::SetValueWithoutNotify(float v) { Set(v, false); }
+void Scrollbar::SetValue(float v) {
+    Set(v, true);
+}
+void Scrollbar::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Scrollbar::Set(float v, bool notify) {
     v = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
@@ -155,9 +177,13 @@ void Scrollbar::UpdateVisuals() {
     }
 }
 
-Rect Scrollbar::Track() const { return ParentRectOr(handleRect, OwnRect(*this)); }
+Rect Scrollbar::Track() const {
+    return ParentRectOr(handleRect, OwnRect(*this));
+}
 
-float Scrollbar::Length(const Rect& r) const { return horizontal() ? r.width : r.height; }
+float Scrollbar::Length(const Rect& r) const {
+    return horizontal() ? r.width : r.height;
+}
 
 float Scrollbar::Along(Vector2 p) const {
     Rect r = Track();

@@ -11,7 +11,7 @@ namespace engine {
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
-public:
+  public:
     Slider();
     float minValue = 0;
     float maxValue = 1;
@@ -35,7 +35,7 @@ public:
     void OnDrag(PointerEventData& e) override;
     void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
 
-private:
+  private:
     void Set(float v, bool notify);
     float Clamp(float v) const;
     void UpdateVisuals();
@@ -49,7 +49,7 @@ class Scrollbar : public Selectable,
                   public IBeginDragHandler,
                   public IDragHandler,
                   public IInitializePotentialDragHandler {
-public:
+  public:
     Scrollbar();
     SliderDirection direction = SliderDirection::LeftToRight;
     // Its parent's rect is the track.
@@ -70,7 +70,7 @@ public:
     void OnDrag(PointerEventData& e) override;
     void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
 
-private:
+  private:
     void Set(float v, bool notify);
     void UpdateVisuals();
     Rect Track() const;

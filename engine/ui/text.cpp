@@ -37,7 +37,7 @@ char32_t NextCodepoint(std::string_view text, std::size_t& i) {
 struct LineBreaker {
     float fontSize;
     float wrapWidth;
-    float lineWidth = 0;   // of the current line, words placed so far
+    float lineWidth = 0;  // of the current line, words placed so far
     float widest = 0;
     int lines = 1;
 
@@ -49,7 +49,8 @@ struct LineBreaker {
     // Places a word (its width and the width of the space before it).
     void PlaceWord(std::string_view word, float spaceBefore) {
         float width = 0;
-        for (std::size_t i = 0; i < word.size();) width += Advance(NextCodepoint(word, i)) * fontSize;
+        for (std::size_t i = 0; i < word.size();)
+            width += Advance(NextCodepoint(word, i)) * fontSize;
         if (wrapWidth <= 0) {
             lineWidth += spaceBefore + width;
             return;
@@ -78,7 +79,8 @@ float Advance(char32_t c) {
     if (c == '\t') return 4 * static_cast<float>(kAsciiAdvance[0]) / kUnitsPerEm;
     if (c < 0x20) return 0;
     // CJK and other full-width scripts take a whole em; anything else the width of a digit.
-    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF00 && c <= 0xFF60)) {
+    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+        (c >= 0xFF00 && c <= 0xFF60)) {
         return 1.0f;
     }
     return 1303.0f / kUnitsPerEm;
@@ -92,7 +94,8 @@ TextExtent Measure(std::string_view text, float fontSize, float lineSpacing, flo
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         // Words separated by single spaces; runs of spaces keep their width.
         float pendingSpace = 0;
         std::size_t i = 0;
@@ -125,7 +128,8 @@ TextExtent Text::Extent() const {
     float wrap = 0;
     if (horizontalOverflow == HorizontalWrapMode::Wrap) {
         if (auto rt = rectTransform()) wrap = rt->rect().width;
-        if (wrap <= 0) wrap = std::numeric_limits<float>::min();  // a zero-width rect wraps everything
+        if (wrap <= 0)
+            wrap = std::numeric_limits<float>::min();  // a zero-width rect wraps everything
     }
     return text_metrics::Measure(text, static_cast<float>(fontSize), lineSpacing, wrap);
 }

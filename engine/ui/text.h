@@ -13,9 +13,15 @@
 namespace engine {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
@@ -33,11 +39,12 @@ float Advance(char32_t c);
 inline constexpr float kLineHeight = 1.164f;
 // Size of the text at the font size; wrapWidth > 0 wraps at spaces (and inside words that are
 // longer than a line); "\n" always breaks.
-TextExtent Measure(std::string_view text, float fontSize, float lineSpacing = 1.0f, float wrapWidth = 0);
+TextExtent Measure(std::string_view text, float fontSize, float lineSpacing = 1.0f,
+                   float wrapWidth = 0);
 }  // namespace text_metrics
 
 class Text : public Graphic {
-public:
+  public:
     std::string text;
     int fontSize = 14;
     float lineSpacing = 1.0f;
@@ -59,7 +66,7 @@ enum class TextAlignment { Left, Center, Right };
 // 3-D text in the scene, drawn at the object's pose; characterSize is world units per font unit
 // at fontSize 10 (a fontSize of 0 means 13).
 class TextMesh : public Component {
-public:
+  public:
     std::string text;
     int fontSize = 0;
     float characterSize = 1.0f;

@@ -14,7 +14,7 @@ namespace engine {
 
 template <class... Args>
 class UiEvent {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
 
     // The widget that owns the event and the name its handler errors are logged under.
@@ -54,7 +54,7 @@ public:
         }
     }
 
-private:
+  private:
     using List = std::vector<std::pair<int, Listener>>;
     std::shared_ptr<const List> listeners_;
     int nextId_ = 1;

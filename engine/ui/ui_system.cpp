@@ -29,10 +29,13 @@ void VisitNode(Transform& node, const CanvasFrame& frame, Fn& fn) {
         auto* g = dynamic_cast<Graphic*>(c.get());
         if (g != nullptr && g->enabled()) fn(*g, frame);
     }
-    for (Transform* child : node.children()) VisitNode(*child, RectTransform::ChildFrame(*child, frame), fn);
+    for (Transform* child : node.children())
+        VisitNode(*child, RectTransform::ChildFrame(*child, frame), fn);
 }
 
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string Quoted(std::string_view name) {
+    return "'" + std::string(name) + "'";
+}
 
 }  // namespace
 
@@ -50,7 +53,9 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine), pressSource_(*this) {
     engine_.input().AddSource(&pressSource_);
 }
 
-UiSystem::~UiSystem() { engine_.input().RemoveSource(&pressSource_); }
+UiSystem::~UiSystem() {
+    engine_.input().RemoveSource(&pressSource_);
+}
 
 // ---- screen and canvas scaling ----
 
@@ -65,7 +70,9 @@ float UiSystem::scaleFactor() const {
     return std::exp2(Mathf::Lerp(byWidth, byHeight, matchWidthOrHeight));
 }
 
-Vector2 UiSystem::canvasSize() const { return screen_ / scaleFactor(); }
+Vector2 UiSystem::canvasSize() const {
+    return screen_ / scaleFactor();
+}
 
 Vector2 UiSystem::ScreenToCanvas(Vector2 pixel) const {
     float s = scaleFactor();
@@ -94,12 +101,14 @@ void UiSystem::OnComponentRemoved(Component& c) {
 
 void UiSystem::SortCanvases() {
     std::sort(canvases_.begin(), canvases_.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
-        if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder)
+            return a.canvas->sortingOrder < b.canvas->sortingOrder;
         return a.order < b.order;
     });
 }
 
-void UiSystem::ForEachGraphicInDrawOrder(const std::function<void(Graphic&, const CanvasFrame&)>& fn) {
+void UiSystem::ForEachGraphicInDrawOrder(
+    const std::function<void(Graphic&, const CanvasFrame&)>& fn) {
     SortCanvases();
     auto visit = [&](Graphic& g, const CanvasFrame& f) { fn(g, f); };
     for (std::size_t i = 0; i < canvases_.size(); ++i) {
@@ -128,7 +137,9 @@ Ref<GameObject> UiSystem::HitObject(Vector2 position) {
     return g ? Ref<GameObject>(&g->gameObject()) : Ref<GameObject>();
 }
 
-bool UiSystem::IsPointerOverUi(Vector2 position) { return static_cast<bool>(Raycast(position)); }
+bool UiSystem::IsPointerOverUi(Vector2 position) {
+    return static_cast<bool>(Raycast(position));
+}
 
 // ---- pointers ----
 
@@ -176,18 +187,22 @@ void UiSystem::Hover(PointerState& p, Ref<GameObject> enter) {
     }
     p.data.pointerEnter = enter;
     PointerEventData& d = p.data;
-    for (Transform* t = old != nullptr ? &old->transform() : nullptr; t != nullptr && t != common; t = t->parent()) {
-        ui_events::Execute<IPointerExitHandler>(&t->gameObject(), "OnPointerExit",
-                                                [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+    for (Transform* t = old != nullptr ? &old->transform() : nullptr; t != nullptr && t != common;
+         t = t->parent()) {
+        ui_events::Execute<IPointerExitHandler>(
+            &t->gameObject(), "OnPointerExit", [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
     }
-    for (Transform* t = now != nullptr ? &now->transform() : nullptr; t != nullptr && t != common; t = t->parent()) {
-        ui_events::Execute<IPointerEnterHandler>(&t->gameObject(), "OnPointerEnter",
-                                                 [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
+    for (Transform* t = now != nullptr ? &now->transform() : nullptr; t != nullptr && t != common;
+         t = t->parent()) {
+        ui_events::Execute<IPointerEnterHandler>(
+            &t->gameObject(), "OnPointerEnter",
+            [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
     }
 }
 
 bool UiSystem::PointerDown(int pointerId, Vector2 position) {
-    if (IsPointerDown(pointerId)) PointerUp(pointerId, Slot(pointerId).data.position);  // a lost release
+    if (IsPointerDown(pointerId))
+        PointerUp(pointerId, Slot(pointerId).data.position);  // a lost release
     PointerState& p = Slot(pointerId);
     PointerEventData& d = p.data;
     d.delta = {0, 0};
@@ -208,7 +223,8 @@ bool UiSystem::PointerDown(int pointerId, Vector2 position) {
     // Pressing anything but the selected control clears the selection (a control selects
     // itself when pressed).
     if (auto events = currentEventSystem()) {
-        if (ui_events::GetEventHandler<ISelectHandler>(hit.get()) != events->currentSelectedGameObject()) {
+        if (ui_events::GetEventHandler<ISelectHandler>(hit.get()) !=
+            events->currentSelectedGameObject()) {
             events->SetSelectedGameObject({});
         }
     }
@@ -238,7 +254,8 @@ bool UiSystem::PointerMove(int pointerId, Vector2 position) {
     if (p.down && d.pointerDrag) {
         auto events = currentEventSystem();
         float threshold = events ? events->pixelDragThreshold : 10.0f;
-        if (!d.dragging && (!d.useDragThreshold || (position - d.pressPosition).magnitude() >= threshold)) {
+        if (!d.dragging &&
+            (!d.useDragThreshold || (position - d.pressPosition).magnitude() >= threshold)) {
             ui_events::Execute<IBeginDragHandler>(d.pointerDrag.get(), "OnBeginDrag",
                                                   [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
             d.dragging = true;
@@ -246,12 +263,14 @@ bool UiSystem::PointerMove(int pointerId, Vector2 position) {
         if (d.dragging) {
             // Dragging something else than what was pressed cancels the press (no click).
             if (d.pointerPress && d.pointerPress != d.pointerDrag) {
-                ui_events::Execute<IPointerUpHandler>(d.pointerPress.get(), "OnPointerUp",
-                                                      [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+                ui_events::Execute<IPointerUpHandler>(
+                    d.pointerPress.get(), "OnPointerUp",
+                    [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
                 d.eligibleForClick = false;
                 d.pointerPress = {};
             }
-            ui_events::Execute<IDragHandler>(d.pointerDrag.get(), "OnDrag", [&](IDragHandler& h) { h.OnDrag(d); });
+            ui_events::Execute<IDragHandler>(d.pointerDrag.get(), "OnDrag",
+                                             [&](IDragHandler& h) { h.OnDrag(d); });
         }
     }
     return static_cast<bool>(hit);
@@ -273,8 +292,9 @@ bool UiSystem::PointerUp(int pointerId, Vector2 position) {
                                           [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
     Ref<GameObject> clickHandler = ui_events::GetEventHandler<IPointerClickHandler>(hit.get());
     if (d.pointerPress && d.pointerPress == clickHandler && d.eligibleForClick) {
-        ui_events::Execute<IPointerClickHandler>(d.pointerPress.get(), "OnPointerClick",
-                                                 [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+        ui_events::Execute<IPointerClickHandler>(
+            d.pointerPress.get(), "OnPointerClick",
+            [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
     }
     if (d.dragging) {
         ui_events::Execute<IEndDragHandler>(d.pointerDrag.get(), "OnEndDrag",
@@ -332,7 +352,8 @@ bool UiSystem::ClickByName(std::string_view name) {
     Vector2 centre = RectTransform::FrameOf(go->transform()).CanvasRect().center();
     Ref<GameObject> hit = HitObject(centre);
     if (!hit) {
-        Log::Warning("UI click: no raycast target under " + Quoted(name) + ", a player could not press it");
+        Log::Warning("UI click: no raycast target under " + Quoted(name) +
+                     ", a player could not press it");
         return false;
     }
     if (ui_events::GetEventHandler<IPointerClickHandler>(hit.get()) != handler) {
@@ -378,7 +399,8 @@ void UiSystem::RegisterEventSystem(EventSystem& events) {
 }
 
 void UiSystem::UnregisterEventSystem(EventSystem& events) {
-    std::erase_if(eventSystems_, [&](const Ref<EventSystem>& e) { return !e || e.get() == &events; });
+    std::erase_if(eventSystems_,
+                  [&](const Ref<EventSystem>& e) { return !e || e.get() == &events; });
 }
 
 Ref<EventSystem> UiSystem::currentEventSystem() const {
@@ -392,6 +414,8 @@ void UiSystem::QueueGuiEvent(GuiPointerEvent::Type type, int pointerId, Vector2 
     gui_.QueueEvent(GuiPointerEvent{type, pointerId, CanvasToScreen(canvasPoint)});
 }
 
-void UiSystem::AfterLateUpdate(float) { gui_.BeginPass(); }
+void UiSystem::AfterLateUpdate(float) {
+    gui_.BeginPass();
+}
 
 }  // namespace engine

@@ -25,13 +25,13 @@ class Graphic;
 
 // Window size in pixels, for code that lays out in pixels (the immediate-mode GUI).
 class Screen {
-public:
+  public:
     static int width();
     static int height();
 };
 
 class UiSystem : public EngineSystem {
-public:
+  public:
     explicit UiSystem(Engine& engine);
     ~UiSystem() override;
 
@@ -89,7 +89,7 @@ public:
     void AfterLateUpdate(float) override;
     void OnComponentRemoved(Component& c) override;
 
-private:
+  private:
     struct PointerState {
         bool used = false;
         bool down = false;
@@ -101,11 +101,11 @@ private:
     };
     // Feeds the press state to the input registry as mouse button 0.
     class PressSource : public InputSource {
-    public:
+      public:
         explicit PressSource(UiSystem& ui) : ui_(ui) {}
         void Feed(InputFrame& frame) override;
 
-    private:
+      private:
         UiSystem& ui_;
     };
 
