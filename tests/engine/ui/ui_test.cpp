@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/carousel.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/gui.h"
@@ -551,6 +552,180 @@ TEST_F(UiTest, ImmediateGuiToggleFlipsOnAClickInsideItsRectOnly) {
     EXPECT_EQ(drawn[0].color, Color::white());
     EXPECT_EQ(drawn[1].text, "Next");
     EXPECT_EQ(drawn[1].color, Color(1, 0.75f, 0.5f));
+}
+
+// ---- carousel ----
+
+// Records what the view tells it, as the game's entries see it.
+class RecordingItem : public Behaviour, public ICarouselItem {
+  public:
+    std::vector<std::string>* journal = nullptr;
+    int curveIndex = 0, realIndex = 0;
+    float centerOffset = 0;
+    float x = 0, y = 0, depth = 0, scale = 0;
+    int count = 0;
+
+    int CurveOffSetIndex() const override { return curveIndex; }
+    void SetCurveOffSetIndex(int i) override { curveIndex = i; }
+    int RealIndex() const override { return realIndex; }
+    void SetRealIndex(int i) override { realIndex = i; }
+    float CenterOffSet() const override { return centerOffset; }
+    void SetCenterOffSet(float d) override { centerOffset = d; }
+    void UpdateScrollViewItems(float xValue, float depthValue, float, int itemCount, float yValue,
+                               float scaleValue) override {
+        x = xValue;
+        y = yValue;
+        depth = depthValue;
+        scale = scaleValue;
+        count = itemCount;
+    }
+    void SetSelectState(bool isCenter) override {
+        journal->push_back(std::to_string(realIndex) + (isCenter ? "+" : "-"));
+    }
+};
+
+class RecordingAdapter : public Behaviour,
+                         public ICarouselDragAdapter<CarouselScrollViewHorizontal> {
+  public:
+    Ref<CarouselScrollViewHorizontal> view;
+    void SetScrollView(CarouselScrollViewHorizontal& v) override { view = v; }
+};
+
+TEST(FloatCurveTest, PassesThroughItsKeysAndIsFlatBeyondThem) {
+    FloatCurve smooth = FloatCurve::Smooth({{2, 1}, {0, 0}, {1, 3}});  // keys sorted by time
+    FloatCurve line = FloatCurve::Linear({{-1, 0}, {1, 4}});
+    struct Case {
+        const FloatCurve* curve;
+        float t, expected;
+    } cases[] = {
+        {&smooth, 0, 0}, {&smooth, 1, 3}, {&smooth, 2, 1},  {&smooth, -5, 0},
+        {&smooth, 9, 1}, {&line, 0, 2},   {&line, 0.5f, 3}, {&line, 3, 4},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(c.curve->Evaluate(c.t), c.expected, 1e-5f) << c.t;
+    EXPECT_GT(smooth.Evaluate(0.9f), smooth.Evaluate(0.5f));  // rises smoothly into the peak
+    EXPECT_EQ(FloatCurve().Evaluate(3), 0);
+}
+
+class CarouselTest : public UiTest {
+  protected:
+    std::vector<std::string> journal;
+    std::vector<RecordingItem*> items;
+
+    template <class View>
+    View& MakeCarousel(int count, CarouselInputMode mode = CarouselInputMode::UI) {
+        GameObject& canvas = MakeCanvas("Canvas");
+        GameObject& go = eng().CreateGameObject("Carousel", &canvas.transform());
+        go.AddComponent<RectTransform>().Stretch();
+        go.AddComponent<Image>();
+        View& view = go.AddComponent<View>();
+        view.cellWidth = 100;
+        view.tweenDuration = 0.5f;
+        view.inputMode = mode;
+        for (int i = 0; i < count; ++i) {
+            GameObject& entry =
+                eng().CreateGameObject("Entry" + std::to_string(i), &go.transform());
+            entry.AddComponent<RectTransform>().sizeDelta = {80, 80};
+            entry.AddComponent<Image>();
+            auto& item = entry.AddComponent<RecordingItem>();
+            item.journal = &journal;
+            items.push_back(&item);
+            entry.AddComponent<RecordingAdapter>();
+        }
+        return view;
+    }
+};
+
+TEST_F(CarouselTest, SelectStateOnStartAndAfterEachTween) {
+    auto& view = MakeCarousel<CarouselScrollViewHorizontal>(5);
+    view.startCenterIndex = 2;
+    StepFrames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"0-", "1-", "2-", "3-", "4-", "2+"}));
+    EXPECT_EQ(view.centerIndex(), 2);
+    struct Expect {
+        float x, depth, scale;
+        int curveIndex;
+    } placed[] = {{-200, 0.5f, 0.7f, -2},
+                  {-100, 0.75f, 0.85f, -1},
+                  {0, 1, 1, 0},
+                  {100, 0.75f, 0.85f, 1},
+                  {200, 0.5f, 0.7f, 2}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(items[i]->x, placed[i].x, 1e-4f) << i;
+        EXPECT_NEAR(items[i]->depth, placed[i].depth, 1e-4f) << i;
+        EXPECT_NEAR(items[i]->scale, placed[i].scale, 1e-4f) << i;
+        EXPECT_EQ(items[i]->curveIndex, placed[i].curveIndex);
+        EXPECT_EQ(items[i]->count, 5);
+        EXPECT_EQ(items[i]->y, 0);
+    }
+
+    // A tween runs in real time, also while the game is paused, and reports only at its end.
+    journal.clear();
+    Time::SetTimeScale(0);
+    view.MoveToCenter(*items[4]);
+    StepSeconds(0.25);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_GT(view.scrollPosition(), 2.0f);
+    EXPECT_LT(view.scrollPosition(), 4.0f);
+    StepSeconds(0.3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"2-", "4+"}));
+    EXPECT_EQ(view.scrollPosition(), 4.0f);
+    EXPECT_NEAR(items[4]->x, 0, 1e-4f);
+    EXPECT_NEAR(items[4]->centerOffset, 0, 1e-4f);
+
+    // A drag moves the row without selecting; its end snaps to the nearest entry.
+    journal.clear();
+    view.DragBy({140, 0});  // right by 1.4 cells: entry 2.6 is at the centre
+    EXPECT_NEAR(view.scrollPosition(), 2.6f, 1e-4f);
+    EXPECT_NEAR(items[3]->centerOffset, 0.4f, 1e-4f);
+    EXPECT_TRUE(journal.empty());
+    view.EndDrag();
+    StepSeconds(0.6);
+    EXPECT_EQ(journal, (std::vector<std::string>{"4-", "3+"}));
+    EXPECT_EQ(view.centerIndex(), 3);
+    view.DragBy({-10000, 0});  // a row that does not wrap stops at its ends
+    EXPECT_EQ(view.scrollPosition(), 4.0f);
+}
+
+TEST_F(CarouselTest, UiModeHandsTheViewToTheAdaptersAndPointerModeTakesDragsItself) {
+    auto& uiView = MakeCarousel<CarouselScrollViewHorizontal>(3);
+    StepFrames(1);
+    for (auto* item : items) EXPECT_EQ(item->GetComponent<RecordingAdapter>()->view.get(), &uiView);
+    EXPECT_EQ(CarouselScrollViewHorizontal::Instance().get(), &uiView);
+    EXPECT_FALSE(CarouselScrollViewVertical::Instance());
+
+    items.clear();
+    auto& column = MakeCarousel<CarouselScrollViewVertical>(4, CarouselInputMode::Pointer);
+    column.startCenterIndex = 9;  // clamped to the last entry
+    StepFrames(1);
+    EXPECT_EQ(CarouselScrollViewVertical::Instance().get(), &column);
+    EXPECT_FALSE(items[0]->GetComponent<RecordingAdapter>()->view);
+    EXPECT_EQ(column.centerIndex(), 3);
+    EXPECT_NEAR(items[2]->y, 100, 1e-4f);  // the entry before the centre sits above it
+
+    // Dragging an entry downwards by two cells brings entry 1 to the centre once it ends.
+    Vector2 start = items[3]->GetComponent<RectTransform>()->GetWorldRect().center();
+    ui().PointerDown(0, start);
+    ui().PointerMove(0, start + Vector2{0, -120});
+    ui().PointerMove(0, start + Vector2{0, -190});
+    ui().PointerUp(0, start + Vector2{0, -190});
+    StepSeconds(0.6);
+    EXPECT_EQ(column.centerIndex(), 1);
+    EXPECT_EQ(journal.back(), "1+");
+}
+
+TEST_F(CarouselTest, ALoopingRowWrapsAndTakesTheShorterWayRound) {
+    auto& view = MakeCarousel<CarouselScrollViewHorizontal>(6);
+    view.loop = true;
+    view.startCenterIndex = -1;
+    StepFrames(1);
+    EXPECT_EQ(view.centerIndex(), 5);
+    EXPECT_NEAR(items[0]->x, 100, 1e-4f);  // the first entry follows the last
+    view.MoveToCenter(1);
+    StepSeconds(0.25);
+    EXPECT_GT(view.scrollPosition(), 5.0f);  // forwards through 6 = 0, not back through 4, 3, 2
+    StepSeconds(0.3);
+    EXPECT_EQ(view.centerIndex(), 1);
+    EXPECT_EQ(view.scrollPosition(), 1.0f);
 }
 
 }  // namespace
