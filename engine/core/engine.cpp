@@ -66,14 +66,19 @@ void Engine::RegisterComponent(Component& c) {
 
 void Engine::EndBuild() {
     if (--buildDepth_ > 0) return;
-    // Index loop: Awake may build more objects.
-    for (std::size_t i = 0; i < awakeQueue_.size(); ++i) {
-        Component* c = awakeQueue_[i];
+    // Take this build's queue: an Awake that instantiates opens a build of its own, which
+    // must wake only what it built, not the rest of ours (nor OnEnable the caller mid-Awake).
+    std::vector<Component*> queue;
+    queue.swap(awakeQueue_);
+    for (Component* c : queue) {
         if (c->destroying_ || !c->gameObject().activeInHierarchy()) continue;
         Awaken(*c);
         CallEnable(*c);
     }
-    awakeQueue_.clear();
+    if (awakeQueue_.empty()) {
+        queue.clear();
+        awakeQueue_.swap(queue);  // keep the capacity
+    }
 }
 
 void Engine::Awaken(Component& c) {
@@ -538,6 +543,9 @@ void Engine::BuildScene(const SceneManager::Builder& builder) {
         BuildScope scope(*this);
         Guard(nullptr, "scene builder", [&] { builder(*this); });
     }
+    // What the new scene removed while waking (a duplicate manager) goes now, before the
+    // scene's first frame, instead of starting and running for a frame.
+    ProcessDestructions();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnSceneLoaded();
 }
 

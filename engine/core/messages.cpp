@@ -1,15 +1,17 @@
 #include "engine/core/messages.h"
 
 #include <cmath>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace engine {
 namespace {
 
 struct NameRegistry {
     std::unordered_map<std::string, std::uint32_t> ids;
-    std::vector<std::string> names{""};
+    // A deque keeps every name where it is as the registry grows: callers hold name()
+    // references (the error boundary keeps the callback's name) while receivers intern more.
+    std::deque<std::string> names{""};
 };
 
 NameRegistry& Registry() {

@@ -7,6 +7,11 @@
 //   co_await EndOfFrame();         // after rendering, before destructions and scene loads
 //   co_await OtherRoutine();       // runs it to its end
 // StartCoroutine runs the routine up to its first wait at once.
+// GCC 12 destroys a lambda written inside a co_await expression one time too many, so a
+// predicate that captures by value something with a destructor (a shared_ptr, a string) frees
+// it early. Capture by reference or pointer, or name the lambda first:
+//   auto done = [op] { return op->isDone; };
+//   co_await Until(done);
 
 #include <coroutine>
 #include <cstdint>

@@ -1,0 +1,126 @@
+// What the engine's dispatch costs against the plain C++ it replaces, measured in one run:
+//   update dispatch: Engine::Frame over N objects with a trivial Update, against a loop of
+//                    virtual Update calls over the same behaviours;
+//   send message:    SendMessage with a float to one receiver, against a direct call.
+// Prints each ratio after Google Benchmark's own table.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace {
+
+constexpr int kObjects = 1000;
+constexpr float kFrame = 1.0f / 60.0f;
+
+class Spinner : public engine::Behaviour {
+  public:
+    void Update() override { ++updates; }
+    long long updates = 0;
+};
+
+class Target : public engine::Behaviour {
+  public:
+    [[gnu::noinline]] void Damage(float amount) { health -= amount; }
+    float health = 1e9f;
+    MESSAGE_TABLE(Target, engine::Behaviour, Receiver("Damage", &Target::Damage))
+};
+
+std::vector<engine::Behaviour*> MakeSpinners(engine::Engine& e) {
+    std::vector<engine::Behaviour*> all;
+    for (int i = 0; i < kObjects; ++i)
+        all.push_back(&e.CreateGameObject("spinner").AddComponent<Spinner>());
+    e.Frame(kFrame);  // past Start
+    return all;
+}
+
+void UpdateDispatchEngine(benchmark::State& state) {
+    engine::Engine e;
+    MakeSpinners(e);
+    for (auto _ : state) e.Frame(kFrame);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(UpdateDispatchEngine);
+
+void UpdateDispatchVirtualLoop(benchmark::State& state) {
+    engine::Engine e;
+    std::vector<engine::Behaviour*> all = MakeSpinners(e);
+    for (auto _ : state) {
+        for (engine::Behaviour* b : all) b->Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(UpdateDispatchVirtualLoop);
+
+void SendMessageByName(benchmark::State& state) {
+    engine::Engine e;
+    engine::GameObject& go = e.CreateGameObject("target");
+    go.AddComponent<Target>();
+    for (auto _ : state) go.SendMessage("Damage", 1.0f);  // as the game writes it
+}
+BENCHMARK(SendMessageByName);
+
+void SendMessageInterned(benchmark::State& state) {
+    engine::Engine e;
+    engine::GameObject& go = e.CreateGameObject("target");
+    go.AddComponent<Target>();
+    const engine::MessageId damage("Damage");
+    for (auto _ : state) go.SendMessage(damage, 1.0f);
+}
+BENCHMARK(SendMessageInterned);
+
+void SendMessageDirectCall(benchmark::State& state) {
+    engine::Engine e;
+    Target* target = &e.CreateGameObject("target").AddComponent<Target>();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(target);
+        target->Damage(1.0f);
+    }
+}
+BENCHMARK(SendMessageDirectCall);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> perIteration;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const char* label, const std::string& measured,
+                    const std::string& baseline) const {
+        auto m = perIteration.find(measured);
+        auto b = perIteration.find(baseline);
+        if (m == perIteration.end() || b == perIteration.end() || b->second <= 0)
+            return;  // filtered out
+        std::printf("%s: %.2f\n", label, m->second / b->second);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.PrintRatio("update dispatch ratio", "UpdateDispatchEngine",
+                        "UpdateDispatchVirtualLoop");
+    reporter.PrintRatio("send message ratio", "SendMessageByName", "SendMessageDirectCall");
+    reporter.PrintRatio("send message ratio (interned id)", "SendMessageInterned",
+                        "SendMessageDirectCall");
+    return 0;
+}
