@@ -60,6 +60,25 @@ Rect CanvasFrame::CanvasRect() const {
                         {std::max(a.x, b.x), std::max(a.y, b.y)});
 }
 
+Vector2 CanvasFrame::ToLocal(Vector2 p) const {
+    auto div = [](float v, float s) { return std::fabs(s) > 1e-6f ? v / s : 0.0f; };
+    return {div(p.x - origin.x, scale.x), div(p.y - origin.y, scale.y)};
+}
+
+void RectTransform::SetCanvasPosition(Vector2 canvasPoint) {
+    const Transform* parent = transform().parent();
+    if (parent == nullptr) {
+        SetAnchoredPosition(canvasPoint);
+        return;
+    }
+    CanvasFrame parentFrame = FrameOf(*parent);
+    const Rect& r = parentFrame.local;
+    Vector2 anchorLo = r.min() + Mul(r.size(), anchorMin);
+    Vector2 anchorHi = r.min() + Mul(r.size(), anchorMax);
+    Vector2 reference = anchorLo + Mul(anchorHi - anchorLo, pivot);
+    SetAnchoredPosition(parentFrame.ToLocal(canvasPoint) - reference);
+}
+
 Vector2 RectTransform::anchoredPosition() const {
     return XY(transform().localPosition());
 }

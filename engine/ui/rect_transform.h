@@ -47,6 +47,7 @@ struct CanvasFrame {
     Vector2 ToCanvas(Vector2 localPoint) const {
         return {origin.x + localPoint.x * scale.x, origin.y + localPoint.y * scale.y};
     }
+    Vector2 ToLocal(Vector2 canvasPoint) const;
     Rect CanvasRect() const;
 };
 
@@ -67,6 +68,8 @@ class RectTransform : public Component {
     void Anchor(Vector2 at, Vector2 anchored, Vector2 size);
     // Fills the parent rect (anchors 0..1, no size beyond it).
     void Stretch();
+    // Moves the pivot to a canvas point (keeping anchors and size).
+    void SetCanvasPosition(Vector2 canvasPoint);
 
     // The rect in its own units, relative to the pivot (like the layout sees it).
     Rect rect() const;
