@@ -1,5 +1,7 @@
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/panel_switcher.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
@@ -726,6 +729,143 @@ TEST_F(CarouselTest, ALoopingRowWrapsAndTakesTheShorterWayRound) {
     StepSeconds(0.3);
     EXPECT_EQ(view.centerIndex(), 1);
     EXPECT_EQ(view.scrollPosition(), 1.0f);
+}
+
+// ---- panel switcher ----
+
+// Stands in for a panel's animator: the test moves its state by hand.
+class ScriptedPanelAnimator : public Behaviour {
+  public:
+    struct StateInfo {
+        std::string name;
+        bool IsName(std::string_view n) const { return name == n; }
+    };
+    std::string state = "Closed";
+    bool inTransition = false;
+    int boolWrites = 0;
+
+    static int StringToHash(std::string_view name) {
+        return static_cast<int>(std::hash<std::string_view>{}(name));
+    }
+    void SetBool(int id, bool value) {
+        bools_[id] = value;
+        ++boolWrites;
+    }
+    bool GetBool(int id) const {
+        auto it = bools_.find(id);
+        return it != bools_.end() && it->second;
+    }
+    bool open() const { return GetBool(StringToHash("Open")); }
+    bool IsInTransition(int) const { return inTransition; }
+    StateInfo GetCurrentAnimatorStateInfo(int) const { return {state}; }
+
+  private:
+    std::map<int, bool> bools_;
+};
+
+using TestPanelSwitcher = BasicPanelSwitcher<ScriptedPanelAnimator>;
+
+class PanelSwitcherTest : public UiTest {
+  protected:
+    void SetUp() override {
+        Engine::BuildScope scope(eng());
+        GameObject& canvas = MakeCanvas("Canvas");
+        events = &canvas.AddComponent<EventSystem>();
+        outside = &MakeButton(canvas, "Outside", {0, 600}, {100, 50}).gameObject();
+        GameObject& panels = MakeRect(canvas, "Panels", {0, 0}, {1280, 500});
+        for (const char* name : {"Pistols", "Shotguns", "Rockets"}) {
+            GameObject& panel = MakeRect(panels, name, {0, 0}, {1280, 500});
+            panel.SetActive(false);
+            ScriptedPanelAnimator& anim = panel.AddComponent<ScriptedPanelAnimator>();
+            MakeButton(panel, std::string(name) + "Buy", {10, 10}, {100, 50});
+            animators.push_back(&anim);
+        }
+        switcher = &canvas.AddComponent<TestPanelSwitcher>();
+        switcher->initiallyOpen = animators[0];
+        events->firstSelectedGameObject = outside;
+    }
+    GameObject* Buy(int panel) { return &animators[panel]->transform().GetChild(0).gameObject(); }
+    GameObject* Selected() { return events->currentSelectedGameObject().get(); }
+
+    EventSystem* events = nullptr;
+    GameObject* outside = nullptr;
+    std::vector<ScriptedPanelAnimator*> animators;
+    TestPanelSwitcher* switcher = nullptr;
+};
+
+TEST_F(PanelSwitcherTest, OpensItsFirstPanelWhenEnabledAndIgnoresOpeningTheOpenPanel) {
+    // Built in one scope: the switcher opened its first panel as it was enabled.
+    ScriptedPanelAnimator& pistols = *animators[0];
+    EXPECT_TRUE(pistols.gameObject().activeSelf());
+    EXPECT_TRUE(pistols.open());
+    EXPECT_EQ(Selected(), Buy(0));
+    EXPECT_EQ(pistols.transform().GetSiblingIndex(), 2);  // moved to the front
+    StepFrames(3);
+
+    int writes = pistols.boolWrites;
+    events->SetSelectedGameObject(outside);
+    switcher->OpenPanel(pistols);
+    StepFrames(3);
+    EXPECT_EQ(pistols.boolWrites, writes);
+    EXPECT_EQ(Selected(), outside);
+    EXPECT_TRUE(pistols.gameObject().activeSelf());
+}
+
+TEST_F(PanelSwitcherTest, ClosedPanelGoesOnlyOnceItsAnimatorRestsInClosed) {
+    ScriptedPanelAnimator& pistols = *animators[0];
+    ScriptedPanelAnimator& shotguns = *animators[1];
+    pistols.state = "Open";
+    StepFrames(1);
+
+    switcher->OpenPanel(shotguns);
+    EXPECT_FALSE(pistols.open());
+    EXPECT_TRUE(shotguns.open());
+    EXPECT_TRUE(shotguns.gameObject().activeSelf());
+    EXPECT_EQ(shotguns.transform().GetSiblingIndex(), 2);
+    EXPECT_EQ(Selected(), Buy(1));
+
+    struct Step {
+        const char* state;
+        bool transition;
+        bool stillActive;
+    } steps[] = {
+        {"Open", true, true},      // the closing blend has begun
+        {"Closed", true, true},    // arrived, but still blending
+        {"Closed", false, false},  // at rest: gone at the end of the frame
+    };
+    for (const Step& s : steps) {
+        pistols.state = s.state;
+        pistols.inTransition = s.transition;
+        StepFrames(1);
+        EXPECT_EQ(pistols.gameObject().activeSelf(), s.stillActive) << s.state << s.transition;
+    }
+    EXPECT_TRUE(shotguns.gameObject().activeSelf());
+}
+
+TEST_F(PanelSwitcherTest, ClosingGivesTheSelectionBackAndReopeningKeepsThePanel) {
+    ScriptedPanelAnimator& pistols = *animators[0];
+    ScriptedPanelAnimator& shotguns = *animators[1];
+    ScriptedPanelAnimator& rockets = *animators[2];
+    // Pistols opened with "Outside" selected; opening shotguns gives "Outside" back as
+    // pistols close, then selects inside shotguns, keeping the pistol button to restore.
+    switcher->OpenPanel(shotguns);
+    EXPECT_EQ(Selected(), Buy(1));
+    EXPECT_EQ(switcher->previouslySelected().get(), Buy(0));
+    switcher->CloseCurrent();
+    EXPECT_EQ(Selected(), Buy(0));
+    EXPECT_FALSE(switcher->openPanel());
+
+    // Shotguns are closing when they are opened again: they stay, even at rest in "Closed".
+    switcher->OpenPanel(shotguns);
+    switcher->OpenPanel(rockets);
+    switcher->OpenPanel(shotguns);
+    shotguns.state = "Closed";
+    rockets.state = "Closed";
+    StepFrames(2);
+    EXPECT_TRUE(shotguns.gameObject().activeSelf());
+    EXPECT_TRUE(shotguns.open());
+    EXPECT_FALSE(rockets.gameObject().activeSelf());
+    EXPECT_FALSE(pistols.gameObject().activeSelf());
 }
 
 }  // namespace
