@@ -12,7 +12,7 @@ class Camera;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
-class Canvas : public Behaviour {
+class Canvas final : public Behaviour {
   public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     // The camera a ScreenSpaceCamera canvas is drawn through; without one it draws as an overlay.
@@ -28,6 +28,9 @@ class Canvas : public Behaviour {
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // The Canvas on an object, or null; cheaper than GetComponent (layout asks often).
+    static Canvas* On(const GameObject& go);
 };
 
 }  // namespace engine

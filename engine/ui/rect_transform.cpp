@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
@@ -22,19 +23,19 @@ const Transform& LayoutRoot(const Transform& node) {
     const Transform* outermostCanvas = nullptr;
     for (const Transform* t = &node; t != nullptr; t = t->parent()) {
         top = t;
-        if (t->gameObject().GetComponent<Canvas>()) outermostCanvas = t;
+        if (Canvas::On(t->gameObject()) != nullptr) outermostCanvas = t;
     }
     return outermostCanvas != nullptr ? *outermostCanvas : *top;
 }
 
 CanvasFrame RootFrame(const Transform& root) {
     CanvasFrame f;
-    auto canvas = root.gameObject().GetComponent<Canvas>();
-    if (canvas && !canvas->isScreenSpace()) {
+    Canvas* canvas = Canvas::On(root.gameObject());
+    if (canvas != nullptr && !canvas->isScreenSpace()) {
         // World space: the canvas's own rect, placed by its Transform, in its own units.
-        auto rt = root.gameObject().GetComponent<RectTransform>();
-        Vector2 size = rt ? rt->sizeDelta : Vector2{100, 100};
-        Vector2 pivot = rt ? rt->pivot : Vector2{0.5f, 0.5f};
+        RectTransform* rt = RectTransform::On(root.gameObject());
+        Vector2 size = rt != nullptr ? rt->sizeDelta : Vector2{100, 100};
+        Vector2 pivot = rt != nullptr ? rt->pivot : Vector2{0.5f, 0.5f};
         f.origin = XY(root.localPosition());
         f.scale = XY(root.localScale());
         f.local = Rect(-size.x * pivot.x, -size.y * pivot.y, size.x, size.y);
@@ -123,7 +124,7 @@ CanvasFrame RectTransform::ChildFrame(const Transform& child, const CanvasFrame&
     Vector2 scale = XY(child.localScale());
     f.scale = Mul(parentFrame.scale, scale);
     const Rect& parentRect = parentFrame.local;
-    if (auto rt = child.gameObject().GetComponent<RectTransform>()) {
+    if (const RectTransform* rt = On(child.gameObject())) {
         Vector2 anchorLo = parentRect.min() + Mul(parentRect.size(), rt->anchorMin);
         Vector2 anchorHi = parentRect.min() + Mul(parentRect.size(), rt->anchorMax);
         Vector2 size = (anchorHi - anchorLo) + rt->sizeDelta;
@@ -143,6 +144,16 @@ CanvasFrame RectTransform::ChildFrame(const Transform& child, const CanvasFrame&
 
 CanvasFrame RectTransform::FrameOf(const Transform& node) {
     return FrameBelow(node, LayoutRoot(node));
+}
+
+RectTransform* RectTransform::On(const GameObject& go) {
+    // Component 0 is always the object's Transform.
+    const auto& all = go.components();
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        if (typeid(*all[i]) == typeid(RectTransform))
+            return static_cast<RectTransform*>(all[i].get());
+    }
+    return nullptr;
 }
 
 }  // namespace engine

@@ -51,7 +51,7 @@ struct CanvasFrame {
     Rect CanvasRect() const;
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
   public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
@@ -82,6 +82,8 @@ class RectTransform : public Component {
     static CanvasFrame ChildFrame(const Transform& child, const CanvasFrame& parentFrame);
     // The frame of any object: walks up to its root canvas.
     static CanvasFrame FrameOf(const Transform& node);
+    // The RectTransform on an object, or null; cheaper than GetComponent (layout asks often).
+    static RectTransform* On(const GameObject& go);
 };
 
 }  // namespace engine

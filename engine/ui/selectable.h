@@ -40,7 +40,7 @@ class Selectable : public Behaviour,
     // The graphic the tints apply to; the Graphic on the same object when left empty.
     Ref<Graphic> targetGraphic;
 
-    // Active, enabled and interactable: what a press needs.
+    // The interactable flag; a press also needs IsActive (active object, enabled component).
     bool IsInteractable() const { return interactable; }
     bool IsActive() const { return isActiveAndEnabled(); }
     SelectionState currentSelectionState() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
@@ -21,12 +22,14 @@ template <class Fn>
 void VisitNode(Transform& node, const CanvasFrame& frame, Fn& fn) {
     GameObject& go = node.gameObject();
     if (!go.activeInHierarchy()) return;
-    for (const auto& c : go.components()) {
-        auto* canvas = dynamic_cast<Canvas*>(c.get());
-        if (canvas != nullptr && !canvas->enabled()) return;  // a disabled canvas hides its content
-    }
-    for (const auto& c : go.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+    // A disabled canvas hides its content.
+    if (Canvas* canvas = Canvas::On(go); canvas != nullptr && !canvas->enabled()) return;
+    // Component 0 is always the Transform; layout components are not graphics.
+    const auto& all = go.components();
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const std::type_info& type = typeid(*all[i]);
+        if (type == typeid(RectTransform) || type == typeid(Canvas)) continue;
+        auto* g = dynamic_cast<Graphic*>(all[i].get());
         if (g != nullptr && g->enabled()) fn(*g, frame);
     }
     for (Transform* child : node.children())
