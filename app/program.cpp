@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/progress_command.h"
+
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -26,7 +28,9 @@ std::vector<SubcommandEntry>& Subcommands() {
 }
 
 // The sub-commands this build has, one registration a line.
-void RegisterProgramSubcommands() {}
+void RegisterProgramSubcommands() {
+    RegisterSubcommand("progress", "show | set FIELD VALUE | reset", RunProgressCommand);
+}
 
 void EnsureSubcommands() {
     static const bool registered = (RegisterProgramSubcommands(), true);

@@ -1,10 +1,5 @@
 // End to end: the built program on small scenario scripts.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,65 +10,23 @@
 
 #include "app/program.h"
 #include "support/engine_fixture.h"
+#include "support/program_runner.h"
 
-extern char** environ;
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = testing_support::ProgramOutcome;
+using testing_support::ReadWholeFile;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadFile(const std::filesystem::path& path) { return ReadWholeFile(path); }
 
 class ProgramTest : public ::testing::Test {
   protected:
-    // Runs the program with the arguments; its output goes to files in the temp dir.
     Outcome Run(std::vector<std::string> args, std::vector<std::string> extraEnv = {}) {
-        std::filesystem::path outFile = dir_.path() / "stdout", errFile = dir_.path() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        args.insert(args.begin(), SCRAPLINE_BINARY);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string_view entry(*e);
-            bool replaced = false;
-            for (const std::string& x : extraEnv) {
-                replaced |= entry.substr(0, x.find('=') + 1) == x.substr(0, x.find('=') + 1);
-            }
-            if (!replaced) env.push_back(*e);
-        }
-        for (std::string& e : extraEnv) env.push_back(e.data());
-        env.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome o;
-        if (posix_spawn(&pid, SCRAPLINE_BINARY, &actions, nullptr, argv.data(), env.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        o.out = ReadFile(outFile);
-        o.err = ReadFile(errFile);
-        return o;
+        return testing_support::RunScrapline(std::move(args), dir_.path(), std::move(extraEnv));
     }
 
     std::string Script(const std::string& name, const std::string& text) {
@@ -202,6 +155,31 @@ TEST(SubcommandRegistry, DispatchesTheFirstWordWithTheRestOfTheArguments) {
     std::ostringstream help;
     EXPECT_EQ(app::RunProgram({"--help"}, help, err, in), 0);
     EXPECT_THAT(help.str(), HasSubstr("Commands:\n  echo-args  prints its arguments\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, ProgressCommandShowsSetsAndResetsTheRecord) {
+    const std::string dirArg = data().string();
+    Outcome fresh = Run({"progress", "show", "--data-dir", dirArg});
+    EXPECT_EQ(fresh.code, 0);
+    EXPECT_THAT(fresh.out, HasSubstr("Coins = 500\n"));
+    EXPECT_THAT(fresh.out, HasSubstr("Diamonds = 10\n"));
+    EXPECT_THAT(fresh.out, HasSubstr("UnlockLevels1[0] = True\n"));
+    EXPECT_THAT(fresh.out, HasSubstr("UnlockPistol[1] = 0\n"));
+
+    EXPECT_EQ(Run({"progress", "set", "Coins", "1234", "--data-dir", dirArg}).code, 0);
+    EXPECT_THAT(Run({"progress", "show", "--data-dir", dirArg}).out, HasSubstr("Coins = 1234\n"));
+    std::string file = ReadFile(data() / "a.bin");
+    EXPECT_THAT(file, HasSubstr("Coins : 1234 : System.Int32"));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.find('\n'), file.size() - 1);  // one line, one trailing line feed
+
+    EXPECT_NE(Run({"progress", "set", "NoSuchField", "1", "--data-dir", dirArg}).code, 0);
+    EXPECT_EQ(Run({"progress", "reset", "--yes", "--data-dir", dirArg}).code, 0);
+    EXPECT_FALSE(std::filesystem::exists(data() / "a.bin"));
 }
 
 }  // namespace

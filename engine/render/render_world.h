@@ -1,0 +1,37 @@
+#pragma once
+// What there is to draw: the enabled cameras, renderers and lights on active objects, each in
+// creation order. Components add themselves when enabled and leave when disabled, so the
+// renderer reads these lists each frame without searching the scene.
+
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+class Camera;
+class MeshRenderer;
+class Light;
+
+class RenderWorld : public EngineSystem {
+  public:
+    explicit RenderWorld(Engine&) {}
+
+    const std::vector<Ref<Camera>>& cameras() const { return cameras_; }
+    const std::vector<Ref<MeshRenderer>>& renderers() const { return renderers_; }
+    const std::vector<Ref<Light>>& lights() const { return lights_; }
+
+    void Add(Camera& c);
+    void Remove(Camera& c);
+    void Add(MeshRenderer& r);
+    void Remove(MeshRenderer& r);
+    void Add(Light& l);
+    void Remove(Light& l);
+
+  private:
+    std::vector<Ref<Camera>> cameras_;
+    std::vector<Ref<MeshRenderer>> renderers_;
+    std::vector<Ref<Light>> lights_;
+};
+
+}  // namespace engine
