@@ -14,12 +14,13 @@
 //
 // When enabled, the switcher looks up the parameter's hash and opens `initiallyOpen`, if set.
 //
-// Written against any animator with the operations below, so it can be exercised alone;
-// the game uses it with the engine's Animator.
+// PanelSwitcher works with the engine's Animator; BasicPanelSwitcher takes any animator with
+// the operations PanelAnimator lists.
 
 #include <concepts>
 #include <string_view>
 
+#include "engine/animation/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
@@ -101,5 +102,7 @@ class BasicPanelSwitcher : public Behaviour {
     Ref<AnimatorT> open_;
     Ref<GameObject> previouslySelected_;
 };
+
+class PanelSwitcher final : public BasicPanelSwitcher<Animator> {};
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/carousel.h"
@@ -866,6 +867,41 @@ TEST_F(PanelSwitcherTest, ClosingGivesTheSelectionBackAndReopeningKeepsThePanel)
     EXPECT_TRUE(shotguns.open());
     EXPECT_FALSE(rockets.gameObject().activeSelf());
     EXPECT_FALSE(pistols.gameObject().activeSelf());
+}
+
+TEST_F(UiTest, PanelSwitcherWithTheEnginesAnimatorWaitsForTheClosingBlend) {
+    auto controller = std::make_shared<AnimatorController>("Panel");
+    controller->AddBool("Open");
+    controller->AddState("Closed", 0.5f, false);
+    controller->AddState("Open", 0.5f, false);
+    controller->AddTransition("Closed", "Open").If("Open").Duration(0.25f);
+    controller->AddTransition("Open", "Closed").IfNot("Open").Duration(0.25f);
+
+    PanelSwitcher* switcher = nullptr;
+    std::vector<Animator*> panels;
+    {
+        Engine::BuildScope scope(eng());
+        GameObject& canvas = MakeCanvas("Shop");
+        for (const char* name : {"Pistols", "Shotguns"}) {
+            GameObject& panel = MakeRect(canvas, name, {0, 0}, {1280, 720});
+            panel.SetActive(false);
+            Animator& anim = panel.AddComponent<Animator>();
+            anim.SetController(controller);
+            panels.push_back(&anim);
+        }
+        switcher = &canvas.AddComponent<PanelSwitcher>();
+        switcher->initiallyOpen = panels[1];
+    }
+    StepSeconds(0.5);
+    EXPECT_TRUE(panels[1]->GetCurrentAnimatorStateInfo(0).IsName("Open"));
+
+    switcher->OpenPanel(*panels[0]);
+    StepSeconds(0.2);  // still blending towards "Closed"
+    EXPECT_TRUE(panels[1]->gameObject().activeSelf());
+    StepSeconds(0.1);
+    EXPECT_FALSE(panels[1]->gameObject().activeSelf());
+    EXPECT_TRUE(panels[0]->gameObject().activeSelf());
+    EXPECT_TRUE(panels[0]->GetBool("Open"));
 }
 
 }  // namespace
