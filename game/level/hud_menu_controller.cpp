@@ -1,5 +1,6 @@
 #include "game/level/hud_menu_controller.h"
 
+#include "engine/core/application.h"
 #include "engine/ui/graphic.h"
 #include "game/frontend/loading_script.h"
 #include "game/flow/menu_manager.h"

@@ -1,5 +1,6 @@
 #include "game/level/level_results.h"
 
+#include "engine/core/application.h"
 #include "engine/ui/text.h"
 #include "game/flow/menu_manager.h"
 #include "game/frontend/loading_script.h"
