@@ -91,11 +91,12 @@ Vector2 UiSystem::CanvasToScreen(Vector2 p) const {
 
 void UiSystem::RegisterCanvas(Canvas& canvas) {
     UnregisterCanvas(canvas);
-    canvases_.push_back(CanvasEntry{&canvas, nextCanvasOrder_++});
+    canvases_.push_back(CanvasEntry{Ref<Canvas>(&canvas), nextCanvasOrder_++});
 }
 
 void UiSystem::UnregisterCanvas(Canvas& canvas) {
-    std::erase_if(canvases_, [&](const CanvasEntry& e) { return e.canvas == &canvas; });
+    std::erase_if(canvases_,
+                  [&](const CanvasEntry& e) { return !e.canvas || e.canvas.get() == &canvas; });
 }
 
 void UiSystem::OnComponentRemoved(Component& c) {
@@ -103,10 +104,11 @@ void UiSystem::OnComponentRemoved(Component& c) {
 }
 
 void UiSystem::SortCanvases() {
+    std::erase_if(canvases_, [](const CanvasEntry& e) { return !e.canvas; });
     std::sort(canvases_.begin(), canvases_.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
-        if (a.canvas->sortingOrder != b.canvas->sortingOrder)
-            return a.canvas->sortingOrder < b.canvas->sortingOrder;
-        return a.order < b.order;
+        int orderA = a.canvas.get()->sortingOrder;
+        int orderB = b.canvas.get()->sortingOrder;
+        return orderA != orderB ? orderA < orderB : a.order < b.order;
     });
 }
 
@@ -115,7 +117,7 @@ void UiSystem::ForEachGraphicInDrawOrder(
     SortCanvases();
     auto visit = [&](Graphic& g, const CanvasFrame& f) { fn(g, f); };
     for (std::size_t i = 0; i < canvases_.size(); ++i) {
-        Canvas& canvas = *canvases_[i].canvas;
+        Canvas& canvas = *canvases_[i].canvas.get();
         if (!canvas.isRootCanvas()) continue;
         VisitNode(canvas.transform(), RectTransform::FrameOf(canvas.transform()), visit);
     }
@@ -128,7 +130,7 @@ Ref<Graphic> UiSystem::Raycast(Vector2 position) {
         if (g.raycastTarget && f.CanvasRect().Contains(position)) top = &g;
     };
     for (std::size_t i = 0; i < canvases_.size(); ++i) {
-        Canvas& canvas = *canvases_[i].canvas;
+        Canvas& canvas = *canvases_[i].canvas.get();
         if (!canvas.isScreenSpace() || !canvas.isRootCanvas()) continue;
         VisitNode(canvas.transform(), RectTransform::FrameOf(canvas.transform()), visit);
     }

@@ -96,7 +96,7 @@ class UiSystem : public EngineSystem {
         PointerEventData data;
     };
     struct CanvasEntry {
-        Canvas* canvas;
+        Ref<Canvas> canvas;
         long order;  // enable order, the tie-breaker
     };
     // Feeds the press state to the input registry as mouse button 0.
