@@ -1,5 +1,7 @@
 #include "app/scenario_script.h"
 
+#include "app/debug_commands.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -124,6 +126,7 @@ ScenarioCommandRegistry& ScenarioCommandRegistry::Default() {
     static ScenarioCommandRegistry registry = [] {
         ScenarioCommandRegistry r;
         RegisterBuiltInScenarioCommands(r);
+        RegisterDebugScenarioCommands(r);
         return r;
     }();
     return registry;

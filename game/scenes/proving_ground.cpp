@@ -26,6 +26,7 @@
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
 #include "game/services/review.h"
+#include "game/progress/data_centre.h"
 
 namespace game {
 
@@ -76,7 +77,7 @@ Prefab ExplosionPrefab() {
         light.intensity = 4;
         light.range = 8;
         auto& sound = root.AddComponent<AudioSource>();
-        sound.SetClip(AudioClipBank::Shared().Clip("explosion"));
+        sound.SetClip(AudioClipBank::Shared().Clip("explosion_1"));
         sound.spatialBlend = 1;
         e.Destroy(root, 2.0f);
         return root;
@@ -232,6 +233,8 @@ Prefab TargetDummyPrefab() {
 
 void BuildProvingGround(Engine& e) {
     BuildPersistentManagers(e);
+    // Started directly (tests, the runner) there was no splash to read the record.
+    DataCentre::Load();
     auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "proving_ground.json");
     if (!layout) return;
 

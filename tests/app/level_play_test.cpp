@@ -1,0 +1,84 @@
+// End to end: the proving ground played headless by scripts, won by shooting the quota of
+// dummies and lost by health, with the results in the progress file.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/engine_fixture.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using testing_support::ProgramOutcome;
+using testing_support::RunScrapline;
+
+class LevelPlayTest : public ::testing::Test {
+protected:
+    ProgramOutcome Run(std::vector<std::string> args) {
+        args.insert(args.end(), {"--data-dir", data().string()});
+        return RunScrapline(std::move(args), dir_.path());
+    }
+    std::string Script(const std::string& text) {
+        auto path = dir_.path() / "script.txt";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::filesystem::path data() const { return dir_.path() / "data"; }
+
+    testing_support::TempDir dir_;
+};
+
+// The quota of environment 1, level 0 is ten; dummies appear at 0 s, 1 s and then every 3 s.
+constexpr const char* kWinScript = R"(wait-log currrrrrrrrrrrrr0
+wait 1.5
+damage DummyBody 1000
+wait 3.2
+damage DummyBody 1000
+wait 3.2
+damage DummyBody 1000
+wait 3.2
+damage DummyBody 1000
+wait 3.2
+damage DummyBody 1000
+wait 3.2
+damage DummyBody 1000
+wait-log hellllooooooo 10
+wait-log Switch 5
+wait 3.5
+expect-no-log playyyyyyyyyyyyyyyyyyyyyyyyy
+)";
+
+TEST_F(LevelPlayTest, KillingTheQuotaWinsAndPaysTheLevelReward) {
+    ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
+    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--script", Script(kWinScript)});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find("[info] hellllooooooo"), run.out.rfind("[info] hellllooooooo"));  // once
+
+    ProgramOutcome record = Run({"progress", "show"});
+    EXPECT_THAT(record.out, HasSubstr("Coins = 600\n"));
+    EXPECT_THAT(record.out, HasSubstr("Diamonds = 12\n"));
+    EXPECT_THAT(record.out, HasSubstr("UnlockLevels1[1] = True\n"));
+    EXPECT_THAT(record.out, HasSubstr("RateID = 1\n"));
+}
+
+TEST_F(LevelPlayTest, LosingAllHealthEndsOnTheFailedScreenWithTimeStopped) {
+    ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
+    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
+wait 0.5
+damage Player 1000
+wait-log playyyyyyyyyyyyyyyyyyyyyyyyy 2
+wait-log Switch 2
+wait 3.5
+expect-no-log hellllooooooo
+)")});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("time scale: 0"));
+    ProgramOutcome record = Run({"progress", "show"});
+    EXPECT_THAT(record.out, HasSubstr("Coins = 500\n"));
+    EXPECT_THAT(record.out, HasSubstr("UnlockLevels1[1] = False\n"));
+}
+
+}  // namespace
