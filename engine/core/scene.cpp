@@ -74,21 +74,10 @@ void SceneManager::LoadNow(int index) {
     engine_.BuildScene(builder);
 }
 
-GameObject* Instantiate(const Prefab& prefab) {
-    Engine* e = Engine::Current();
-    if (e == nullptr || !prefab) {
-        Log::Error("The Object you want to instantiate is null.");
-        return nullptr;
-    }
-    GameObject* root = nullptr;
-    {
-        Engine::BuildScope scope(*e);
-        e->Guard(nullptr, ("Instantiate " + prefab.name()).c_str(), [&] { root = &prefab.Build(*e); });
-    }
-    return root;
-}
+namespace {
 
-GameObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation, Transform* parent) {
+// Builds the template inside a build scope so Awake and OnEnable run once it is placed.
+GameObject* BuildInstance(const Prefab& prefab, const std::function<void(GameObject&)>& place) {
     Engine* e = Engine::Current();
     if (e == nullptr || !prefab) {
         Log::Error("The Object you want to instantiate is null.");
@@ -99,12 +88,22 @@ GameObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotat
         Engine::BuildScope scope(*e);
         e->Guard(nullptr, ("Instantiate " + prefab.name()).c_str(), [&] {
             root = &prefab.Build(*e);
-            if (parent != nullptr) root->transform().SetParent(parent, false);
-            root->transform().SetPosition(position);
-            root->transform().SetRotation(rotation);
+            if (place) place(*root);
         });
     }
     return root;
+}
+
+}  // namespace
+
+GameObject* Instantiate(const Prefab& prefab) { return BuildInstance(prefab, nullptr); }
+
+GameObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation, Transform* parent) {
+    return BuildInstance(prefab, [&](GameObject& root) {
+        if (parent != nullptr) root.transform().SetParent(parent, false);
+        root.transform().SetPosition(position);
+        root.transform().SetRotation(rotation);
+    });
 }
 
 }  // namespace engine
