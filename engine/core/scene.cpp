@@ -26,6 +26,10 @@ bool SceneManager::Request(int index, const std::string& what, std::shared_ptr<A
                    "' couldn't be loaded because it has not been added to the build settings.");
         return false;
     }
+    if (pendingOp_ && pendingOp_ != op) {
+        pendingOp_->superseded = true;
+        pendingOp_->isDone = true;
+    }
     pending_ = index;
     pendingOp_ = std::move(op);
     return true;

@@ -44,7 +44,10 @@ struct Scene {
 };
 
 struct AsyncOperation {
+    // True once the scene is built, or once a later request of the same frame replaced this one
+    // (then `superseded` is set too), so nobody waits forever for a load that will not come.
     bool isDone = false;
+    bool superseded = false;
     float progress = 0;
     bool allowSceneActivation = true;
 };

@@ -52,6 +52,16 @@ TEST_F(ScenesTest, TheLastRequestOfAFrameWins) {
     EXPECT_FALSE(eng().Find("Shop root"));
 }
 
+TEST_F(ScenesTest, AReplacedBackgroundLoadEndsInsteadOfWaitingForever) {
+    auto replaced = eng().scenes().LoadSceneAsync("Shop");
+    ASSERT_NE(replaced, nullptr);
+    eng().scenes().LoadScene(1);
+    EXPECT_TRUE(replaced->isDone);
+    EXPECT_TRUE(replaced->superseded);
+    StepFrames(1);
+    EXPECT_EQ(eng().scenes().GetActiveScene().name, "Level");
+}
+
 TEST_F(ScenesTest, UnknownScenesLogAndChangeNothing) {
     eng().scenes().LoadNow(0);
     eng().scenes().LoadScene("Nowhere");
