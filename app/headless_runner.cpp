@@ -117,8 +117,10 @@ bool AllDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The build index the --scene option names; -1 (with a message) when there is none.
-int ResolveScene(const engine::SceneManager& scenes, const std::string& wanted, std::ostream& err) {
+}  // namespace
+
+int ResolveSceneIndex(const engine::SceneManager& scenes, const std::string& wanted,
+                      std::ostream& err) {
     int count = scenes.sceneCountInBuildSettings();
     int index = -1;
     if (wanted.empty()) {
@@ -135,6 +137,8 @@ int ResolveScene(const engine::SceneManager& scenes, const std::string& wanted, 
     err << '\n';
     return -1;
 }
+
+namespace {
 
 std::uint64_t FramesFor(double seconds, int fps) {
     if (!(seconds > 0)) return 0;
@@ -178,7 +182,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         } else {
             game::RegisterScenes(engine->scenes());
         }
-        int sceneIndex = ResolveScene(engine->scenes(), options.scene, err);
+        int sceneIndex = ResolveSceneIndex(engine->scenes(), options.scene, err);
         if (sceneIndex < 0) return 2;
 
         const int fps = options.fps > 0 ? options.fps : 60;

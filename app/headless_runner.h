@@ -35,6 +35,11 @@ struct HeadlessOptions {
 // not start (unreadable or malformed script, unknown scene).
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
 
+// The build index that --scene names (a name, a build index, or empty for the first scene);
+// -1, with the build list printed to `err`, when there is none.
+int ResolveSceneIndex(const engine::SceneManager& scenes, const std::string& wanted,
+                      std::ostream& err);
+
 // Extra sections of the --dump output, printed after the state section in the order added.
 using DumpSection = std::function<void(engine::Engine&, std::ostream&)>;
 void RegisterDumpSection(std::string title, DumpSection section);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/desktop/windowed_program.h"
 #include "app/headless_runner.h"
 #include "app/scenario_script.h"
 #include "engine/core/format.h"
@@ -48,13 +49,17 @@ void PrintUsage(std::ostream& out) {
            "Options:\n"
            "  --headless          run without a window on a manual clock at a fixed frame rate\n"
            "  --scene NAME|INDEX  the scene of the build list to start in (default: the first)\n"
-           "  --seconds S         run length in seconds of the game clock (default: "
+           "  --seconds S         run length in seconds (headless default: "
         << engine::FormatFloat(static_cast<float>(kDefaultRunSeconds))
         << " without a script,\n"
-           "                      the script's end with one)\n"
+           "                      the script's end with one; in a window: until it is closed)\n"
            "  --fps N             frames per second of the manual clock (default: 60)\n"
+           "  --width N           window width in pixels (default: 1280)\n"
+           "  --height N          window height in pixels (default: 720)\n"
+           "  --fullscreen        fill the screen (F11 switches while playing)\n"
+           "  --screenshot FILE   after --seconds of play, save the window as a PNG and quit\n"
            "  --data-dir DIR      the directory of the progress and other files\n"
-           "  --script FILE       run a scenario script alongside the frames\n"
+           "  --script FILE       run a scenario script alongside the frames (always headless)\n"
            "  --seed N            random seed (default: 1)\n"
            "  --dump              add the object tree to the final state dump\n"
            "  --help              show this help and exit\n"
@@ -87,6 +92,7 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
 
 struct ParsedCommandLine {
     HeadlessOptions headless;
+    WindowOptions window;
     bool headlessGiven = false;
     bool help = false;
     bool version = false;
@@ -158,6 +164,23 @@ std::string ParseOptions(const std::vector<std::string>& args, ParsedCommandLine
                     h.fps = static_cast<int>(*fps);
                 }
             }
+        } else if (option == "--width" || option == "--height") {
+            problem = takesValue(value);
+            if (problem.empty()) {
+                std::optional<std::uint64_t> pixels = ParseUnsigned(value);
+                if (!pixels || *pixels < 160 || *pixels > 16384) {
+                    problem = option + ": '" + value + "' is not a size from 160 to 16384 pixels";
+                } else {
+                    (option == "--width" ? parsed.window.width : parsed.window.height) =
+                        static_cast<int>(*pixels);
+                }
+            }
+        } else if (option == "--fullscreen") {
+            problem = flag(parsed.window.fullscreen);
+        } else if (option == "--screenshot") {
+            problem = takesValue(parsed.window.screenshotPath);
+            if (problem.empty() && parsed.window.screenshotPath.empty())
+                problem = "--screenshot needs a file";
         } else if (option == "--seed") {
             problem = takesValue(value);
             if (problem.empty()) {
@@ -215,8 +238,27 @@ int RunProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << "scrapline " << SCRAPLINE_VERSION << '\n';
         return 0;
     }
-    if (!parsed.headlessGiven) {
-        err << "scrapline: this build has no windowed mode yet; running headless\n";
+    const HeadlessOptions& h = parsed.headless;
+    // A script needs the manual clock's exact frames, so it always runs headless.
+    const bool windowed = !parsed.headlessGiven && h.scriptPath.empty();
+    if (!windowed && !parsed.window.screenshotPath.empty()) {
+        return UsageError(err, "--screenshot needs a window (no --headless, no --script)");
+    }
+    if (windowed) {
+        WindowOptions w = parsed.window;
+        w.scene = h.scene;
+        w.seconds = h.seconds;
+        w.dataDir = h.dataDir;
+        w.seed = h.seed;
+        w.registerScenes = h.registerScenes;
+        if (!w.screenshotPath.empty() && !w.seconds) w.seconds = 0;
+        WindowedOutcome outcome = RunWindowed(w, out, err);
+        if (outcome.opened) return outcome.exitCode;
+        if (!w.screenshotPath.empty()) {
+            err << "scrapline: no display (" << outcome.reason << "); no screenshot taken\n";
+            return 1;
+        }
+        err << "scrapline: no display (" << outcome.reason << "); running headless\n";
     }
     return RunHeadless(parsed.headless, out, err);
 }

@@ -1,0 +1,60 @@
+#pragma once
+// The UI font: DejaVu Sans glyphs baked once, at start-up, into one single-channel atlas of
+// signed distances (stb_truetype), so text stays sharp at any size. The atlas also holds a
+// solid block, so plain quads and glyphs draw in the same batch.
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace app {
+
+inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct AtlasGlyph {
+    // Quad relative to the pen on the baseline, in ems (+Y up): bottom-left corner and size.
+    engine::Vector2 offset;
+    engine::Vector2 size;
+    // Texture coordinates of the quad's bottom-left and top-right corners.
+    engine::Vector2 uvMin;
+    engine::Vector2 uvMax;
+    float advance = 0;     // ems
+    bool visible = false;  // false for blanks
+};
+
+class FontAtlas {
+  public:
+    // Loads the font and bakes its glyphs; false (with `error` set) when the file cannot be
+    // read or is not a font. Without a font the atlas still has its solid block.
+    bool Load(const std::filesystem::path& fontFile, std::string& error);
+    bool loaded() const { return loaded_; }
+
+    // The glyph of a character; unknown characters show as '?'. Null without a font.
+    const AtlasGlyph* Find(char32_t codepoint) const;
+    // A texture coordinate inside the solid block.
+    engine::Vector2 solidUv() const { return solidUv_; }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<unsigned char>& pixels() const { return pixels_; }
+    // Distance-field units per em, for the shader's edge softness.
+    float pixelsPerEm() const { return kBakePixelsPerEm; }
+
+  private:
+    static constexpr float kBakePixelsPerEm = 40;
+    void Reset();
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<unsigned char> pixels_;
+    std::unordered_map<char32_t, AtlasGlyph> glyphs_;
+    AtlasGlyph ascii_[128] = {};
+    bool asciiBaked_[128] = {};
+    engine::Vector2 solidUv_;
+    bool loaded_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,70 @@
+#pragma once
+// Small owners of OpenGL objects: shader programs, meshes on the GPU and streamed vertex
+// buffers. Each frees its objects when it goes; all need a current GL context.
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <string>
+
+#include "engine/render/mesh.h"
+
+namespace app {
+
+class ShaderProgram {
+  public:
+    ShaderProgram() = default;
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    // Compiles and links; false with the driver's message in `error`.
+    bool Build(const char* vertexSource, const char* fragmentSource, std::string& error);
+    GLuint id() const { return program_; }
+    GLint Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
+    void Use() const { glUseProgram(program_); }
+
+  private:
+    GLuint program_ = 0;
+};
+
+// One mesh uploaded once: positions and normals, indexed triangles.
+class GpuMesh {
+  public:
+    GpuMesh() = default;
+    ~GpuMesh();
+    GpuMesh(GpuMesh&& other) noexcept;
+    GpuMesh& operator=(GpuMesh&& other) noexcept;
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+
+    void Upload(const engine::Mesh& mesh);
+    void Draw() const;
+    bool empty() const { return indexCount_ == 0; }
+
+  private:
+    void Release();
+    GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+    GLsizei indexCount_ = 0;
+};
+
+// A vertex buffer refilled every frame; its layout is set up once by the caller.
+class StreamBuffer {
+  public:
+    StreamBuffer() = default;
+    ~StreamBuffer();
+    StreamBuffer(const StreamBuffer&) = delete;
+    StreamBuffer& operator=(const StreamBuffer&) = delete;
+
+    void Create();
+    // Binds the vertex array and buffer (for attribute setup and drawing).
+    void Bind() const;
+    // Uploads the bytes, growing the buffer when they do not fit.
+    void Fill(const void* data, std::size_t bytes);
+
+  private:
+    GLuint vao_ = 0, buffer_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace app

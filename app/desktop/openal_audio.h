@@ -1,0 +1,73 @@
+#pragma once
+// The sound of the windowed program: an audio backend on OpenAL Soft. Each clip is uploaded
+// once to a buffer; each engine source gets its own OpenAL source (volume, pitch, loop, pause,
+// position for spatial sources); one-shots play on a pool of sources.
+//
+// The engine's space is left-handed and OpenAL's right-handed: positions and the listener's
+// orientation have their Z negated on the way in.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_system.h"
+
+namespace app {
+
+class OpenAlAudio final : public engine::AudioBackend {
+  public:
+    // Opens the default device; null, with the reason in `error`, when there is none.
+    static std::unique_ptr<OpenAlAudio> Open(std::string& error);
+    ~OpenAlAudio() override;
+    OpenAlAudio(const OpenAlAudio&) = delete;
+    OpenAlAudio& operator=(const OpenAlAudio&) = delete;
+
+    void Submit(const engine::AudioFrame& frame) override;
+    void SourceRemoved(int sourceId) override;
+
+    int voiceCount() const { return static_cast<int>(voices_.size()); }
+    int bufferCount() const { return static_cast<int>(buffers_.size()); }
+
+  private:
+    OpenAlAudio(ALCdevice* device, ALCcontext* context);
+
+    struct Buffer {
+        std::weak_ptr<const engine::AudioClip> clip;
+        ALuint id = 0;
+    };
+    struct Voice {
+        ALuint source = 0;
+        ALuint buffer = 0;
+        bool started = false;  // played since its clip was set
+        bool seen = false;     // in this frame's list
+    };
+    struct OneShotVoice {
+        ALuint source = 0;
+        int owner = 0;  // engine source id; 0 when free
+        double startedAt = 0;
+    };
+    static constexpr int kOneShotVoices = 32;
+
+    ALuint BufferFor(const std::shared_ptr<const engine::AudioClip>& clip);
+    void Place(ALuint source, engine::Vector3 position, float spatialBlend, float minDistance,
+               float maxDistance);
+    void Update(Voice& voice, const engine::AudioSourceState& state);
+    void StartOneShot(const engine::AudioOneShotStart& shot);
+    void DropBuffer(ALuint buffer);
+
+    ALCdevice* device_;
+    ALCcontext* context_;
+    std::unordered_map<const engine::AudioClip*, Buffer> buffers_;
+    std::unordered_map<int, Voice> voices_;
+    std::array<OneShotVoice, kOneShotVoices> oneShots_{};
+    std::vector<short> samples_;  // conversion scratch
+    bool paused_ = false;
+    double clock_ = 0;  // frames submitted, for picking the oldest one-shot
+};
+
+}  // namespace app

@@ -1,0 +1,245 @@
+#include "app/desktop/ui_renderer.h"
+
+#include <cmath>
+
+#include "app/desktop/fill_geometry.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+namespace app {
+
+using engine::Color;
+using engine::Rect;
+using engine::TextAnchor;
+using engine::Vector2;
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+// The atlas holds signed distances: 0.5 is a glyph's edge; the solid block is all inside.
+const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    float d = texture(uAtlas, vUv).r;
+    float w = clamp(fwidth(d) * 0.7, 0.002, 0.5);
+    float coverage = smoothstep(0.5 - w, 0.5 + w, d);
+    fragColor = vec4(vColor.rgb, vColor.a * coverage);
+}
+)";
+
+Color Times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+}  // namespace
+
+bool UiRenderer::Init(const FontAtlas& font, std::string& error) {
+    font_ = &font;
+    if (!shader_.Build(kVertex, kFragment, error)) return false;
+    buffer_.Create();
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.width(), font.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    vertices_.reserve(6 * 2048);
+    return true;
+}
+
+void UiRenderer::Push(Vector2 p, Vector2 uv, Color c) {
+    Vector2 n = CanvasToNdc(p, canvasSize_);
+    vertices_.push_back({n.x, n.y, uv.x, uv.y, c.r, c.g, c.b, c.a});
+}
+
+void UiRenderer::Quad(const Rect& r, Color c) {
+    if (c.a <= 0.001f || r.width <= 0 || r.height <= 0) return;
+    const Vector2 uv = font_->solidUv();
+    const Vector2 a = r.min(), b{r.xMax(), r.yMin()}, d = r.max(), e{r.xMin(), r.yMax()};
+    Push(a, uv, c), Push(b, uv, c), Push(d, uv, c);
+    Push(a, uv, c), Push(d, uv, c), Push(e, uv, c);
+}
+
+void UiRenderer::Text(std::string_view text, const Rect& localRect,
+                      const engine::CanvasFrame& frame, const TextStyle& style, Color c) {
+    if (!font_->loaded() || c.a <= 0.001f || text.empty()) return;
+    layout_.Layout(text, localRect, style);
+    const float size = style.fontSize;
+    for (const PlacedGlyph& placed : layout_.glyphs()) {
+        const AtlasGlyph* g = font_->Find(placed.codepoint);
+        if (g == nullptr || !g->visible) continue;
+        const Vector2 lo = frame.ToCanvas(placed.pen + g->offset * size);
+        const Vector2 hi = frame.ToCanvas(placed.pen + (g->offset + g->size) * size);
+        Push(lo, g->uvMin, c), Push({hi.x, lo.y}, {g->uvMax.x, g->uvMin.y}, c),
+            Push(hi, g->uvMax, c);
+        Push(lo, g->uvMin, c), Push(hi, g->uvMax, c),
+            Push({lo.x, hi.y}, {g->uvMin.x, g->uvMax.y}, c);
+    }
+}
+
+void UiRenderer::CenteredText(std::string_view text, const Rect& rect, float fontSize, Color color,
+                              TextAnchor anchor) {
+    TextStyle style;
+    style.fontSize = fontSize;
+    style.alignment = anchor;
+    style.truncate = false;
+    Text(text, rect, engine::CanvasFrame{{0, 0}, {1, 1}, rect}, style, color);
+}
+
+void UiRenderer::Graphic(engine::Graphic& graphic, const engine::CanvasFrame& frame) {
+    auto canvas = graphic.canvas();
+    if (canvas) canvas = canvas->rootCanvas();
+    if (canvas && !canvas->isScreenSpace()) return;  // world-space canvases are not drawn here
+    const Color color = graphic.effectiveColor();
+    if (color.a <= 0.001f) return;
+    if (auto* text = dynamic_cast<engine::Text*>(&graphic)) {
+        Text(text->text, frame.local, frame, TextStyle::Of(*text), color);
+        return;
+    }
+    const Rect rect = frame.CanvasRect();
+    FillSettings fill;
+    if (auto* image = dynamic_cast<engine::Image*>(&graphic)) fill = FillSettings::Of(*image);
+    const FillPolygon polygon = VisiblePolygon(rect, fill);
+    const Vector2 uv = font_->solidUv();
+    for (int i = 1; i + 1 < polygon.count; ++i) {
+        Push(polygon.points[0], uv, color);
+        Push(polygon.points[static_cast<std::size_t>(i)], uv, color);
+        Push(polygon.points[static_cast<std::size_t>(i) + 1], uv, color);
+    }
+}
+
+void UiRenderer::GuiCommand(const engine::GuiDrawCommand& cmd, const engine::UiSystem& ui) {
+    using Kind = engine::GuiDrawCommand::Kind;
+    // GUI rects are window pixels with +Y down.
+    const Vector2 lo = ui.ScreenToCanvas({cmd.rect.x, cmd.rect.y + cmd.rect.height});
+    const Vector2 hi = ui.ScreenToCanvas({cmd.rect.x + cmd.rect.width, cmd.rect.y});
+    const Rect r = Rect::MinMax(lo, hi);
+    const float fontSize = 14.0f / ui.scaleFactor();
+    const float fade = cmd.enabled ? 1.0f : 0.5f;
+    const Color tint{cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a * fade};
+    const Color white = Times(Color::white(), tint);
+    switch (cmd.kind) {
+        case Kind::Label:
+            CenteredText(cmd.text, r, fontSize, white, TextAnchor::UpperLeft);
+            break;
+        case Kind::Box:
+            Quad(r, Times({0.08f, 0.08f, 0.1f, 0.7f}, tint));
+            CenteredText(cmd.text, r, fontSize, white, TextAnchor::UpperCenter);
+            break;
+        case Kind::Button: {
+            float shade = cmd.active ? 0.12f : cmd.hover ? 0.32f : 0.22f;
+            Quad(r, Times({shade, shade, shade + 0.03f, 0.9f}, tint));
+            CenteredText(cmd.text, r, fontSize, white);
+            break;
+        }
+        case Kind::Toggle: {
+            const float box = std::min(r.height, 16.0f / ui.scaleFactor());
+            const Rect mark(r.x, r.y + (r.height - box) / 2, box, box);
+            Quad(mark, Times({0.22f, 0.22f, 0.25f, 0.9f}, tint));
+            if (cmd.on) {
+                const float inset = box * 0.25f;
+                Quad(Rect(mark.x + inset, mark.y + inset, box - 2 * inset, box - 2 * inset), white);
+            }
+            const Rect label(r.x + box * 1.4f, r.y, std::max(0.0f, r.width - box * 1.4f), r.height);
+            CenteredText(cmd.text, label, fontSize, white, TextAnchor::MiddleLeft);
+            break;
+        }
+    }
+}
+
+void UiRenderer::Ads(const HouseAdOverlay& ads) {
+    for (int i = 0; i < ads.adCount(); ++i) {
+        const VisibleAd& ad = ads.ad(i);
+        const Rect r = ad.rect;
+        if (!ad.fullScreen) {
+            Quad(r, {0.10f, 0.11f, 0.13f, 0.95f});
+            Quad(Rect(r.x + 3, r.y + 3, r.width - 6, r.height - 6), {0.85f, 0.45f, 0.10f, 1});
+            const bool tall = r.height > 2 * r.width / 3;
+            CenteredText("SCRAPLINE", Rect(r.x, r.center().y, r.width, r.height / 2 - 4),
+                         tall ? 46.0f : 30.0f, Color::white(), TextAnchor::LowerCenter);
+            CenteredText("More robots to scrap. Play now!",
+                         Rect(r.x, r.y + 4, r.width, r.height / 2 - 4), tall ? 20.0f : 18.0f,
+                         {1, 0.93f, 0.8f, 1}, TextAnchor::UpperCenter);
+            CenteredText("Ad", Rect(r.x + 8, r.y + 4, 40, r.height - 8), 13, {1, 1, 1, 0.8f},
+                         TextAnchor::UpperLeft);
+            continue;
+        }
+        Quad(r, {0.04f, 0.05f, 0.07f, 0.97f});
+        const Vector2 c = r.center();
+        Quad(Rect(c.x - 360, c.y - 150, 720, 300), {0.85f, 0.45f, 0.10f, 1});
+        CenteredText("SCRAPLINE", Rect(c.x - 360, c.y, 720, 130), 84, Color::white(),
+                     TextAnchor::MiddleCenter);
+        CenteredText(ad.rewarded ? "Rewarded video: watch to the end for your reward"
+                                 : "Every robot counts. Play the next level now!",
+                     Rect(c.x - 360, c.y - 130, 720, 120), 26, {1, 0.93f, 0.8f, 1},
+                     TextAnchor::MiddleCenter);
+        CenteredText(ad.rewarded ? "Rewarded ad" : "Ad", Rect(r.x + 30, r.yMax() - 70, 400, 40), 22,
+                     {1, 1, 1, 0.7f}, TextAnchor::MiddleLeft);
+        const Rect close = ads.closeButton();
+        float shade = ads.closePressed() ? 0.25f : 0.4f;
+        Quad(close, {shade, shade, shade, 0.95f});
+        CenteredText("X", close, 44, Color::white());
+    }
+}
+
+void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCamera) {
+    canvasSize_ = ui.canvasSize();
+    if (!(canvasSize_.x > 0 && canvasSize_.y > 0)) return;
+    vertices_.clear();
+    if (noCamera) {
+        const Rect all(0, 0, canvasSize_.x, canvasSize_.y);
+        CenteredText("No cameras rendering", all, 30, {0.85f, 0.85f, 0.85f, 1});
+    }
+    ui.ForEachGraphicInDrawOrder(
+        [this](engine::Graphic& g, const engine::CanvasFrame& f) { Graphic(g, f); });
+    for (const engine::GuiDrawCommand& cmd : ui.gui().drawCommands()) GuiCommand(cmd, ui);
+    Ads(ads);
+    if (vertices_.empty()) return;
+
+    shader_.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glUniform1i(shader_.Uniform("uAtlas"), 0);
+    buffer_.Fill(vertices_.data(), vertices_.size() * sizeof(Vertex));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace app

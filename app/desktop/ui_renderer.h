@@ -1,0 +1,64 @@
+#pragma once
+// The 2-D pass, drawn over the 3-D one in a single batch: every screen-space canvas (by
+// sorting order, then sibling order) on the virtual canvas scaled to the window, the
+// immediate-mode GUI records, and the house-ad overlay on top of everything.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/desktop/font_atlas.h"
+#include "app/desktop/gl_resources.h"
+#include "app/desktop/house_ads.h"
+#include "app/desktop/text_layout.h"
+#include "engine/core/math.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+class Graphic;
+class UiSystem;
+struct GuiDrawCommand;
+}  // namespace engine
+
+namespace app {
+
+// Canvas space (origin bottom-left, +Y up) to OpenGL's normalised device coordinates.
+inline engine::Vector2 CanvasToNdc(engine::Vector2 p, engine::Vector2 canvasSize) {
+    return {p.x / canvasSize.x * 2 - 1, p.y / canvasSize.y * 2 - 1};
+}
+
+class UiRenderer {
+  public:
+    // Builds the shader and uploads the font atlas (which may be fontless: text is skipped).
+    bool Init(const FontAtlas& font, std::string& error);
+
+    // `noCamera`: nothing in the scene renders, which the pass says on screen.
+    void Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCamera);
+
+    // ---- batch building (public for the overlay drawing helpers) ----
+    void Quad(const engine::Rect& canvasRect, engine::Color color);
+    void Text(std::string_view text, const engine::Rect& localRect,
+              const engine::CanvasFrame& frame, const TextStyle& style, engine::Color color);
+
+  private:
+    struct Vertex {
+        float x, y, u, v, r, g, b, a;
+    };
+    void Push(engine::Vector2 canvasPoint, engine::Vector2 uv, engine::Color c);
+    void Graphic(engine::Graphic& graphic, const engine::CanvasFrame& frame);
+    void GuiCommand(const engine::GuiDrawCommand& command, const engine::UiSystem& ui);
+    void Ads(const HouseAdOverlay& ads);
+    void CenteredText(std::string_view text, const engine::Rect& rect, float fontSize,
+                      engine::Color color,
+                      engine::TextAnchor anchor = engine::TextAnchor::MiddleCenter);
+
+    const FontAtlas* font_ = nullptr;
+    ShaderProgram shader_;
+    StreamBuffer buffer_;
+    GLuint atlas_ = 0;
+    std::vector<Vertex> vertices_;
+    TextLayout layout_;
+    engine::Vector2 canvasSize_{1280, 720};
+};
+
+}  // namespace app

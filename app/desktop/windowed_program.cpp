@@ -1,0 +1,262 @@
+#include "app/desktop/windowed_program.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "app/desktop/desktop_input.h"
+#include "app/desktop/house_ads.h"
+#include "app/desktop/openal_audio.h"
+#include "app/desktop/renderer.h"
+#include "app/desktop/screenshot.h"
+#include "app/headless_runner.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/cursor.h"
+#include "engine/services/service_hub.h"
+#include "engine/ui/ui_system.h"
+#include "game/scenes/build_list.h"
+
+namespace app {
+namespace {
+
+// SDL with a window and a current GL context; everything undone in reverse on destruction.
+class Window {
+  public:
+    ~Window() {
+        if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (initialized_) SDL_Quit();
+    }
+
+    bool Open(const WindowOptions& options, std::string& reason) {
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            reason = SDL_GetError();
+            return false;
+        }
+        initialized_ = true;
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow("Scrapline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, flags);
+        if (window_ == nullptr) {
+            reason = SDL_GetError();
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_ == nullptr) {
+            reason = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+            return false;
+        }
+        if (epoxy_gl_version() < 33) {
+            reason = "the display's OpenGL is older than 3.3";
+            return false;
+        }
+        SDL_GL_SetSwapInterval(1);
+        return true;
+    }
+
+    SDL_Window* get() const { return window_; }
+    void ToggleFullscreen() {
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+  private:
+    bool initialized_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+// Prints engine log lines as the headless runner does.
+class LogToStream {
+  public:
+    explicit LogToStream(std::ostream& out) {
+        sink_ = engine::Log::AddSink([&out](const engine::LogLine& line) {
+            out << '[' << engine::Log::LevelName(line.level) << "] " << line.text << '\n';
+            out.flush();
+        });
+    }
+    ~LogToStream() { engine::Log::RemoveSink(sink_); }
+    LogToStream(const LogToStream&) = delete;
+    LogToStream& operator=(const LogToStream&) = delete;
+
+  private:
+    int sink_ = 0;
+};
+
+// Announces Backgrounded once each time the window is minimised or loses focus.
+class BackgroundWatch {
+  public:
+    // True when this event sent the window to the background.
+    bool Handle(const SDL_WindowEvent& e) {
+        switch (e.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimized_ = true;
+                return Enter();
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_HIDDEN:
+                return Enter();
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+                minimized_ = false;
+                if (e.event == SDL_WINDOWEVENT_RESTORED) background_ = false;
+                return false;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                background_ = false;
+                minimized_ = false;
+                return false;
+            default:
+                return false;
+        }
+    }
+    bool Enter() {
+        if (background_) return false;
+        background_ = true;
+        engine::Application::Announce(engine::AppEvent::Backgrounded);
+        return true;
+    }
+    bool minimized() const { return minimized_; }
+
+  private:
+    bool background_ = false;
+    bool minimized_ = false;
+};
+
+}  // namespace
+
+WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std::ostream& err) {
+    WindowedOutcome outcome;
+    Window window;
+    if (!window.Open(options, outcome.reason)) return outcome;
+    outcome.opened = true;
+
+    engine::Application::SetHeadless(false);
+    engine::Application::ClearQuitRequest();
+    engine::Application::SetPersistentDataPath(
+        engine::Application::ResolveDataDirectory(options.dataDir));
+    std::error_code ec;
+    if (!std::filesystem::is_directory(engine::Application::persistentDataPath(), ec)) {
+        err << "scrapline: cannot create the data directory '"
+            << engine::Application::persistentDataPath().string() << "'\n";
+        outcome.exitCode = 2;
+        return outcome;
+    }
+
+    LogToStream log(out);
+    auto engine = std::make_unique<engine::Engine>(engine::EngineConfig{options.seed});
+    if (options.registerScenes) {
+        options.registerScenes(engine->scenes());
+    } else {
+        game::RegisterScenes(engine->scenes());
+    }
+    const int sceneIndex = ResolveSceneIndex(engine->scenes(), options.scene, err);
+    if (sceneIndex < 0) {
+        outcome.exitCode = 2;
+        return outcome;
+    }
+
+    Renderer renderer;
+    std::string problem;
+    if (!renderer.Init(problem)) {
+        outcome.opened = false;
+        outcome.reason = "the renderer could not start: " + problem;
+        return outcome;
+    }
+    std::string audioProblem;
+    if (auto audio = OpenAlAudio::Open(audioProblem)) {
+        engine->System<engine::AudioSystem>().SetBackend(std::move(audio));
+    } else {
+        engine::Log::Warning("Audio: " + audioProblem + "; the game stays silent");
+    }
+
+    engine::UiSystem& ui = engine->System<engine::UiSystem>();
+    engine::LocalAdSdk& ads = engine->System<engine::ServiceHub>().localAds();
+    HouseAdOverlay overlay;
+    DesktopInput input(*engine, overlay);
+    int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+    SDL_GetWindowSize(window.get(), &windowWidth, &windowHeight);
+    input.SetWindowSize(windowWidth, windowHeight);
+    engine->renderHook = [&] {
+        overlay.Update(ads, ui.canvasSize());
+        renderer.Render(*engine, drawableWidth, drawableHeight, overlay);
+    };
+
+    engine->scenes().LoadNow(sceneIndex);
+    BackgroundWatch background;
+    bool relativeMouse = false;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool running = true;
+    while (running) {
+        overlay.Update(ads, ui.canvasSize());
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) {
+            if (e.type == SDL_QUIT) {
+                running = false;
+            } else if (e.type == SDL_WINDOWEVENT) {
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    input.SetWindowSize(e.window.data1, e.window.data2);
+                }
+                if (background.Handle(e.window)) input.ReleaseAll();
+            } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+                if (background.Enter()) input.ReleaseAll();
+            } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 &&
+                       e.key.repeat == 0) {
+                window.ToggleFullscreen();
+            } else {
+                input.HandleEvent(e);
+            }
+        }
+        if (!running) break;
+
+        const bool look = input.looking();
+        input.keyboardMouse().lookEnabled = look;
+        if (look != relativeMouse) {
+            relativeMouse = look;
+            SDL_SetRelativeMouseMode(look ? SDL_TRUE : SDL_FALSE);
+        }
+        SDL_ShowCursor(engine::Cursor::visible && !look ? SDL_ENABLE : SDL_DISABLE);
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float delta =
+            static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
+        last = now;
+        SDL_GL_GetDrawableSize(window.get(), &drawableWidth, &drawableHeight);
+        engine->Frame(delta);
+
+        const bool timeUp = options.seconds && engine->time().unscaledTime >= *options.seconds;
+        if (timeUp && !options.screenshotPath.empty()) {
+            std::string why;
+            if (SaveFramebuffer(options.screenshotPath, drawableWidth, drawableHeight, why)) {
+                engine::Log::Info("Screenshot written to " + options.screenshotPath);
+            } else {
+                err << "scrapline: screenshot: " << why << '\n';
+                outcome.exitCode = 1;
+            }
+        }
+        SDL_GL_SwapWindow(window.get());
+        if (timeUp || engine::Application::QuitRequested()) running = false;
+        if (background.minimized()) SDL_Delay(16);  // nothing to show; do not spin
+    }
+
+    // Files are made durable on this announcement; the game may have made it already.
+    engine::Application::Quit();
+    engine->renderHook = nullptr;
+    return outcome;
+}
+
+}  // namespace app
