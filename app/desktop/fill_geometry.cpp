@@ -93,7 +93,20 @@ FillPolygon Sector(const Rect& r, Vector2 centre, float startDegrees, float swee
     return p;
 }
 
-FillPolygon Radial(const Rect& r, const FillSettings& f) {
+FillPolygon RadialInUnitSquare(const Rect& r, const FillSettings& f);
+
+// Radial fills turn in the image's own unit square, so half a Radial90 fill always cuts along
+// the diagonal, whatever the rect's shape; the result is then stretched onto the rect.
+FillPolygon Radial(const Rect& rect, const FillSettings& f) {
+    FillPolygon unit = RadialInUnitSquare(Rect(0, 0, 1, 1), f);
+    for (int i = 0; i < unit.count; ++i) {
+        Vector2& p = unit.points[static_cast<std::size_t>(i)];
+        p = {rect.x + p.x * rect.width, rect.y + p.y * rect.height};
+    }
+    return unit;
+}
+
+FillPolygon RadialInUnitSquare(const Rect& r, const FillSettings& f) {
     const int origin = ((f.origin % 4) + 4) % 4;
     const float amount = f.amount;
     const float turn = f.clockwise ? -1.0f : 1.0f;

@@ -5,7 +5,8 @@
 //
 // Radial origins: Radial90 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right corner;
 // Radial180 0 bottom, 1 left, 2 top, 3 right edge; Radial360 0 bottom, 1 right, 2 top, 3 left.
-// Linear origins: 0 left/bottom, 1 right/top.
+// Linear origins: 0 left/bottom, 1 right/top. Radial angles are measured in the image's unit
+// square (as its texture would be), so the cut of half a Radial90 fill runs corner to corner.
 
 #include <array>
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,7 +13,6 @@
 #include "support/engine_fixture.h"
 #include "support/program_runner.h"
 
-
 namespace {
 
 using ::testing::HasSubstr;
@@ -21,7 +21,9 @@ using ::testing::Not;
 using Outcome = testing_support::ProgramOutcome;
 using testing_support::ReadWholeFile;
 
-std::string ReadFile(const std::filesystem::path& path) { return ReadWholeFile(path); }
+std::string ReadFile(const std::filesystem::path& path) {
+    return ReadWholeFile(path);
+}
 
 class ProgramTest : public ::testing::Test {
   protected:
@@ -50,6 +52,7 @@ TEST_F(ProgramTest, HelpAndVersion) {
     EXPECT_EQ(help.code, 0);
     EXPECT_THAT(help.out, HasSubstr("usage: scrapline"));
     EXPECT_THAT(help.out, HasSubstr("--script FILE"));
+    EXPECT_THAT(help.out, HasSubstr("--screenshot FILE"));
     EXPECT_THAT(help.out, HasSubstr("wait-log TEXT [TIMEOUT]"));
     EXPECT_EQ(help.err, "");
 
@@ -66,6 +69,11 @@ TEST_F(ProgramTest, BadCommandLinesExitTwoWithUsageOnStderr) {
         {"--headless", "--seconds=soon"},
         {"--headless", "--dump=yes"},
         {"--headless", "stray"},
+        {"--width", "12"},
+        {"--height=tall"},
+        {"--fullscreen=yes"},
+        {"--screenshot"},
+        {"--headless", "--screenshot", "shot.png"},
         {"teleport"},
     };
     for (const auto& args : cases) {
@@ -124,12 +132,24 @@ TEST_F(ProgramTest, DataDirectoryFollowsTheEnvironmentWithoutTheOption) {
     EXPECT_TRUE(std::filesystem::is_directory(fromEnv));
 }
 
-TEST_F(ProgramTest, WithoutHeadlessItSaysSoAndRunsHeadless) {
-    Outcome o = Run({"--data-dir", data().string(), "--seconds", "0.1", "--dump"});
+TEST_F(ProgramTest, WithoutADisplayItSaysSoOnceAndRunsHeadless) {
+    const std::vector<std::string> noDisplay = {
+        "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
+    Outcome o = Run({"--data-dir", data().string(), "--seconds", "0.1", "--dump"}, noDisplay);
     EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(o.err, "scrapline: this build has no windowed mode yet; running headless\n");
+    EXPECT_THAT(o.err, ::testing::StartsWith("scrapline: no display ("));
+    EXPECT_THAT(o.err, ::testing::EndsWith("); running headless\n"));
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_THAT(o.out, HasSubstr("frames: 6\n"));
     EXPECT_THAT(o.out, HasSubstr("== objects\nPlaceholder [PlaceholderScene]\n"));
+
+    // A screenshot cannot be had without a window: that fails rather than pretending.
+    Outcome shot =
+        Run({"--data-dir", data().string(), "--screenshot", (dir_.path() / "s.png").string()},
+            noDisplay);
+    EXPECT_EQ(shot.code, 1);
+    EXPECT_THAT(shot.err, HasSubstr("no screenshot taken"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "s.png"));
 }
 
 }  // namespace

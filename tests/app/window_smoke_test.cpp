@@ -1,0 +1,146 @@
+// The windowed program under a virtual X display (Xvfb, Mesa's software OpenGL): it opens its
+// window, draws, writes a screenshot of the window's size and quits on its own.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "support/engine_fixture.h"
+#include "support/program_runner.h"
+
+extern char** environ;
+
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        std::string dir =
+            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return "";
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const {
+        return &rgb.at(static_cast<std::size_t>((y * width + x) * 3));
+    }
+    std::size_t distinctColours() const {
+        std::set<int> colours;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+            colours.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+        return colours.size();
+    }
+};
+
+class WindowSmokeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        xvfbRun_ = FindOnPath("xvfb-run");
+        if (xvfbRun_.empty()) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    }
+
+    // Runs the program in an 800×450 window under xvfb-run; returns its exit code.
+    int RunWindowed(const std::vector<std::string>& extra, const std::filesystem::path& shot) {
+        std::vector<std::string> args = {xvfbRun_,
+                                         "-a",
+                                         "-s",
+                                         "-screen 0 1024x768x24",
+                                         SCRAPLINE_BINARY,
+                                         "--data-dir",
+                                         (dir_.path() / "data").string(),
+                                         "--width",
+                                         "800",
+                                         "--height",
+                                         "450",
+                                         "--seconds",
+                                         "0.3",
+                                         "--screenshot",
+                                         shot.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        out_ = dir_.path() / "stdout";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, out_.c_str(), O_WRONLY | O_APPEND, 0644);
+        pid_t pid = 0;
+        int status = -1;
+        if (posix_spawn(&pid, xvfbRun_.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+            waitpid(pid, &status, 0);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string output() const { return testing_support::ReadWholeFile(out_); }
+
+    static Picture Load(const std::filesystem::path& png) {
+        Picture p;
+        int channels = 0;
+        unsigned char* data = stbi_load(png.c_str(), &p.width, &p.height, &channels, 3);
+        if (data == nullptr) return p;
+        p.rgb.assign(data, data + static_cast<std::ptrdiff_t>(p.width) * p.height * 3);
+        stbi_image_free(data);
+        return p;
+    }
+
+    testing_support::TempDir dir_;
+    std::string xvfbRun_;
+    std::filesystem::path out_;
+};
+
+TEST_F(WindowSmokeTest, ThePlaceholderSceneShowsInAWindowAndIsScreenshotted) {
+    const std::filesystem::path shot = dir_.path() / "placeholder.png";
+    ASSERT_EQ(RunWindowed({}, shot), 0) << output();
+    EXPECT_THAT(output(), HasSubstr("Placeholder scene started"));
+    EXPECT_THAT(output(), HasSubstr("Screenshot written to " + shot.string()));
+    Picture p = Load(shot);
+    ASSERT_EQ(p.width, 800) << "not a PNG, or not of the window's size";
+    ASSERT_EQ(p.height, 450);
+    // Nothing renders a camera there: black, with the notice that says so in the middle.
+    EXPECT_GT(p.distinctColours(), 2u);
+    EXPECT_EQ(p.at(5, 5)[0], 0);
+}
+
+TEST_F(WindowSmokeTest, ALevelDrawsSkyAboveFloorAndItsHud) {
+    const std::filesystem::path shot = dir_.path() / "level.png";
+    ASSERT_EQ(RunWindowed({"--scene", "ProvingGround"}, shot), 0) << output();
+    Picture p = Load(shot);
+    ASSERT_EQ(p.width, 800);
+    ASSERT_EQ(p.height, 450);
+    EXPECT_GT(p.distinctColours(), 20u);
+    // Left edge, clear of the HUD and the banners: the sky is bluer than the floor below it.
+    const unsigned char* sky = p.at(4, 120);
+    const unsigned char* floor = p.at(4, 440);
+    EXPECT_GT(sky[2], sky[0] + 40) << "sky";
+    EXPECT_LT(floor[2], floor[0] + 40) << "floor";
+}
+
+}  // namespace
