@@ -196,7 +196,7 @@ void UiRenderer::Ads(const HouseAdOverlay& ads) {
                          TextAnchor::UpperLeft);
             continue;
         }
-        Quad(r, {0.04f, 0.05f, 0.07f, 0.97f});
+        Quad(r, {0.04f, 0.05f, 0.07f, 1});
         const Vector2 c = r.center();
         Quad(Rect(c.x - 360, c.y - 150, 720, 300), {0.85f, 0.45f, 0.10f, 1});
         CenteredText("SCRAPLINE", Rect(c.x - 360, c.y, 720, 130), 84, Color::white(),
@@ -218,14 +218,15 @@ void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCa
     canvasSize_ = ui.canvasSize();
     if (!(canvasSize_.x > 0 && canvasSize_.y > 0)) return;
     vertices_.clear();
-    if (noCamera) {
-        const Rect all(0, 0, canvasSize_.x, canvasSize_.y);
-        CenteredText("No cameras rendering", all, 30, {0.85f, 0.85f, 0.85f, 1});
-    }
     ui.ForEachGraphicInDrawOrder(
         [this](engine::Graphic& g, const engine::CanvasFrame& f) { Graphic(g, f); });
     for (const engine::GuiDrawCommand& cmd : ui.gui().drawCommands()) GuiCommand(cmd, ui);
     Ads(ads);
+    // An empty screen says why it is empty.
+    if (noCamera && vertices_.empty()) {
+        const Rect all(0, 0, canvasSize_.x, canvasSize_.y);
+        CenteredText("No cameras rendering", all, 30, {0.85f, 0.85f, 0.85f, 1});
+    }
     if (vertices_.empty()) return;
 
     shader_.Use();

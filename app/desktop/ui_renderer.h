@@ -32,7 +32,7 @@ class UiRenderer {
     // Builds the shader and uploads the font atlas (which may be fontless: text is skipped).
     bool Init(const FontAtlas& font, std::string& error);
 
-    // `noCamera`: nothing in the scene renders, which the pass says on screen.
+    // `noCamera`: no camera renders; when nothing else shows either, the pass says so.
     void Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCamera);
 
     // ---- batch building (public for the overlay drawing helpers) ----

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 
+#include "app/desktop/background_watch.h"
 #include "app/desktop/desktop_input.h"
 #include "app/desktop/house_ads.h"
 #include "app/desktop/openal_audio.h"
@@ -95,45 +96,6 @@ class LogToStream {
 
   private:
     int sink_ = 0;
-};
-
-// Announces Backgrounded once each time the window is minimised or loses focus.
-class BackgroundWatch {
-  public:
-    // True when this event sent the window to the background.
-    bool Handle(const SDL_WindowEvent& e) {
-        switch (e.event) {
-            case SDL_WINDOWEVENT_MINIMIZED:
-                minimized_ = true;
-                return Enter();
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_HIDDEN:
-                return Enter();
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_EXPOSED:
-                minimized_ = false;
-                if (e.event == SDL_WINDOWEVENT_RESTORED) background_ = false;
-                return false;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                background_ = false;
-                minimized_ = false;
-                return false;
-            default:
-                return false;
-        }
-    }
-    bool Enter() {
-        if (background_) return false;
-        background_ = true;
-        engine::Application::Announce(engine::AppEvent::Backgrounded);
-        return true;
-    }
-    bool minimized() const { return minimized_; }
-
-  private:
-    bool background_ = false;
-    bool minimized_ = false;
 };
 
 }  // namespace

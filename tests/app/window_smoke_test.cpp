@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -91,9 +92,22 @@ class WindowSmokeTest : public ::testing::Test {
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, out_.c_str(), O_WRONLY | O_APPEND, 0644);
+        // The X, D-Bus and software-GL libraries (and llvmpipe's generated code) keep memory to
+        // the end of the process, which the sanitizer build's leak check would report as ours;
+        // our own code's leaks are checked by the unit tests, which need no display.
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string_view(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+        }
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") +
+                      (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         pid_t pid = 0;
         int status = -1;
-        if (posix_spawn(&pid, xvfbRun_.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&pid, xvfbRun_.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
             waitpid(pid, &status, 0);
         }
         posix_spawn_file_actions_destroy(&actions);

@@ -5,8 +5,10 @@
 
 #include <memory>
 
+#include "app/desktop/background_watch.h"
 #include "app/desktop/desktop_input.h"
 #include "app/desktop/house_ads.h"
+#include "engine/core/application.h"
 #include "engine/services/service_hub.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
@@ -230,6 +232,32 @@ TEST_F(DesktopInputTest, BannersTakeTheirPlacesOnTheCanvas) {
     sdk.Find("Banner Ad")->HideAd();
     overlay.Update(sdk, {1280, 720});
     EXPECT_EQ(overlay.adCount(), 1);
+}
+
+TEST(BackgroundWatch, AnnouncesOncePerTripToTheBackground) {
+    int announced = 0;
+    int listener =
+        Application::AddListener([&](AppEvent e) { announced += e == AppEvent::Backgrounded; });
+    app::BackgroundWatch watch;
+    auto send = [&](Uint8 what) {
+        SDL_WindowEvent e{};
+        e.type = SDL_WINDOWEVENT;
+        e.event = what;
+        return watch.Handle(e);
+    };
+    // Minimising also takes the focus away: one announcement for both.
+    EXPECT_TRUE(send(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_FALSE(send(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(watch.minimized());
+    EXPECT_EQ(announced, 1);
+    send(SDL_WINDOWEVENT_RESTORED);
+    send(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(watch.minimized());
+    EXPECT_TRUE(send(SDL_WINDOWEVENT_FOCUS_LOST));  // the next trip is announced again
+    EXPECT_FALSE(watch.Enter());
+    EXPECT_FALSE(send(SDL_WINDOWEVENT_MOVED));
+    EXPECT_EQ(announced, 2);
+    Application::RemoveListener(listener);
 }
 
 }  // namespace
