@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -36,6 +37,12 @@ class Window {
     }
 
     bool Open(const WindowOptions& options, std::string& reason) {
+        // Without a display SDL would fall back to drawing off screen, which nobody sees; a
+        // video driver asked for by name (SDL_VIDEODRIVER=kmsdrm, offscreen) is still tried.
+        if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
+            reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return false;
+        }
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             reason = SDL_GetError();
@@ -76,6 +83,11 @@ class Window {
     }
 
   private:
+    static bool Set(const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && *value != '\0';
+    }
+
     bool initialized_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
