@@ -7,6 +7,7 @@
 #include "engine/navigation/nav_mesh_build_input.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -21,6 +22,7 @@
 #include "game/level/game_master.h"
 #include "game/level/hud_menu_controller.h"
 #include "game/level/level_results.h"
+#include "game/player/ladder.h"
 #include "game/player/look.h"
 #include "game/player/player_controller.h"
 #include "game/scenes/scene_kit.h"
@@ -204,6 +206,15 @@ GameObject& BuildPlayer(Engine& e) {
     body.myAudioSource2 = player.AddComponent<AudioSource>();
     body.myAudioSource2->playOnAwake = false;
     body.hurtsounds = AudioClipBank::Shared().Variants("hurt");
+    const AudioClipBank& clips = AudioClipBank::Shared();
+    body.walkloop = clips.Clip("walk_loop");
+    body.runloop = clips.Clip("run_loop");
+    body.crouchloop = clips.Clip("crouch_loop");
+    body.climbloop = clips.Clip("ladder_loop");
+    body.jumpclip = clips.Clip("jump");
+    body.landclip = clips.Clip("land");
+    body.mask = kDefaultRaycastLayers;
+    player.AddComponent<pushbodies>();
     return player;
 }
 
