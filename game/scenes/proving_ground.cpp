@@ -16,6 +16,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/enemies/damage_receivers.h"
 #include "game/level/enemy_manager.h"
@@ -24,6 +25,7 @@
 #include "game/level/level_results.h"
 #include "game/player/ladder.h"
 #include "game/player/look.h"
+#include "game/player/look_sensitivity.h"
 #include "game/player/player_controller.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
@@ -120,6 +122,14 @@ LevelScreens BuildScreens(Engine& e) {
     BuildButton(e, pausePanel, "RestartButton", "Restart", {0.5f, 0.5f}, {0, -30},
                 [pauseRef] { pauseRef->Restart(); });
     BuildButton(e, pausePanel, "HomeButton", "Home", {0.5f, 0.5f}, {0, -120}, [pauseRef] { pauseRef->Home(); });
+    auto& sensitivity = BuildSlider(e, pausePanel, "LookSensitivitySlider", {0.5f, 0.5f}, {0, -250}, {420, 30},
+                                    LookSensitivitySlider::kMinimum, LookSensitivitySlider::kMaximum,
+                                    LookSensitivitySlider::kDefault);
+    auto& sensitivityControl = sensitivity.gameObject().AddComponent<LookSensitivitySlider>();
+    sensitivityControl.slider = sensitivity;
+    sensitivityControl.label =
+        &BuildText(e, pausePanel, "LookSensitivityText", LookSensitivitySlider::LabelFor(LookSensitivitySlider::kDefault),
+                   {0.5f, 0.5f}, {0, -205}, {500, 40});
 
     Ref<HudMenuController> hudRef(hud);
     BuildButton(e, hudPanel, "PauseButton", "II", {1, 1}, {-60, -50},
@@ -246,6 +256,7 @@ void BuildProvingGround(Engine& e) {
     BuildPersistentManagers(e);
     // Started directly (tests, the runner) there was no splash to read the record.
     DataCentre::Load();
+    LookSensitivitySlider::ApplySaved(e);
     auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "proving_ground.json");
     if (!layout) return;
 
