@@ -250,7 +250,8 @@ TEST_F(DamageTest, AForwarderWithoutItsPoolIsALoggedErrorNotACrash) {
     auto& forwarder = loose.AddComponent<BodyPartDamage>();
     forwarder.partDamage = 2;
     loose.SendMessageUpwards("Damage", 10.0f);
-    EXPECT_GE(Log::ErrorCount(), 1u);
+    EXPECT_EQ(Log::ErrorCount(), 1u);
+    EXPECT_TRUE(Log::Contains("on 'Loose'"));
     StepFrames(1);
 }
 
