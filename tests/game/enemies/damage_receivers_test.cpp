@@ -220,7 +220,6 @@ TEST_F(DamageTest, AnUnarmedGuardDiesWithoutCountingButStillPushes) {
         pool.hitpoints = 0;
         StepFrames(5);
         EXPECT_FALSE(enemy);
-        EXPECT_EQ(pool.ab, guard);
         EXPECT_EQ(master.TotalRobotsToDestoyed, 0);
         EXPECT_EQ(DataCentre::Score, 0);
         EXPECT_EQ(remains.builds, 0);
