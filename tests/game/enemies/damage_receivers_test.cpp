@@ -244,6 +244,20 @@ TEST_F(DamageTest, ADeathWithoutALevelMasterIsLoggedAndStillHappens) {
     EXPECT_EQ(DataCentre::Score, 1);
 }
 
+TEST_F(DamageTest, MissingTemplatesAreLoggedAndTheDeathStillCounts) {
+    auto& master = Master();
+    auto& pool = Enemy();
+    pool.spawnobject = {};
+    pool.explosion = {};
+    Ref<GameObject> enemy = pool.gameObject();
+    StepFrames(1);
+    Hit("Body", 100);
+    StepFrames(1);
+    EXPECT_FALSE(enemy);
+    EXPECT_EQ(master.TotalRobotsToDestoyed, 1);
+    EXPECT_EQ(Log::ErrorCount(), 2u);
+}
+
 TEST_F(DamageTest, AForwarderWithoutItsPoolIsALoggedErrorNotACrash) {
     auto& loose = eng().CreateGameObject("Loose");
     auto& forwarder = loose.AddComponent<BodyPartDamage>();
