@@ -11,7 +11,11 @@
 
 namespace game {
 
-float playercontroller::DisplayedHealth(float points) { return engine::Mathf::Round(points / 10.0f); }
+float playercontroller::DisplayedHealth(float points) {
+    const float rounded = engine::Mathf::Round(points / 10.0f);
+    // -0.4 rounds to -0, which the HUD would print as "-0".
+    return rounded == 0 ? 0.0f : rounded;
+}
 
 void playercontroller::FindHud() {
     if (!hudMenuController) hudMenuController = engine::FindObjectOfType<HudMenuController>();

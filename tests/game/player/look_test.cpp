@@ -107,6 +107,41 @@ TEST_F(LookTest, BackKeyTogglesStop) {
     EXPECT_FALSE(pitch->stop);
 }
 
+TEST_F(LookTest, SceneValuesYieldToForcedOnesButPitchLimitsStay) {
+    pitch->normalSens = 99;
+    pitch->speed = 99;
+    pitch->smooth = 99;
+    yaw->normalSens = 99;
+    yaw->speed = 99;
+    pitch->minimumY = -30;
+    pitch->maximumY = 20;
+    input().SetAxis("Mouse Y", 1);
+    StepFrames(60);
+    EXPECT_FLOAT_EQ(pitch->rotationY, 20);
+    EXPECT_FLOAT_EQ(pitch->normalSens, 10);
+    EXPECT_FLOAT_EQ(pitch->speed, 1.5f);
+    EXPECT_FLOAT_EQ(pitch->smooth, 5);
+    EXPECT_FLOAT_EQ(yaw->normalSens, 6);
+    EXPECT_FLOAT_EQ(yaw->speed, 1.44f);
+    input().SetAxis("Mouse Y", -1);
+    StepFrames(120);
+    EXPECT_FLOAT_EQ(pitch->rotationY, -30);
+}
+
+TEST_F(LookTest, ZoomChangesRatesFromTheNextFrameWithoutAJump) {
+    input().SetAxis("Mouse X", 1);
+    input().SetAxis("Mouse Y", 1);
+    StepFrames(10);
+    const float yaw0 = body->transform().localEulerAngles().y;
+    const float pitch0 = pitch->rotationY;
+    GameMaster::isZooming = true;
+    StepFrames(1);
+    // One zoomed frame: 9 and 7.5 degrees per second of yaw and pitch.
+    EXPECT_NEAR(body->transform().localEulerAngles().y - yaw0, 9 * frameTime, 1e-3f);
+    EXPECT_NEAR(pitch->rotationY - pitch0, 7.5f * frameTime, 1e-4f);
+    EXPECT_NEAR(cam->transform().localEulerAngles().x, 360 - pitch->rotationY, 1e-2f);
+}
+
 }  // namespace
 
 namespace {
