@@ -13,7 +13,6 @@ class Button;
 class Image;
 class RectTransform;
 class Text;
-class NavMeshBuildInput;
 }  // namespace engine
 
 namespace game {
@@ -36,8 +35,9 @@ engine::Button& BuildButton(engine::Engine& e, engine::GameObject& parent, const
                             const std::string& label, engine::Vector2 anchor, engine::Vector2 position,
                             std::function<void()> onClick, engine::Vector2 size = {260, 70});
 
-// Static boxes (floor and walls) with colliders and renderers; also handed to the navigation mesh.
+// Static boxes (floor and walls) with colliders and renderers; the navigation mesh is built from
+// their colliders.
 engine::GameObject& BuildStaticBox(engine::Engine& e, const std::string& name, const LayoutBox& box,
-                                   engine::Color color, engine::NavMeshBuildInput* nav);
+                                   engine::Color color);
 
 }  // namespace game
