@@ -4,7 +4,6 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/navigation/nav_mesh.h"
-#include "engine/navigation/nav_mesh_build_input.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/layers.h"
@@ -260,13 +259,13 @@ void BuildProvingGround(Engine& e) {
     auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "proving_ground.json");
     if (!layout) return;
 
-    NavMeshBuildInput nav;
-    BuildStaticBox(e, "Floor", layout->floor, Color(0.32f, 0.34f, 0.3f), &nav);
+    BuildStaticBox(e, "Floor", layout->floor, Color(0.32f, 0.34f, 0.3f));
     int wallIndex = 0;
     for (const LayoutBox& wall : layout->walls) {
-        BuildStaticBox(e, "Wall" + std::to_string(wallIndex++), wall, Color(0.5f, 0.47f, 0.42f), &nav);
+        BuildStaticBox(e, "Wall" + std::to_string(wallIndex++), wall, Color(0.5f, 0.47f, 0.42f));
     }
-    e.System<NavMesh>().Build(nav, NavMeshBuildSettings{});
+    // Before the player and the dummies exist: only the level's scenery is walked on.
+    e.System<NavMesh>().BuildFromStaticColliders();
 
     auto& sun = e.CreateGameObject("Sun");
     sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));

@@ -1,6 +1,5 @@
 #include "game/scenes/scene_kit.h"
 
-#include "engine/navigation/nav_mesh_build_input.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
@@ -116,14 +115,12 @@ Slider& BuildSlider(Engine& e, GameObject& parent, const std::string& name, Vect
     return slider;
 }
 
-GameObject& BuildStaticBox(Engine& e, const std::string& name, const LayoutBox& box, Color color,
-                           NavMeshBuildInput* nav) {
+GameObject& BuildStaticBox(Engine& e, const std::string& name, const LayoutBox& box, Color color) {
     auto& go = CreatePrimitive(e, PrimitiveType::Cube, name);
     go.transform().SetPosition(box.center);
     go.transform().SetLocalScale(box.size);
     go.AddComponent<BoxCollider>();
     if (auto renderer = go.GetComponent<MeshRenderer>()) renderer->material().color = color;
-    if (nav != nullptr) nav->AddBox(box.center, box.size, Quaternion::identity());
     return go;
 }
 

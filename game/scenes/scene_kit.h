@@ -14,7 +14,6 @@ class Image;
 class RectTransform;
 class Slider;
 class Text;
-class NavMeshBuildInput;
 }  // namespace engine
 
 namespace game {
@@ -42,8 +41,9 @@ engine::Slider& BuildSlider(engine::Engine& e, engine::GameObject& parent, const
                             engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                             float minValue, float maxValue, float value);
 
-// Static boxes (floor and walls) with colliders and renderers; also handed to the navigation mesh.
+// Static boxes (floor and walls) with colliders and renderers; the navigation mesh is built from
+// their colliders.
 engine::GameObject& BuildStaticBox(engine::Engine& e, const std::string& name, const LayoutBox& box,
-                                   engine::Color color, engine::NavMeshBuildInput* nav);
+                                   engine::Color color);
 
 }  // namespace game
