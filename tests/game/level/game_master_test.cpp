@@ -244,3 +244,26 @@ TEST_F(LevelTest, WinAndLossLeadToTheirScreensAfterTheHudsDelayAndTheSwitchCover
 }
 
 }  // namespace
+
+namespace {
+
+using level_testing::LevelTest;
+
+TEST_F(LevelTest, AMissingPlayerIsALoggedErrorNotALoss) {
+    game::DataCentre::EnvID = 1;
+    BuildLevel();
+    master->player = {};
+    engine::Log::Clear();
+    StepFrames(3);
+    EXPECT_TRUE(hud->calls.empty());
+    EXPECT_FLOAT_EQ(master->healthPlayer, 100);
+    EXPECT_EQ(engine::Log::Count("GameMaster: the player has no playercontroller"), 1u);
+
+    eng().scenes().LoadNow(0);
+    BuildLevel();
+    eng().Destroy(*body);  // a player without its controller
+    StepFrames(3);
+    EXPECT_TRUE(hud->calls.empty());
+}
+
+}  // namespace
