@@ -186,7 +186,11 @@ TEST_F(LevelResultsTest, TheFailedScreensExits) {
     const auto before = engine::Application::OpenedUrls().size();
     failed->More();
     ASSERT_EQ(engine::Application::OpenedUrls().size(), before + 1);
-    EXPECT_EQ(engine::Application::OpenedUrls().back(), failed->moreGamesUrl);
+    EXPECT_EQ(engine::Application::OpenedUrls().back(),
+              game::ServiceSettings::Current().links.moreGames);
+    failed->moreGamesUrl = "https://example.org/games";
+    failed->More();
+    EXPECT_EQ(engine::Application::OpenedUrls().back(), "https://example.org/games");
 }
 
 TEST_F(LevelResultsTest, NextAndRestartOfTheCompleteScreenInTheFirstEnvironment) {
