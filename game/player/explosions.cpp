@@ -64,7 +64,7 @@ void explosionForce::Blast() {
         if (auto body = collider->attachedRigidbody()) {
             body->AddExplosionForce(power, centre, radius, kBlastLift);
         }
-        if (collider) collider->gameObject().SendMessageUpwards(kDamage, damage);
+        collider->gameObject().SendMessageUpwards(kDamage, damage);
     }
 }
 

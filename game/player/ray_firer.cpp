@@ -66,16 +66,16 @@ void raycastfire::fire() {
     for (int i = 0; i < projectilecount; ++i) firebullet();
 }
 
-const engine::Prefab* raycastfire::BulletImpactFor(const GameObject& struck) const {
+raycastfire::Impact raycastfire::BulletImpactFor(const GameObject& struck) const {
     const std::string& tag = struck.tag();
-    if (tag == "Untagged") return &impactnormal;
-    if (tag == "concrete") return &impactconcrete;
-    if (tag == "nodecal") return &impactnodecal;
-    if (tag == "metal") return &impactmetal;
-    if (tag == "wood") return &impactwood;
-    if (tag == "water") return &impactwater;
-    if (tag == "glass") return &impactglass;
-    return nullptr;
+    if (tag == "Untagged") return {&impactnormal, "impactnormal"};
+    if (tag == "concrete") return {&impactconcrete, "impactconcrete"};
+    if (tag == "nodecal") return {&impactnodecal, "impactnodecal"};
+    if (tag == "metal") return {&impactmetal, "impactmetal"};
+    if (tag == "wood") return {&impactwood, "impactwood"};
+    if (tag == "water") return {&impactwater, "impactwater"};
+    if (tag == "glass") return {&impactglass, "impactglass"};
+    return {nullptr, ""};
 }
 
 void raycastfire::firebullet() {
@@ -83,8 +83,8 @@ void raycastfire::firebullet() {
     if (!CastShot(transform(), {inaccuracy, range, force, damage, mask}, hit)) return;
     if (!hit.gameObject) return;  // removed by its own "Damage" receiver: nothing to mark
     GameObject& struck = *hit.gameObject;
-    if (const engine::Prefab* impact = BulletImpactFor(struck)) {
-        PlaceImpact(*impact, hit, true, *this, "impact for tag '" + struck.tag() + "'");
+    if (const Impact impact = BulletImpactFor(struck); impact.prefab != nullptr) {
+        PlaceImpact(*impact.prefab, hit, true, *this, impact.field);
     } else if (struck.CompareTag("flesh")) {
         struck.SendMessageUpwards(kHitVector, hit.point);
         PlaceImpact(impactblood, hit, false, *this, "impactblood");

@@ -44,8 +44,12 @@ class raycastfire : public engine::Behaviour {
     void fireMelee();
 
   private:
-    // The template for a tag struck by a bullet; null for tags that leave nothing.
-    const engine::Prefab* BulletImpactFor(const engine::GameObject& struck) const;
+    struct Impact {
+        const engine::Prefab* prefab;  // null for tags that leave nothing
+        const char* field;
+    };
+    // The template a bullet leaves on a surface of the struck object's tag.
+    Impact BulletImpactFor(const engine::GameObject& struck) const;
 };
 
 // Strikes with a random attack clip and, `firedelay` later, a melee ray of the firer.

@@ -517,7 +517,7 @@ TEST_F(ShotsTest, MissingTemplatesAndPartsAreLoggedAndSkipped) {
     Physics::SyncTransforms();
     firer.fire();
     EXPECT_EQ(ProbeOf(wall).damages.size(), 1u);  // the hit counts; only the decal is skipped
-    EXPECT_TRUE(Logged("impact for tag 'Untagged'"));
+    EXPECT_TRUE(Logged("impactnormal is not set"));
 
     auto& hand = eng().CreateGameObject("hand").AddComponent<throwgrenade>();
     hand.throwstuff();  // no player object, no inventory
