@@ -36,7 +36,9 @@ void EnemySight::OnTriggerStay(engine::Collider& other) {
     playerInShootingRange = false;
     engine::Transform& self = transform();
     Vector3 toPlayer = other.transform().position() - self.position();
-    if (Vector3::Angle(toPlayer, self.forward()) < fieldOfViewAngle * 0.5f) {
+    // A full cone sees all around, the point straight behind included.
+    if (fieldOfViewAngle >= 360.0f ||
+        Vector3::Angle(toPlayer, self.forward()) < fieldOfViewAngle * 0.5f) {
         if (!col || !brain_) {
             if (!reported_) {
                 reported_ = true;
