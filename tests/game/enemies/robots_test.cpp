@@ -268,6 +268,37 @@ TEST_F(RobotsTest, AFollowingRobotChasesWalksThenTurnsAndNeverPatrolsAgain) {
     EXPECT_GT(Log::Count("yooooCheckinnnng"), 0u);
 }
 
+TEST_F(RobotsTest, GetHitHoldsForOneSecond) {
+    Waypoint({0, 0, 0});
+    auto& robot = Robot({0, 0, 0}, false);
+    StepFrames(1);
+    robot.SendMessage("GetHitOn");
+    auto anim = robot.GetComponent<Animator>();
+    StepSeconds(0.9);
+    EXPECT_TRUE(anim->GetBool("GetHit"));
+    StepSeconds(0.2);
+    EXPECT_FALSE(anim->GetBool("GetHit"));
+}
+
+TEST_F(RobotsTest, TheSimpleChaserFollowsFromItsFirstFrame) {
+    auto& robot = eng().CreateGameObject("Chaser");
+    robot.AddComponent<NavMeshAgent>().speed = 4;
+    auto& animator = robot.AddComponent<Animator>();
+    animator.SetController(RobotController());
+    auto& chaser = robot.AddComponent<game::Robot_Move>();
+    chaser.stop_distance = 2;
+    chaser.shoot_distance = 6;
+    PlacePlayer({0, 0, 12});
+    StepFrames(2);
+    EXPECT_TRUE(animator.GetBool("CanWalk"));
+    EXPECT_FALSE(chaser.CanShoot);
+    StepSeconds(5);
+    EXPECT_LE(Vector3::Distance(robot.transform().position(), {0, 0, 12}), 2.3f);
+    EXPECT_TRUE(animator.GetBool("CanTurn"));
+    EXPECT_FALSE(animator.GetBool("CanWalk"));
+    EXPECT_TRUE(chaser.CanShoot);
+}
+
 TEST_F(RobotsTest, AnyColliderInTheDetectVolumeWakesTheBrain) {
     Waypoint({0, 0, 0});
     auto& robot = Robot({0, 0, 0}, false);
