@@ -31,20 +31,26 @@ protected:
     testing_support::TempDir dir_;
 };
 
-// The quota of environment 1, level 0 is ten; dummies appear at 0 s, 1 s and then every 3 s.
+// The quota of environment 1, level 0 is ten; dummies and robots appear at 0 s, 1 s and then every 3 s.
 constexpr const char* kWinScript = R"(wait-log currrrrrrrrrrrrr0
 wait 1.5
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait-log hellllooooooo 10
 wait-log Switch 5
 wait 3.5
