@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/scenario_script.h"
+#include "app/screen_dump.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/format.h"
@@ -152,6 +153,7 @@ void RegisterDumpSection(std::string title, DumpSection section) {
 }
 
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+    RegisterScreenDumpSections();
     std::optional<ScenarioExecutor> executor;
     std::string scriptName;
     if (!options.scriptPath.empty()) {

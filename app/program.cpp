@@ -61,7 +61,7 @@ void PrintUsage(std::ostream& out) {
            "  --data-dir DIR      the directory of the progress and other files\n"
            "  --script FILE       run a scenario script alongside the frames (always headless)\n"
            "  --seed N            random seed (default: 1)\n"
-           "  --dump              add the object tree to the final state dump\n"
+           "  --dump              add the objects, screens and texts to the final state dump\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n";
     if (!Subcommands().empty()) {

@@ -1,6 +1,7 @@
 #include "app/scenario_script.h"
 
 #include "app/debug_commands.h"
+#include "app/ui_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +128,7 @@ ScenarioCommandRegistry& ScenarioCommandRegistry::Default() {
         ScenarioCommandRegistry r;
         RegisterBuiltInScenarioCommands(r);
         RegisterDebugScenarioCommands(r);
+        RegisterUiScenarioCommands(r);
         return r;
     }();
     return registry;

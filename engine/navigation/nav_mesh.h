@@ -1,7 +1,8 @@
 #pragma once
 // The navigation mesh of the current scene and the crowd that moves its agents.
-// A scene builder calls Build once with its walkable static geometry; agents (NavMeshAgent)
-// join the crowd while they are enabled, and the crowd is stepped in game time after Update.
+// A scene builder calls Build (or BuildFromStaticColliders) once with its walkable static geometry;
+// agents (NavMeshAgent) join the crowd while they are enabled, and the crowd is stepped in game
+// time after Update.
 
 #include <limits>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/core/math.h"
 #include "engine/navigation/nav_mesh_build_input.h"
 #include "engine/navigation/recast_build.h"
+#include "engine/physics/layers.h"
 
 namespace engine {
 
@@ -42,6 +44,10 @@ class NavMesh : public EngineSystem {
     // Replaces the mesh (agents already enabled join the new crowd where they stand).
     // Logs the polygon count; a failed build logs why and leaves no mesh.
     bool Build(const NavMeshBuildInput& input, const NavMeshBuildSettings& settings = {});
+    // Builds from every static, solid, enabled collider on an active object in layerMask (see
+    // nav_mesh_from_colliders.h): the scenery the physics world collides with.
+    bool BuildFromStaticColliders(const NavMeshBuildSettings& settings = {},
+                                  int layerMask = kAllLayers);
     // Drops the mesh; agents stay registered and rejoin when a mesh is built.
     void Clear();
     bool hasMesh() const { return mesh_ != nullptr; }

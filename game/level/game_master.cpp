@@ -25,10 +25,11 @@ void GameMaster::OnDisable() {
     if (auto ads = AdManager::Instance(); ads && ads->ShowAdsForTimeCheck()) ads->HideBanner02();
 }
 
-float GameMaster::PlayerHealth() const {
-    if (!player) return 0;
+std::optional<float> GameMaster::PlayerHealth() const {
+    if (!player) return std::nullopt;
     auto controller = player->GetComponent<playercontroller>();
-    return controller ? controller->health : 0;
+    if (!controller) return std::nullopt;
+    return controller->health;
 }
 
 void GameMaster::FindHud() {
@@ -41,11 +42,15 @@ void GameMaster::Start() {
     abb = 1;
     ad = 1;
     TotalRobotsToSpawned = 0;
-    healthPlayer = std::max(PlayerHealth(), 100.0f);
+    // A scene without a player is faulty, not a lost level: the health copy keeps its start value.
+    const std::optional<float> health = PlayerHealth();
+    if (!health) engine::Log::Error("GameMaster: the player has no playercontroller");
+    healthPlayer = std::max(health.value_or(0.0f), 100.0f);
     engine::Log::Info("currrrrrrrrrrrrr" + std::to_string(DataCentre::CurrentLevel));
     // A level without a start marker is a scene fault: logged, and the player stays where it is.
     const int level = DataCentre::CurrentLevel;
-    if (level >= 0 && level < static_cast<int>(PlayerPosition.size()) && PlayerPosition[static_cast<std::size_t>(level)]) {
+    if (level >= 0 && level < static_cast<int>(PlayerPosition.size()) &&
+        PlayerPosition[static_cast<std::size_t>(level)]) {
         auto& marker = PlayerPosition[static_cast<std::size_t>(level)];
         marker->SetActive(true);
         if (player) player->transform().SetPosition(marker->transform().position());
@@ -58,7 +63,7 @@ void GameMaster::Start() {
 
 void GameMaster::Update() {
     FindHud();
-    healthPlayer = PlayerHealth();
+    if (const std::optional<float> health = PlayerHealth()) healthPlayer = *health;
 }
 
 void GameMaster::LateUpdate() {
@@ -94,22 +99,27 @@ engine::Routine GameMaster::waitForPlayerDisable() {
 
 void PlayerPosManager::Awake() {
     const int level = DataCentre::CurrentLevel;
-    if (level < 0 || level >= static_cast<int>(PlayerPos.size()) || !PlayerPos[static_cast<std::size_t>(level)]) {
+    if (level < 0 || level >= static_cast<int>(PlayerPos.size()) ||
+        !PlayerPos[static_cast<std::size_t>(level)]) {
         engine::Log::Error("PlayerPosManager: no marker for level " + std::to_string(level));
         return;
     }
     if (playerMain) {
-        playerMain->transform().SetRotation(PlayerPos[static_cast<std::size_t>(level)]->transform().localRotation());
+        playerMain->transform().SetRotation(
+            PlayerPos[static_cast<std::size_t>(level)]->transform().localRotation());
     }
 }
 
 void PlayerPosManager::Start() {
     const int level = DataCentre::CurrentLevel;
-    if (level < 0 || level >= static_cast<int>(PlayerPos.size()) || !PlayerPos[static_cast<std::size_t>(level)]) {
+    if (level < 0 || level >= static_cast<int>(PlayerPos.size()) ||
+        !PlayerPos[static_cast<std::size_t>(level)]) {
         engine::Log::Error("PlayerPosManager: no marker for level " + std::to_string(level));
         return;
     }
-    if (Player) Player->transform().SetPosition(PlayerPos[static_cast<std::size_t>(level)]->transform().position());
+    if (Player)
+        Player->transform().SetPosition(
+            PlayerPos[static_cast<std::size_t>(level)]->transform().position());
 }
 
 }  // namespace game

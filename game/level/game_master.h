@@ -2,6 +2,7 @@
 // The per-level referee: places the player, sets the robot quota, declares the win or the loss
 // once, and hides the player shortly after.
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -11,7 +12,7 @@ namespace game {
 class HudMenuController;
 
 class GameMaster : public engine::Behaviour {
-public:
+  public:
     std::vector<engine::Ref<engine::GameObject>> PlayerPosition;  // one start marker per level
     engine::Ref<engine::GameObject> player;
     int TotalRobotsToSpawn = 0;
@@ -38,15 +39,16 @@ public:
     void Update() override;
     void LateUpdate() override;
 
-private:
+  private:
     engine::Routine waitForPlayerDisable();
-    float PlayerHealth() const;
+    // The player's displayed health; empty when there is no player with a controller.
+    std::optional<float> PlayerHealth() const;
     void FindHud();
 };
 
 // Places and turns a player object from its own per-level marker list.
 class PlayerPosManager : public engine::Behaviour {
-public:
+  public:
     std::vector<engine::Ref<engine::GameObject>> PlayerPos;
     engine::Ref<engine::GameObject> Player;
     engine::Ref<engine::GameObject> playerMain;

@@ -9,6 +9,7 @@
 #include "game/services/ad_manager.h"
 #include "game/services/leaderboard_service.h"
 #include "game/services/review.h"
+#include "game/services/service_settings.h"
 
 namespace game {
 
@@ -19,7 +20,9 @@ namespace {
 constexpr int kLastLevel = 9;
 constexpr int kSleepNever = -1;
 
-engine::SceneManager& Scenes() { return engine::Engine::Current()->scenes(); }
+engine::SceneManager& Scenes() {
+    return engine::Engine::Current()->scenes();
+}
 
 bool AdsDateReached() {
     auto ads = AdManager::Instance();
@@ -91,9 +94,13 @@ void LevelCompleteController::OnEnable() {
     DataCentre::Save();
 }
 
-void LevelCompleteController::OnDisable() { SetSecondBanner(false); }
+void LevelCompleteController::OnDisable() {
+    SetSecondBanner(false);
+}
 
-void LevelCompleteController::Home() { GoHome(); }
+void LevelCompleteController::Home() {
+    GoHome();
+}
 
 void LevelCompleteController::Next() {
     LoadingScript::Loading_Index = 0;
@@ -115,8 +122,12 @@ void LevelCompleteController::Restart() {
     if (DataCentre::EnvID == 1) Scenes().LoadScene(1);
 }
 
-void LevelCompleteController::FreeCash() { ShowSequence(4); }
-void LevelCompleteController::onRewardedVideoCompleted() { PayRewardedVideo(ab); }
+void LevelCompleteController::FreeCash() {
+    ShowSequence(4);
+}
+void LevelCompleteController::onRewardedVideoCompleted() {
+    PayRewardedVideo(ab);
+}
 
 void LevelFailController::OnEnable() {
     ab = 1;
@@ -131,7 +142,9 @@ void LevelFailController::OnDisable() {
     Time::SetTimeScale(1);
 }
 
-void LevelFailController::Home() { GoHome(); }
+void LevelFailController::Home() {
+    GoHome();
+}
 
 void LevelFailController::Restart() {
     LoadingScript::Loading_Index = 0;
@@ -144,9 +157,16 @@ void LevelFailController::Menu() {
     SwitchNextMenu(mainMenu);
 }
 
-void LevelFailController::FreeCash() { ShowSequence(4); }
-void LevelFailController::More() { engine::Application::OpenURL(moreGamesUrl); }
-void LevelFailController::onRewardedVideoCompleted() { PayRewardedVideo(ab); }
+void LevelFailController::FreeCash() {
+    ShowSequence(4);
+}
+void LevelFailController::More() {
+    engine::Application::OpenURL(moreGamesUrl.empty() ? ServiceSettings::Current().links.moreGames
+                                                      : moreGamesUrl);
+}
+void LevelFailController::onRewardedVideoCompleted() {
+    PayRewardedVideo(ab);
+}
 
 void LevelCompleteScript::OnEnable() {
     const int gift = (DataCentre::CurrentLevel * 500 + 500) * engine::Random::Range(4, 8);
@@ -158,7 +178,9 @@ void LevelCompleteScript::OnEnable() {
     engine::Application::SetSleepTimeout(kSleepNever);
 }
 
-void LevelCompleteScript::OnDisable() { Time::SetTimeScale(1); }
+void LevelCompleteScript::OnDisable() {
+    Time::SetTimeScale(1);
+}
 
 void LevelCompleteScript::Restart() {
     Scenes().LoadScene(1);

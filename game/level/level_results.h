@@ -12,7 +12,7 @@ class Text;
 namespace game {
 
 class LevelCompleteController : public IMenuController {
-public:
+  public:
     engine::Ref<engine::Text> Dollars;
     engine::Ref<engine::Text> Diamonds;
     engine::Ref<engine::Text> Score;
@@ -33,15 +33,16 @@ public:
                   Receiver("Next", &LevelCompleteController::Next),
                   Receiver("Restart", &LevelCompleteController::Restart),
                   Receiver("FreeCash", &LevelCompleteController::FreeCash),
-                  Receiver("onRewardedVideoCompleted", &LevelCompleteController::onRewardedVideoCompleted))
+                  Receiver("onRewardedVideoCompleted",
+                           &LevelCompleteController::onRewardedVideoCompleted))
 };
 
 class LevelFailController : public IMenuController {
-public:
+  public:
     engine::Ref<IMenuController> mainMenu;
     int ab = 1;
-    // The page opened by More(); a setting.
-    std::string moreGamesUrl = "https://scrapline.example/more-games";
+    // The page opened by More(); empty opens the more-games page of the service settings.
+    std::string moreGamesUrl;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -54,16 +55,18 @@ public:
     void More();
     void onRewardedVideoCompleted();
 
-    MESSAGE_TABLE(LevelFailController, IMenuController, Receiver("Home", &LevelFailController::Home),
+    MESSAGE_TABLE(LevelFailController, IMenuController,
+                  Receiver("Home", &LevelFailController::Home),
                   Receiver("Restart", &LevelFailController::Restart),
                   Receiver("Menu", &LevelFailController::Menu),
                   Receiver("FreeCash", &LevelFailController::FreeCash),
                   Receiver("More", &LevelFailController::More),
-                  Receiver("onRewardedVideoCompleted", &LevelFailController::onRewardedVideoCompleted))
+                  Receiver("onRewardedVideoCompleted",
+                           &LevelFailController::onRewardedVideoCompleted))
 };
 
 class LevelCompleteScript : public IMenuController {
-public:
+  public:
     engine::Ref<IMenuController> mainMenu;
     engine::Ref<engine::GameObject> nextButton;
     engine::Ref<engine::Text> totalCash;
@@ -76,8 +79,10 @@ public:
     void Menu();
     void Next();
 
-    MESSAGE_TABLE(LevelCompleteScript, IMenuController, Receiver("Restart", &LevelCompleteScript::Restart),
-                  Receiver("Menu", &LevelCompleteScript::Menu), Receiver("Next", &LevelCompleteScript::Next))
+    MESSAGE_TABLE(LevelCompleteScript, IMenuController,
+                  Receiver("Restart", &LevelCompleteScript::Restart),
+                  Receiver("Menu", &LevelCompleteScript::Menu),
+                  Receiver("Next", &LevelCompleteScript::Next))
 };
 
 }  // namespace game

@@ -1,14 +1,21 @@
 #include "game/player/player_controller.h"
 
+#include "engine/animation/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/physics/character_controller.h"
 #include "engine/core/format.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "game/level/hud_menu_controller.h"
+#include "game/player/look.h"
 
 namespace game {
 
-float playercontroller::DisplayedHealth(float points) { return engine::Mathf::Round(points / 10.0f); }
+float playercontroller::DisplayedHealth(float points) {
+    const float rounded = engine::Mathf::Round(points / 10.0f);
+    // -0.4 rounds to -0, which the HUD would print as "-0".
+    return rounded == 0 ? 0.0f : rounded;
+}
 
 void playercontroller::FindHud() {
     if (!hudMenuController) hudMenuController = engine::FindObjectOfType<HudMenuController>();
@@ -16,16 +23,24 @@ void playercontroller::FindHud() {
 
 void playercontroller::Awake() {
     health = hitpoints / 10.0f;
+    reference = engine::CreateGameObject(name() + " movement reference");
+    if (weaponroot) weaponanimator = weaponroot->GetComponent<engine::Animator>();
+    if (head) headanimator = head->GetComponent<engine::Animator>();
+    controller = GetComponent<engine::CharacterController>();
+    rotatescript = GetComponent<playerrotate>();
     FindHud();
 }
 
 void playercontroller::Start() {
+    speed = normalspeed;
     if (painflashtexture) painflashtexture->CrossFadeAlpha(0, 0, true);
+    cameranextposition = camerahighposition;
     FindHud();
 }
 
 void playercontroller::Update() {
     FindHud();
+    Locomote();
     ShowHealth();
     // The pain overlay follows the damage taken: invisible at 1000 hit points, opaque at 0.
     if (painflashtexture) painflashtexture->CrossFadeAlpha(1 - hitpoints / 1000.0f, 0.5f, false);

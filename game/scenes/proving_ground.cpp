@@ -1,12 +1,14 @@
 #include "game/scenes/proving_ground.h"
 
+#include "engine/animation/animator.h"
 #include "engine/audio/audio_clip_bank.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/navigation/nav_mesh.h"
-#include "engine/navigation/nav_mesh_build_input.h"
+#include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -15,13 +17,20 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/enemies/damage_receivers.h"
+#include "game/enemies/enemy_sight.h"
+#include "game/enemies/robot_brain.h"
+#include "game/enemies/robot_destroy.h"
+#include "game/enemies/robot_parts.h"
 #include "game/level/enemy_manager.h"
 #include "game/level/game_master.h"
 #include "game/level/hud_menu_controller.h"
 #include "game/level/level_results.h"
+#include "game/player/ladder.h"
 #include "game/player/look.h"
+#include "game/player/look_sensitivity.h"
 #include "game/player/player_controller.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
@@ -84,6 +93,110 @@ Prefab ExplosionPrefab() {
     });
 }
 
+std::shared_ptr<const AnimatorController> RobotAnimatorController() {
+    static const auto controller = [] {
+        auto c = std::make_shared<AnimatorController>("Robot");
+        c->AddBool("StandPatrol").AddBool("CanWalk").AddBool("CanTurn").AddBool("GetHit");
+        c->AddState("Patrol", 1.2f);
+        c->AddState("Walk", 0.8f);
+        c->AddState("Turn", 1.0f);
+        c->AddState("Hit", 0.5f, false);
+        c->AddAnyStateTransition("Hit").If("GetHit").Duration(0.1f);
+        c->AddAnyStateTransition("Patrol").If("StandPatrol").IfNot("GetHit");
+        c->AddAnyStateTransition("Walk").If("CanWalk").IfNot("StandPatrol").IfNot("GetHit");
+        c->AddAnyStateTransition("Turn").If("CanTurn").IfNot("StandPatrol").IfNot("GetHit");
+        return std::shared_ptr<const AnimatorController>(std::move(c));
+    }();
+    return controller;
+}
+
+// The robot's hull pieces, named like the robot's so that the death pose carries over.
+Prefab RobotRagdollPrefab() {
+    return Prefab("RobotRagdoll", [](Engine& e) -> GameObject& {
+        auto& root = e.CreateGameObject("RobotRagdoll");
+        Color steel(0.3f, 0.3f, 0.33f);
+        auto& hull = Part(e, PrimitiveType::Cube, "RobotHull", root, {0, 0.55f, 0},
+                          {0.9f, 0.9f, 0.9f}, steel);
+        hull.AddComponent<BoxCollider>();
+        hull.AddComponent<Rigidbody>().mass = 8;
+        auto& turret = e.CreateGameObject("Turret", &root.transform());
+        turret.transform().SetLocalPosition({0, 1.25f, 0});
+        auto& head =
+            Part(e, PrimitiveType::Sphere, "TurretHead", turret, {}, {0.5f, 0.5f, 0.5f}, steel);
+        head.AddComponent<SphereCollider>();
+        head.AddComponent<Rigidbody>().mass = 3;
+        root.AddComponent<RobotDeadScript>().destroytime = 6;
+        return root;
+    });
+}
+
+// A patrolling robot: walks the level's waypoints until it sees the player, then follows and
+// aims. Shots reach its DamageManager through the hull and head; fire and knife contacts wear
+// down its own health.
+Prefab RobotPrefab() {
+    return Prefab("Robot", [](Engine& e) -> GameObject& {
+        auto& root = e.CreateGameObject("Robot");
+        root.SetLayer(kLayerIgnoreRaycast);  // the sight sphere lives here; shots pass through it
+        root.AddComponent<Rigidbody>().isKinematic = true;  // trigger contacts with static volumes
+        auto& agent = root.AddComponent<NavMeshAgent>();
+        agent.speed = 2;
+        agent.radius = 0.5f;
+        agent.height = 1.5f;
+        auto& animator = root.AddComponent<Animator>();
+        animator.SetController(RobotAnimatorController());
+
+        auto& pool = root.AddComponent<DamageManager>();
+        pool.spawnobject = RobotRagdollPrefab();
+        pool.explosion = ExplosionPrefab();
+
+        Color steel(0.42f, 0.45f, 0.5f);
+        auto& hull = Part(e, PrimitiveType::Cube, "RobotHull", root, {0, 0.55f, 0},
+                          {0.9f, 0.9f, 0.9f}, steel);
+        hull.AddComponent<BoxCollider>();
+        auto& hullPart = hull.AddComponent<BodyPartDamage>();
+        hullPart.damageManager = pool;
+        hullPart.partDamage = 1;
+        auto& turret = e.CreateGameObject("Turret", &root.transform());
+        turret.transform().SetLocalPosition({0, 1.25f, 0});
+        auto& head = Part(e, PrimitiveType::Sphere, "TurretHead", turret, {}, {0.5f, 0.5f, 0.5f},
+                          Color(0.8f, 0.25f, 0.1f));
+        head.AddComponent<SphereCollider>();
+        auto& headPart = head.AddComponent<BodyPartDamage>();
+        headPart.damageManager = pool;
+        headPart.partDamage = 2;
+        auto& gun = Part(e, PrimitiveType::Cube, "Gun", turret, {0, 0, 0.35f}, {0.1f, 0.1f, 0.5f},
+                         Color(0.15f, 0.15f, 0.15f));
+        auto& muzzle = e.CreateGameObject("Muzzle", &gun.transform());
+        muzzle.transform().SetLocalPosition({0, 0, 0.6f});
+        auto& aim = gun.AddComponent<Robot_Gun>();
+        aim.spawn = muzzle.transform();
+        aim.Accuracy = 0.02f;
+
+        auto& label = e.CreateGameObject("HealthText", &root.transform());
+        label.transform().SetLocalPosition({0, 1.8f, 0});
+        auto& text = label.AddComponent<TextMesh>();
+        text.anchor = TextAnchor::MiddleCenter;
+        text.alignment = TextAlignment::Center;
+        text.characterSize = 0.05f;
+
+        auto& brain = root.AddComponent<FinalAI>();
+        brain.anim = animator;
+        brain.stop_distance = 5;
+        brain.shoot_distance = 12;
+        root.AddComponent<SphereCollider>(14.0f).isTrigger = true;
+        root.AddComponent<EnemySight>();
+        auto& top = root.AddComponent<Robot_RotateTop>();
+        top.top = turret.transform();
+        top.RotationSpeedTop = 3;
+        auto& health = root.AddComponent<Robot_Destroy>();
+        health.firedamage = 1;
+        health.knifedamage = 25;
+        health.ragdoll = RobotRagdollPrefab();
+        health.robot_health = text;
+        return root;
+    });
+}
+
 // Screens of the level: HUD, pause, complete and failed, on one canvas.
 struct LevelScreens {
     HudMenuController* hud = nullptr;
@@ -118,6 +231,14 @@ LevelScreens BuildScreens(Engine& e) {
     BuildButton(e, pausePanel, "RestartButton", "Restart", {0.5f, 0.5f}, {0, -30},
                 [pauseRef] { pauseRef->Restart(); });
     BuildButton(e, pausePanel, "HomeButton", "Home", {0.5f, 0.5f}, {0, -120}, [pauseRef] { pauseRef->Home(); });
+    auto& sensitivity = BuildSlider(e, pausePanel, "LookSensitivitySlider", {0.5f, 0.5f}, {0, -250}, {420, 30},
+                                    LookSensitivitySlider::kMinimum, LookSensitivitySlider::kMaximum,
+                                    LookSensitivitySlider::kDefault);
+    auto& sensitivityControl = sensitivity.gameObject().AddComponent<LookSensitivitySlider>();
+    sensitivityControl.slider = sensitivity;
+    sensitivityControl.label =
+        &BuildText(e, pausePanel, "LookSensitivityText", LookSensitivitySlider::LabelFor(LookSensitivitySlider::kDefault),
+                   {0.5f, 0.5f}, {0, -205}, {500, 40});
 
     Ref<HudMenuController> hudRef(hud);
     BuildButton(e, hudPanel, "PauseButton", "II", {1, 1}, {-60, -50},
@@ -204,6 +325,15 @@ GameObject& BuildPlayer(Engine& e) {
     body.myAudioSource2 = player.AddComponent<AudioSource>();
     body.myAudioSource2->playOnAwake = false;
     body.hurtsounds = AudioClipBank::Shared().Variants("hurt");
+    const AudioClipBank& clips = AudioClipBank::Shared();
+    body.walkloop = clips.Clip("walk_loop");
+    body.runloop = clips.Clip("run_loop");
+    body.crouchloop = clips.Clip("crouch_loop");
+    body.climbloop = clips.Clip("ladder_loop");
+    body.jumpclip = clips.Clip("jump");
+    body.landclip = clips.Clip("land");
+    body.mask = kDefaultRaycastLayers;
+    player.AddComponent<pushbodies>();
     return player;
 }
 
@@ -235,16 +365,17 @@ void BuildProvingGround(Engine& e) {
     BuildPersistentManagers(e);
     // Started directly (tests, the runner) there was no splash to read the record.
     DataCentre::Load();
+    LookSensitivitySlider::ApplySaved(e);
     auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "proving_ground.json");
     if (!layout) return;
 
-    NavMeshBuildInput nav;
-    BuildStaticBox(e, "Floor", layout->floor, Color(0.32f, 0.34f, 0.3f), &nav);
+    BuildStaticBox(e, "Floor", layout->floor, Color(0.32f, 0.34f, 0.3f));
     int wallIndex = 0;
     for (const LayoutBox& wall : layout->walls) {
-        BuildStaticBox(e, "Wall" + std::to_string(wallIndex++), wall, Color(0.5f, 0.47f, 0.42f), &nav);
+        BuildStaticBox(e, "Wall" + std::to_string(wallIndex++), wall, Color(0.5f, 0.47f, 0.42f));
     }
-    e.System<NavMesh>().Build(nav, NavMeshBuildSettings{});
+    // Before the player and the dummies exist: only the level's scenery is walked on.
+    e.System<NavMesh>().BuildFromStaticColliders();
 
     auto& sun = e.CreateGameObject("Sun");
     sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
@@ -270,7 +401,7 @@ void BuildProvingGround(Engine& e) {
     }
 
     auto& spawner = masterObject.AddComponent<EnemyManager>();
-    spawner.enemy = {TargetDummyPrefab()};
+    spawner.enemy = {TargetDummyPrefab(), RobotPrefab()};
     std::vector<Ref<Transform>>* lists[] = {
         &spawner.SpawnPointsLevel1, &spawner.SpawnPointsLevel2, &spawner.SpawnPointsLevel3,
         &spawner.SpawnPointsLevel4, &spawner.SpawnPointsLevel5, &spawner.SpawnPointsLevel6,

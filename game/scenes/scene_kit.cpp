@@ -1,12 +1,12 @@
 #include "game/scenes/scene_kit.h"
 
-#include "engine/navigation/nav_mesh_build_input.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu_manager.h"
@@ -80,14 +80,47 @@ Button& BuildButton(Engine& e, GameObject& parent, const std::string& name, cons
     return button;
 }
 
-GameObject& BuildStaticBox(Engine& e, const std::string& name, const LayoutBox& box, Color color,
-                           NavMeshBuildInput* nav) {
+Slider& BuildSlider(Engine& e, GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position,
+                    Vector2 size, float minValue, float maxValue, float value) {
+    auto& go = e.CreateGameObject(name, &parent.transform());
+    go.AddComponent<RectTransform>().Anchor(anchor, position, size);
+    go.AddComponent<Image>().color = Color(0.1f, 0.12f, 0.16f, 0.92f);
+
+    auto& fillArea = e.CreateGameObject(name + "FillArea", &go.transform());
+    fillArea.AddComponent<RectTransform>().Stretch();
+    auto& fill = e.CreateGameObject(name + "Fill", &fillArea.transform());
+    auto& fillRect = fill.AddComponent<RectTransform>();
+    fillRect.Stretch();
+    auto& fillImage = fill.AddComponent<Image>();
+    fillImage.color = Color(0.35f, 0.6f, 0.85f, 1);
+    fillImage.raycastTarget = false;
+
+    // The handle's parent is the track the pointer moves along; the handle overhangs it a little.
+    auto& slideArea = e.CreateGameObject(name + "HandleArea", &go.transform());
+    slideArea.AddComponent<RectTransform>().Stretch();
+    auto& handle = e.CreateGameObject(name + "Handle", &slideArea.transform());
+    auto& handleRect = handle.AddComponent<RectTransform>();
+    handleRect.Stretch();
+    handleRect.sizeDelta = {size.y, size.y * 0.4f};
+    auto& handleImage = handle.AddComponent<Image>();
+    handleImage.color = Color::white();
+
+    auto& slider = go.AddComponent<Slider>();
+    slider.targetGraphic = handleImage;
+    slider.fillRect = fillRect;
+    slider.handleRect = handleRect;
+    slider.minValue = minValue;
+    slider.maxValue = maxValue;
+    slider.SetValueWithoutNotify(value);
+    return slider;
+}
+
+GameObject& BuildStaticBox(Engine& e, const std::string& name, const LayoutBox& box, Color color) {
     auto& go = CreatePrimitive(e, PrimitiveType::Cube, name);
     go.transform().SetPosition(box.center);
     go.transform().SetLocalScale(box.size);
     go.AddComponent<BoxCollider>();
     if (auto renderer = go.GetComponent<MeshRenderer>()) renderer->material().color = color;
-    if (nav != nullptr) nav->AddBox(box.center, box.size, Quaternion::identity());
     return go;
 }
 

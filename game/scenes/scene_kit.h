@@ -12,8 +12,8 @@ namespace engine {
 class Button;
 class Image;
 class RectTransform;
+class Slider;
 class Text;
-class NavMeshBuildInput;
 }  // namespace engine
 
 namespace game {
@@ -35,9 +35,15 @@ engine::Text& BuildText(engine::Engine& e, engine::GameObject& parent, const std
 engine::Button& BuildButton(engine::Engine& e, engine::GameObject& parent, const std::string& name,
                             const std::string& label, engine::Vector2 anchor, engine::Vector2 position,
                             std::function<void()> onClick, engine::Vector2 size = {260, 70});
+// A horizontal slider: the track (what the pointer hits), a fill from the left up to the value
+// and a handle at it. The value starts at `value`, without a change event.
+engine::Slider& BuildSlider(engine::Engine& e, engine::GameObject& parent, const std::string& name,
+                            engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                            float minValue, float maxValue, float value);
 
-// Static boxes (floor and walls) with colliders and renderers; also handed to the navigation mesh.
+// Static boxes (floor and walls) with colliders and renderers; the navigation mesh is built from
+// their colliders.
 engine::GameObject& BuildStaticBox(engine::Engine& e, const std::string& name, const LayoutBox& box,
-                                   engine::Color color, engine::NavMeshBuildInput* nav);
+                                   engine::Color color);
 
 }  // namespace game

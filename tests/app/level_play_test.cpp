@@ -31,20 +31,26 @@ protected:
     testing_support::TempDir dir_;
 };
 
-// The quota of environment 1, level 0 is ten; dummies appear at 0 s, 1 s and then every 3 s.
+// The quota of environment 1, level 0 is ten; dummies and robots appear at 0 s, 1 s and then every 3 s.
 constexpr const char* kWinScript = R"(wait-log currrrrrrrrrrrrr0
 wait 1.5
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait 3.2
 damage DummyBody 1000
+damage RobotHull 1000
 wait-log hellllooooooo 10
 wait-log Switch 5
 wait 3.5
@@ -79,6 +85,41 @@ expect-no-log hellllooooooo
     ProgramOutcome record = Run({"progress", "show"});
     EXPECT_THAT(record.out, HasSubstr("Coins = 500\n"));
     EXPECT_THAT(record.out, HasSubstr("UnlockLevels1[1] = False\n"));
+}
+
+TEST_F(LevelPlayTest, PauseScreenSetsTheLookSensitivityAndResumeBringsTheHudBack) {
+    ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
+    ProgramOutcome paused = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
+click PauseButton
+wait-active LookSensitivitySlider 5
+expect-no-log "[warning]"
+slider LookSensitivitySlider 1.46
+)")});
+    EXPECT_EQ(paused.code, 0) << paused.err;
+    EXPECT_THAT(paused.out, HasSubstr("== screens\nPauseMenu [PauseMenuController]\n"
+                                      "top of stack: PauseMenu [PauseMenuController]\n"));
+    EXPECT_THAT(paused.out, HasSubstr("LookSensitivityText: \"Look sensitivity: 1.5\"\n"));
+    EXPECT_THAT(paused.out, HasSubstr("time scale: 0\n"));
+
+    ProgramOutcome resumed = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
+click PauseButton
+wait-active PauseMenu 5
+click ResumeButton
+wait-active HUD 5
+wait 0.5
+)")});
+    EXPECT_EQ(resumed.code, 0) << resumed.err;
+    EXPECT_THAT(resumed.out, HasSubstr("== screens\nHUD [HudMenuController]\n"
+                                       "top of stack: HUD [HudMenuController]\n"));
+    EXPECT_THAT(resumed.out, HasSubstr("PauseButtonLabel: \"II\"\n"));
+    EXPECT_THAT(resumed.out, ::testing::Not(HasSubstr("LookSensitivityText: ")));
+    EXPECT_THAT(resumed.out, HasSubstr("time scale: 1\n"));
+
+    // The setting is kept: a later run's pause screen opens on it.
+    ProgramOutcome again = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script",
+                                Script("wait-log currrrrrrrrrrrrr0\nclick PauseButton\nwait-active PauseMenu 5\n")});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_THAT(again.out, HasSubstr("LookSensitivityText: \"Look sensitivity: 1.5\"\n"));
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "game/enemies/enemy_sight.h"
+
+#include "engine/animation/animator.h"
+#include "engine/navigation/nav_mesh_agent.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/raycast.h"
+#include "game/enemies/robot_brain.h"
+#include "game/level/game_master.h"
+
+namespace game {
+
+using engine::Log;
+using engine::Vector3;
+
+void EnemySight::Awake() {
+    nav = GetComponent<engine::NavMeshAgent>();
+    col = GetComponent<engine::SphereCollider>();
+    anim = GetComponent<engine::Animator>();
+    player = engine::GameObject::FindWithTag("Player");
+    brain_ = GetComponent<FinalAI>();
+}
+
+Vector3 EnemySight::PlayerAimPoint() const {
+    if (auto capsule = player->GetComponent<engine::CharacterController>()) {
+        // The feet rest on the floor, so a ray aimed at them would graze it.
+        return player->transform().TransformPoint(capsule->center);
+    }
+    return player->transform().position();
+}
+
+void EnemySight::OnTriggerStay(engine::Collider& other) {
+    if (!player) player = engine::GameObject::FindWithTag("Player");
+    if (!player || &other.gameObject() != player.get()) return;
+
+    playerInShootingRange = false;
+    engine::Transform& self = transform();
+    Vector3 toPlayer = other.transform().position() - self.position();
+    // A full cone sees all around, the point straight behind included.
+    if (fieldOfViewAngle >= 360.0f ||
+        Vector3::Angle(toPlayer, self.forward()) < fieldOfViewAngle * 0.5f) {
+        if (!col || !brain_) {
+            if (!reported_) {
+                reported_ = true;
+                Log::Error("EnemySight on '" + name() +
+                           "': needs a SphereCollider and a FinalAI on its object");
+            }
+        } else {
+            Vector3 eye = self.position() + self.up() * 2.0f;
+            engine::RaycastHit hit;
+            if (engine::Physics::Raycast(eye, (PlayerAimPoint() - eye).normalized(), hit,
+                                         col->radius, engine::kDefaultRaycastLayers) &&
+                hit.gameObject.get() == player.get()) {
+                playerSeen = true;
+                brain_->state = 1;
+                brain_->isFollowingPlayer = true;
+                lastPlayerPosition = player->transform().position();
+                if (Vector3::Distance(self.position(), lastPlayerPosition) <= shootingRange) {
+                    playerInShootingRange = true;
+                }
+            }
+        }
+    }
+    fieldOfViewAngle = GameMaster::isFiring ? 360.0f : 170.0f;
+}
+
+void EnemySight::OnTriggerExit(engine::Collider& other) {
+    if (!player || &other.gameObject() != player.get()) return;
+    playerInShootingRange = false;
+    playerHeard = false;
+}
+
+void PlayerDetect::Start() {
+    finalAI = GetComponent<FinalAI>();
+}
+
+bool PlayerDetect::HaveBrain() {
+    if (!finalAI) finalAI = GetComponent<FinalAI>();
+    if (finalAI) return true;
+    if (!reported_) {
+        reported_ = true;
+        Log::Error("PlayerDetect on '" + name() + "': no FinalAI on its object");
+    }
+    return false;
+}
+
+void PlayerDetect::OnTriggerEnter(engine::Collider& other) {
+    Log::Info(other.gameObject().name());
+    if (!HaveBrain()) return;
+    finalAI->state = 1;
+    finalAI->isFollowingPlayer = true;
+}
+
+void PlayerDetect::OnTriggerStay(engine::Collider& other) {
+    Log::Info(other.gameObject().name());
+    if (HaveBrain()) finalAI->state = 1;
+}
+
+void PlayerDetect::OnTriggerExit(engine::Collider&) {
+    Log::Info("State changer");
+    if (HaveBrain()) finalAI->state = 1;
+}
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#include "game/enemies/robot_parts.h"
+
+#include "engine/animation/animator.h"
+#include "engine/navigation/nav_mesh_agent.h"
+#include "game/enemies/robot_brain.h"
+
+namespace game {
+
+using engine::Log;
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+
+// Beyond this the gun turns to face the player; within it, it keeps its rotation.
+constexpr float kGunTurnDistance = 10;
+// The gun casts no ray at a player this far or farther.
+constexpr float kGunRange = 30;
+constexpr float kShotLength = 10000;
+
+void ReportOnce(bool& reported, const std::string& text) {
+    if (reported) return;
+    reported = true;
+    Log::Error(text);
+}
+
+engine::Ref<engine::Transform> PlayerTransform() {
+    auto player = engine::GameObject::FindWithTag("Player");
+    return player ? engine::Ref<engine::Transform>(player->transform())
+                  : engine::Ref<engine::Transform>();
+}
+
+}  // namespace
+
+void Robot_Move::Start() {
+    anim = GetComponent<engine::Animator>();
+    agent = GetComponent<engine::NavMeshAgent>();
+    _player = engine::GameObject::FindWithTag("Player");
+    if (_player) target = _target = _player->transform();
+}
+
+void Robot_Move::Update() {
+    if (!agent || !_target) {
+        ReportOnce(reported_,
+                   "Robot_Move on '" + name() + "': no NavMeshAgent or no player to chase");
+        return;
+    }
+    Vector3 playerPosition = _target->position();
+    agent->stoppingDistance = stop_distance;
+    agent->SetDestination(playerPosition);
+    float d = Vector3::Distance(transform().position(), playerPosition);
+    if (anim) {
+        anim->SetBool("CanWalk", d > stop_distance);
+        anim->SetBool("CanTurn", d <= stop_distance);
+    }
+    CanShoot = d <= shoot_distance;
+}
+
+void Robot_RotateTop::Start() {
+    finalAI = GetComponent<FinalAI>();
+    target = PlayerTransform();
+}
+
+void Robot_RotateTop::Update() {
+    if (!finalAI || !finalAI->isFollowingPlayer) return;
+    if (!top || !target) {
+        ReportOnce(reported_, "Robot_RotateTop on '" + name() + "': no top or no player");
+        return;
+    }
+    Vector3 toPlayer = target->position() - top->position();
+    if (toPlayer.sqrMagnitude() == 0) return;  // no direction to look along
+    top->SetRotation(Quaternion::Slerp(top->rotation(), Quaternion::LookRotation(toPlayer),
+                                       RotationSpeedTop * engine::Time::deltaTime()));
+}
+
+void Robot_Gun::Update() {
+    if (!player) player = engine::GameObject::FindWithTag("Player");
+    if (!player) return;
+
+    Vector3 playerPosition = player->transform().position();
+    currentdistance = Vector3::Distance(transform().position(), playerPosition);
+    if (currentdistance > kGunTurnDistance && lookcheck) transform().LookAt(playerPosition);
+    if (currentdistance >= kGunRange) return;
+    if (!spawn) {
+        ReportOnce(reported_, "Robot_Gun on '" + name() + "': no muzzle to shoot from");
+        return;
+    }
+
+    Vector3 local(engine::Random::Range(-Accuracy, Accuracy),
+                  engine::Random::Range(-Accuracy, Accuracy), 1);
+    Vector3 direction = spawn->TransformDirection(local);
+    _rateofSpeed = 0;
+    timeout = 0;
+    if (engine::Physics::Raycast(spawn->position(), direction.normalized(), hit, kShotLength,
+                                 engine::kDefaultRaycastLayers) &&
+        hit.gameObject && hit.gameObject->CompareTag("Player")) {
+        Log::Info("hittingggg");
+    }
+}
+
+}  // namespace game
