@@ -142,7 +142,7 @@ void OpenAlAudio::Place(ALuint source, Vector3 p, float spatialBlend, float minD
     }
 }
 
-void OpenAlAudio::Update(Voice& voice, const engine::AudioSourceState& s) {
+void OpenAlAudio::Update(SourceVoice& voice, const engine::AudioSourceState& s) {
     const ALuint buffer = BufferFor(s.clip);
     if (buffer != voice.buffer) {
         alSourceStop(voice.source);
@@ -221,7 +221,7 @@ void OpenAlAudio::Submit(const engine::AudioFrame& frame) {
     for (const engine::AudioSourceState& s : frame.sources) {
         auto it = voices_.find(s.sourceId);
         if (it == voices_.end()) {
-            Voice v;
+            SourceVoice v;
             alGenSources(1, &v.source);
             it = voices_.emplace(s.sourceId, v).first;
         }
@@ -262,6 +262,35 @@ void OpenAlAudio::SourceRemoved(int sourceId) {
         alSourceStop(v.source);
         v.owner = 0;
     }
+}
+
+std::optional<OpenAlAudio::VoiceInfo> OpenAlAudio::Voice(int sourceId) const {
+    auto it = voices_.find(sourceId);
+    if (it == voices_.end()) return std::nullopt;
+    const ALuint source = it->second.source;
+    VoiceInfo info;
+    ALint state = AL_INITIAL, looping = 0, relative = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    alGetSourcei(source, AL_LOOPING, &looping);
+    alGetSourcei(source, AL_SOURCE_RELATIVE, &relative);
+    alGetSourcef(source, AL_GAIN, &info.gain);
+    alGetSourcef(source, AL_PITCH, &info.pitch);
+    alGetSource3f(source, AL_POSITION, &info.position.x, &info.position.y, &info.position.z);
+    info.playing = state == AL_PLAYING;
+    info.paused = state == AL_PAUSED;
+    info.looping = looping == AL_TRUE;
+    info.positional = relative == AL_FALSE;
+    return info;
+}
+
+int OpenAlAudio::oneShotsSounding() const {
+    int count = 0;
+    for (const OneShotVoice& v : oneShots_) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        count += state == AL_PLAYING ? 1 : 0;
+    }
+    return count;
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,8 +31,20 @@ class OpenAlAudio final : public engine::AudioBackend {
     void Submit(const engine::AudioFrame& frame) override;
     void SourceRemoved(int sourceId) override;
 
+    // How OpenAL voices an engine source now, for checks and diagnostics.
+    struct VoiceInfo {
+        bool playing = false;
+        bool paused = false;
+        bool looping = false;
+        float gain = 0;
+        float pitch = 0;
+        bool positional = false;
+        engine::Vector3 position;  // OpenAL's space
+    };
+    std::optional<VoiceInfo> Voice(int sourceId) const;
     int voiceCount() const { return static_cast<int>(voices_.size()); }
     int bufferCount() const { return static_cast<int>(buffers_.size()); }
+    int oneShotsSounding() const;
 
   private:
     OpenAlAudio(ALCdevice* device, ALCcontext* context);
@@ -40,7 +53,7 @@ class OpenAlAudio final : public engine::AudioBackend {
         std::weak_ptr<const engine::AudioClip> clip;
         ALuint id = 0;
     };
-    struct Voice {
+    struct SourceVoice {
         ALuint source = 0;
         ALuint buffer = 0;
         bool started = false;  // played since its clip was set
@@ -56,14 +69,14 @@ class OpenAlAudio final : public engine::AudioBackend {
     ALuint BufferFor(const std::shared_ptr<const engine::AudioClip>& clip);
     void Place(ALuint source, engine::Vector3 position, float spatialBlend, float minDistance,
                float maxDistance);
-    void Update(Voice& voice, const engine::AudioSourceState& state);
+    void Update(SourceVoice& voice, const engine::AudioSourceState& state);
     void StartOneShot(const engine::AudioOneShotStart& shot);
     void DropBuffer(ALuint buffer);
 
     ALCdevice* device_;
     ALCcontext* context_;
     std::unordered_map<const engine::AudioClip*, Buffer> buffers_;
-    std::unordered_map<int, Voice> voices_;
+    std::unordered_map<int, SourceVoice> voices_;
     std::array<OneShotVoice, kOneShotVoices> oneShots_{};
     std::vector<short> samples_;  // conversion scratch
     bool paused_ = false;
