@@ -22,7 +22,9 @@ class LocalAdSdk::LocalAdObject final : public AdObject {
         if (sdk_ != nullptr) sdk_->Show(*this);
     }
     void HideAd() override {
-        if (config_.format == AdFormat::Banner) visible = false;
+        if (config_.format != AdFormat::Banner) return;
+        visible = false;
+        hidden = true;  // stays hidden when a load finishes later
     }
 
     const LocalAdConfig& config() const { return config_; }
@@ -33,6 +35,7 @@ class LocalAdSdk::LocalAdObject final : public AdObject {
     double loadLeft = 0;
     bool loaded = false;
     bool visible = false;  // banners
+    bool hidden = false;   // banners the game hid; a finished load does not show them
     bool fills = true;
     int loadRequests = 0;
     int timesShown = 0;
@@ -140,6 +143,7 @@ void LocalAdSdk::Load(LocalAdObject& ad) {
 void LocalAdSdk::Show(LocalAdObject& ad) {
     if (!ad.loaded) return;
     if (ad.format() == AdFormat::Banner) {
+        ad.hidden = false;
         ad.visible = true;
         return;
     }
@@ -189,7 +193,7 @@ void LocalAdSdk::Tick(double realSeconds) {
         std::weak_ptr<LocalAdObject> weak = ad;
         if (ad->fills) {
             ad->loaded = true;
-            if (ad->format() == AdFormat::Banner) ad->visible = true;
+            if (ad->format() == AdFormat::Banner) ad->visible = !ad->hidden;
             Post([weak] {
                 if (auto a = weak.lock()) a->onAdLoaded.Emit();
             });

@@ -114,6 +114,19 @@ TEST_F(AdSdkTest, BannersShowOnceLoadedHideAndShowAgain) {
     EXPECT_TRUE(sdk().IsVisible("Banner Ad Rect"));
 }
 
+TEST_F(AdSdkTest, ABannerHiddenBeforeItsLoadFinishesStaysHidden) {
+    sdk().SetLoadSeconds(1);
+    sdk().Initialize({});
+    StepFrames(1);
+    Ad("Banner Ad 02")->HideAd();  // the HUD hides banners as play starts
+    StepSeconds(2);
+    EXPECT_TRUE(Ad("Banner Ad 02")->IsLoaded());
+    EXPECT_FALSE(sdk().IsVisible("Banner Ad 02"));
+    EXPECT_TRUE(sdk().IsVisible("Banner Ad"));  // not hidden: shows once loaded
+    Ad("Banner Ad 02")->ShowAd();
+    EXPECT_TRUE(sdk().IsVisible("Banner Ad 02"));
+}
+
 TEST_F(AdSdkTest, AnInterstitialIsShownOncePerLoadAndClosesWhenDismissed) {
     StartSdk();
     auto ad = Ad("Interstitial Ad");
