@@ -33,9 +33,12 @@ engine::Ref<AdManager> AdManager::Instance() {
 }
 
 void AdManager::Awake() {
-    if (!_instance) {
+    // Instance() may already have found this manager for a screen woken before it.
+    if (!_instance || _instance.get() == this) {
         _instance = this;
         engine::DontDestroyOnLoad(gameObject());
+        // Handles at once: screens woken in the same scene may hide banners before Start.
+        FindAdHandles();
     } else if (_instance.get() != this) {
         engine::Destroy(gameObject());  // a later scene's copy removes itself
     }
@@ -64,11 +67,7 @@ void AdManager::Start() {
     services.relayAds().Initialize(aSRelayAdsID);
 
     engine::AdSdk& sdk = services.ads();
-    banner = FindAd(sdk, "Banner Ad");
-    banner02 = FindAd(sdk, "Banner Ad 02");
-    BannerRect = FindAd(sdk, "Banner Ad Rect");
-    InterstitialAd = FindAd(sdk, "Interstitial Ad");
-    RewardedAd = FindAd(sdk, "Rewarded Ad");
+    FindAdHandles();
     ConnectSdkEvents();
     sdk.Initialize([] {});
 
@@ -79,6 +78,15 @@ void AdManager::Start() {
                              std::to_string(Month) + "-" + std::to_string(Day) +
                              " is not a calendar date");
     }
+}
+
+void AdManager::FindAdHandles() {
+    engine::AdSdk& sdk = engine::Services().ads();
+    banner = FindAd(sdk, "Banner Ad");
+    banner02 = FindAd(sdk, "Banner Ad 02");
+    BannerRect = FindAd(sdk, "Banner Ad Rect");
+    InterstitialAd = FindAd(sdk, "Interstitial Ad");
+    RewardedAd = FindAd(sdk, "Rewarded Ad");
 }
 
 void AdManager::OnDestroy() {

@@ -98,6 +98,7 @@ class AdManager : public engine::Behaviour {
                   Receiver("RewardedAdReward", &AdManager::RewardedAdReward))
 
   private:
+    void FindAdHandles();
     struct RewardListener {
         int id;
         engine::Ref<engine::Behaviour> owner;

@@ -232,6 +232,26 @@ TEST_F(AdManagerTest, BannerRequestsShowAndHideTheSdkBanners) {
     EXPECT_FALSE(sdk().IsVisible("Banner Ad Rect"));
 }
 
+// A screen woken in the same scene as the manager hides the banners before they have loaded.
+class BannerHider : public engine::Behaviour {
+public:
+    void OnEnable() override {
+        if (auto ads = AdManager::Instance()) ads->HideBanner();
+    }
+};
+
+TEST_F(AdManagerTest, BannersHiddenByAScreenBeforeTheManagerStartedStayHidden) {
+    {
+        engine::Engine::BuildScope scene(eng());
+        eng().CreateGameObject("AdManager").AddComponent<AdManager>().Year = 2020;
+        eng().CreateGameObject("HUD").AddComponent<BannerHider>();
+    }
+    StepFrames(3);
+    EXPECT_TRUE(sdk().Find("Banner Ad")->IsLoaded());
+    EXPECT_FALSE(sdk().IsVisible("Banner Ad"));
+    EXPECT_TRUE(sdk().IsVisible("Banner Ad 02"));  // nobody hid it
+}
+
 TEST_F(AdManagerTest, TheFirstManagerSurvivesSceneLoadsAndLaterOnesRemoveThemselves) {
     engine::Ref<AdManager> later;
     eng().scenes().AddScene("Splash", [](engine::Engine& e) {
