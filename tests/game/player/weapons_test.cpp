@@ -590,4 +590,26 @@ TEST_F(RevolverTest, IsFiringStaysSetAfterAShotUntilRunningOrReloading) {
     EXPECT_FALSE(GameMaster::isFiring);
 }
 
+// ---- the weapon holder's spring ----
+
+class GunSpringTest : public testing_support::EngineTest {};
+
+TEST_F(GunSpringTest, AFastTurnSwingsTheHolderWithinItsLimitAndItSettlesBackExactly) {
+    auto& body = eng().CreateGameObject("body");
+    auto& holder = eng().CreateGameObject("holder", &body.transform());
+    holder.transform().SetLocalEulerAngles({0, 5, 0});
+    auto& spring = holder.AddComponent<gunSpring>();
+    spring.yrotator = body;
+    spring.xrotator = body;
+    StepFrames(1);
+    body.transform().SetLocalEulerAngles({0, 30, 0});
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(spring.yposition, 0.3f);  // clamped swing
+    EXPECT_NEAR(holder.transform().localEulerAngles().y, 5 + 0.3f * spring.rotateamount, 1e-3f);
+    StepSeconds(3);
+    EXPECT_EQ(spring.yposition, 0);
+    EXPECT_EQ(spring.y, 0);
+    EXPECT_NEAR(holder.transform().localEulerAngles().y, 5, 1e-3f);
+}
+
 }  // namespace
