@@ -186,7 +186,7 @@ void Firearm::Pose(float step) {
     wantedrotation = Vector3::zero();
     if (Input::GetButtonDown("Aim") && canaim) {
         isAiming = !isAiming;
-        GameMaster::isZooming = !GameMaster::isZooming;
+        if (AimTogglesZoom()) GameMaster::isZooming = !GameMaster::isZooming;
         engine::Log::Info(std::string("aiming :   ") + (isAiming ? "True" : "False"));
     }
     model.SetLocalPosition(

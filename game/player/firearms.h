@@ -123,6 +123,7 @@ class Firearm : public engine::Behaviour {
     void UnlockAfterReload();
 
     // Hooks for the members' differences.
+    virtual bool AimTogglesZoom() const { return true; }  // the aim extension's isZooming
     virtual void ShowMagazine() {}
     virtual void AfterTilt() {}
     virtual void EndOfFrame() {}

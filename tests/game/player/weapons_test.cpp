@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "game/level/game_master.h"
 #include "game/level/hud_menu_controller.h"
+#include "game/player/firearm_members.h"
 #include "game/player/firearms.h"
 #include "game/player/look.h"
 #include "game/player/player_controller.h"
@@ -549,6 +550,7 @@ TEST_F(RevolverTest, LoadsRoundByRoundFillingTheChambersInOrder) {
     Ready();
     gun.currentammo = 2;
     input().TapButton("Reload");
+    StepFrames(1);
     std::vector<int> shownOrder;
     std::vector<bool> was(6, false);
     for (int frame = 0; frame < 150; ++frame) {
@@ -588,6 +590,64 @@ TEST_F(RevolverTest, IsFiringStaysSetAfterAShotUntilRunningOrReloading) {
     input().TapButton("Reload");
     StepFrames(1);
     EXPECT_FALSE(GameMaster::isFiring);
+}
+
+TEST_F(FirearmTest, RocketLauncherLaunchesItsTemplateAndShowsTheNextRocketEarlyInTheReload) {
+    auto& gun = AddGun<RPG>(*slots.at(3));
+    gun.currentammo = 1;
+    gun.ammo = 3;
+    gun.reloadAnim = AnimClip("reload", 1.0f);
+    auto& loaded = eng().CreateGameObject("loaded rocket", &slots.at(3)->transform());
+    gun.rocket = loaded;
+    gun.projectilePos = loaded;
+    gun.projectile = Prefab(
+        "rocket shot", [](Engine& e) -> GameObject& { return e.CreateGameObject("rocket shot"); });
+    Ready();
+    HoldFire(0.05);
+    EXPECT_TRUE(GameObject::Find("rocket shot"));
+    EXPECT_FALSE(loaded.activeSelf());
+    StepSeconds(0.4);  // the fire clip, then a fifth of the reload
+    EXPECT_TRUE(gun.isreloading);
+    EXPECT_TRUE(loaded.activeSelf());
+    EXPECT_EQ(gun.currentammo, 1);
+    EXPECT_EQ(gun.ammo, 2);
+    StepSeconds(1);
+    EXPECT_FALSE(gun.isreloading);
+}
+
+TEST_F(FirearmTest, ShotgunPumpsAfterEachShotAndLoadsShellByShell) {
+    auto& gun = AddGun<shotgun>(*slots.at(3));
+    gun.currentammo = 6;
+    gun.ammo = 10;
+    gun.pumpAnim = AnimClip("pump", 0.4f);
+    gun.toreloadAnim = AnimClip("open", 0.3f);
+    gun.reloadonceAnim = AnimClip("shell", 0.25f);
+    gun.reloadlastAnim = AnimClip("close", 0.3f);
+    gun.shellPos = look->gameObject();
+    gun.shell = Prefab("case", [](Engine& e) -> GameObject& { return e.CreateGameObject("case"); });
+    Ready();
+    input().TapButton("Aim");
+    StepFrames(1);
+    EXPECT_TRUE(gun.isAiming);
+    EXPECT_FALSE(GameMaster::isZooming);  // only the aim extension zooms the view
+    StepFrames(1);
+    input().TapButton("Aim");
+    StepFrames(1);
+
+    HoldFire(1.0);  // 0.2 s of shot, then 0.4 s of pump
+    EXPECT_EQ(gun.currentammo, 4);
+    EXPECT_TRUE(GameObject::Find("case"));
+    StepSeconds(0.5);
+
+    gun.currentammo = 2;
+    input().TapButton("Reload");
+    StepSeconds(0.3 + 0.25 * 2.5);
+    EXPECT_EQ(gun.currentammo, 4);  // two shells in so far
+    EXPECT_TRUE(gun.isreloading);
+    StepSeconds(0.25 * 2 + 0.4);
+    EXPECT_FALSE(gun.isreloading);
+    EXPECT_EQ(gun.currentammo, 6);
+    EXPECT_EQ(gun.ammo, 6);
 }
 
 // ---- the weapon holder's spring ----
