@@ -11,9 +11,6 @@
 namespace game {
 
 namespace {
-const engine::Vector3 kShellForce{30, 80, 0};
-const engine::Vector3 kShellTorque{500, 20, 800};
-
 void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
 }
@@ -62,13 +59,8 @@ void RPG::ShowMagazine() {
 
 // ---- shotgun ----
 
-void shotgun::OnEnable() {
-    pumpDue_ = false;
-    Firearm::OnEnable();
-}
-
 void shotgun::fire() {
-    if (AnimationPlaying() || pumpDue_) return;
+    if (AnimationPlaying()) return;
     KickAndFlash(-0.05f, -0.01f);
     if (weaponfirer) {
         weaponfirer->fire();
@@ -80,34 +72,12 @@ void shotgun::fire() {
     if (currentammo < 1) {
         reload();
     } else {
-        pumpDue_ = true;
         StartCoroutine(pump());
     }
 }
 
-// After the shot's clip: pump, and the spent case flies out.
 engine::Routine shotgun::pump() {
-    co_await engine::Seconds(LengthOf(fireAnim) / std::max(fireAnimSpeed, 0.01f));
-    pumpDue_ = false;
-    PlayOnce(myAudioSource, pumpSound);
-    if (pumpAnim) PlayClip(pumpAnim, "pumpAnim");
-    StartCoroutine(ejectshell(shellejectdelay));
-}
-
-engine::Routine shotgun::ejectshell(float delay) {
-    co_await engine::Seconds(delay);
-    if (!shellPos) {
-        LogMissing(*this, "shellPos");
-        co_return;
-    }
-    const engine::Transform& at = shellPos->transform();
-    engine::GameObject* ejected =
-        SpawnTemplate(shell, at.position(), at.rotation(), *this, "shell");
-    if (ejected == nullptr) co_return;
-    if (auto body = ejected->GetComponent<engine::Rigidbody>()) {
-        body->AddRelativeForce(kShellForce);
-        body->AddRelativeTorque(kShellTorque);
-    }
+    return ActionAfterShot(pumpAnim, pumpSound, "pumpAnim");
 }
 
 void shotgun::reload() {

@@ -31,18 +31,15 @@ class shotgun : public Firearm {
     Clip pumpAnim, toreloadAnim, reloadonceAnim, reloadlastAnim;
     engine::Ref<engine::GameObject> handshell;  // the shell in the hand while loading
 
-    void OnEnable() override;
     void fire() override;
     void reload() override;
     engine::Routine pump();
-    engine::Routine ejectshell(float delay);
 
   protected:
     bool AimTogglesZoom() const override { return false; }
 
   private:
     engine::Routine ReloadShellByShell();
-    bool pumpDue_ = false;  // between the shot's clip and the pump's, no other shot
 };
 
 }  // namespace game

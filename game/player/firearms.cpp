@@ -221,7 +221,7 @@ void Firearm::FireOrHideCrosshair() {
 }
 
 bool Firearm::AnimationPlaying() const {
-    return myanimation && myanimation->isPlaying();
+    return actionDue_ || (myanimation && myanimation->isPlaying());
 }
 
 bool Firearm::FireHeld() {
@@ -255,11 +255,54 @@ void Firearm::ShowCrosshair(bool show) {
 }
 
 void Firearm::KickAndFlash(float kickMin, float kickMax) {
+    KickAndFlash(kickMin, kickMax, muzzle, muzzlesmoke);
+}
+
+void Firearm::KickAndFlash(float kickMin, float kickMax,
+                           const engine::Ref<engine::GameObject>& flash,
+                           const engine::Ref<engine::GameObject>& smoke) {
     Vector3 local = transform().localPosition();
     local.z += Random::Range(kickMin, kickMax);
     transform().SetLocalPosition(local);
     if (cameracontroller) cameracontroller->dorecoil(recoil);
-    StartCoroutine(flashthemuzzle());
+    StartCoroutine(FlashMuzzle(flash, smoke));
+}
+
+void Firearm::FireRays() {
+    if (!weaponfirer) {
+        LogMissing(*this, "weaponfirer");
+        return;
+    }
+    for (int i = 0; i < weaponfirer->projectilecount; ++i) weaponfirer->firebullet();
+}
+
+void Firearm::EjectCase(const engine::Ref<engine::GameObject>& at) {
+    if (!at) {
+        LogMissing(*this, "shellPos");
+        return;
+    }
+    const engine::Transform& pose = at->transform();
+    engine::GameObject* ejected =
+        SpawnTemplate(shell, pose.position(), pose.rotation(), *this, "shell");
+    if (ejected == nullptr) return;
+    if (auto body = ejected->GetComponent<engine::Rigidbody>()) {
+        body->AddRelativeForce(kShellForce);
+        body->AddRelativeTorque(kShellTorque);
+    }
+}
+
+engine::Routine Firearm::ActionAfterShot(Clip clip, Sound sound, const char* field) {
+    actionDue_ = true;
+    co_await engine::Seconds(LengthOf(fireAnim) / std::max(fireAnimSpeed, 0.01f));
+    actionDue_ = false;
+    PlayOnce(myAudioSource, sound);
+    if (clip) {
+        PlayClip(clip, field);
+    } else {
+        LogMissing(*this, field);
+    }
+    co_await engine::Seconds(shellejectdelay);
+    EjectCase(shellPos);
 }
 
 void Firearm::PlayShotSoundAndAnimation() {
@@ -286,14 +329,19 @@ void Firearm::UnlockAfterReload() {
 }
 
 engine::Routine Firearm::flashthemuzzle() {
-    if (muzzlesmoke) {
-        if (auto smoke = muzzlesmoke->GetComponent<engine::ParticleSystem>()) smoke->Emit(1);
+    return FlashMuzzle(muzzle, muzzlesmoke);
+}
+
+engine::Routine Firearm::FlashMuzzle(engine::Ref<engine::GameObject> flash,
+                                     engine::Ref<engine::GameObject> smoke) {
+    if (smoke) {
+        if (auto particles = smoke->GetComponent<engine::ParticleSystem>()) particles->Emit(1);
     }
-    if (!muzzle) co_return;
-    muzzle->transform().SetLocalRotation(Quaternion::Euler(0, 0, Random::Range(0.0f, 360.0f)));
-    muzzle->SetActive(true);
+    if (!flash) co_return;
+    flash->transform().SetLocalRotation(Quaternion::Euler(0, 0, Random::Range(0.0f, 360.0f)));
+    flash->SetActive(true);
     co_await engine::Seconds(kMuzzleFlashTime);
-    SetShown(muzzle, false);
+    SetShown(flash, false);
 }
 
 engine::Routine Firearm::setThrowGrenade() {
@@ -340,11 +388,7 @@ engine::Routine Firearm::setMelee() {
 void genericShooter::fire() {
     if (AnimationPlaying()) return;
     KickAndFlash(-0.05f, -0.01f);
-    if (weaponfirer) {
-        for (int i = 0; i < weaponfirer->projectilecount; ++i) weaponfirer->firebullet();
-    } else {
-        LogMissing(*this, "weaponfirer");
-    }
+    FireRays();
     PlayShotSoundAndAnimation();
     currentammo -= 1;
     StartCoroutine(ejectshell(shellejectdelay));

@@ -105,6 +105,7 @@ class Firearm : public engine::Behaviour {
                   Receiver("pickAmmo", &Firearm::pickAmmo))
 
   protected:
+    // An animation plays, or a shot's follow-up (pump, bolt) is still due.
     bool AnimationPlaying() const;
     static bool FireHeld();
     bool PlayerRunning() const;
@@ -116,6 +117,16 @@ class Firearm : public engine::Behaviour {
     void ShowCrosshair(bool show);
     // The shot's common start: model kick, view kick, muzzle flash.
     void KickAndFlash(float kickMin, float kickMax);
+    void KickAndFlash(float kickMin, float kickMax, const engine::Ref<engine::GameObject>& flash,
+                      const engine::Ref<engine::GameObject>& smoke);
+    engine::Routine FlashMuzzle(engine::Ref<engine::GameObject> flash,
+                                engine::Ref<engine::GameObject> smoke);
+    // Rays through the firer, projectilecount of them.
+    void FireRays();
+    // Creates `shell` at a case position and flicks it out.
+    void EjectCase(const engine::Ref<engine::GameObject>& at);
+    // After the shot's clip: plays a follow-up clip and sound (pump, bolt), then ejects a case.
+    engine::Routine ActionAfterShot(Clip clip, Sound sound, const char* field);
     void PlayShotSoundAndAnimation();
     // Reload guards shared by the family.
     bool MayReload() const { return !AnimationPlaying() && canreload && !isreloading; }
@@ -124,9 +135,13 @@ class Firearm : public engine::Behaviour {
 
     // Hooks for the members' differences.
     virtual bool AimTogglesZoom() const { return true; }  // the aim extension's isZooming
+    virtual bool UsesAimPose() const { return true; }
+    virtual void AimChanged() {}
     virtual void ShowMagazine() {}
     virtual void AfterTilt() {}
     virtual void EndOfFrame() {}
+
+    bool actionDue_ = false;
 
   private:
     void Zoom();
