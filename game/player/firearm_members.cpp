@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/animation.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/rigidbody.h"
 #include "game/player/ray_firer.h"
 #include "game/player/spawn_template.h"
@@ -104,6 +105,107 @@ engine::Routine shotgun::ReloadShellByShell() {
     PlayClip(reloadlastAnim, "reloadlastAnim");
     co_await engine::Seconds(LengthOf(reloadlastAnim));
     UnlockAfterReload();
+}
+
+// ---- sniper ----
+
+void sniper::fire() {
+    if (AnimationPlaying()) return;
+    KickAndFlash(-0.05f, -0.01f);
+    FireRays();
+    PlayShotSoundAndAnimation();
+    currentammo -= 1;
+    // The bolt comes first; an empty clip reloads once it has been worked.
+    StartCoroutine(ActionAfterShot(ejectshellAnim, nullptr, "ejectshellAnim"));
+}
+
+// ---- machinegun ----
+
+void machinegun::fire() {
+    if (AnimationPlaying() || !nextbullet) return;
+    Shoot(-0.05f, 0.05f);
+}
+
+void machinegun::reload() {
+    // A run-out belt is fed anew with the second clip and sound.
+    if (currentammo < 1 && reload2Anim) {
+        Reload(reload2Anim, reload2Sound, "reload2Anim");
+    } else {
+        Reload(reloadAnim, reloadSound, "reloadAnim");
+    }
+}
+
+void machinegun::AfterTilt() {
+    const engine::Ref<engine::GameObject>* belt[] = {&bullet1, &bullet2, &bullet3, &bullet4,
+                                                     &bullet5, &bullet6, &bullet7, &bullet8};
+    for (int i = 0; i < 8; ++i) SetShown(*belt[i], currentammo > i);
+}
+
+// ---- akimboShooter ----
+
+void akimboShooter::fire() {
+    if (AnimationPlaying()) return;
+    const bool left = fireleft;
+    KickAndFlash(-0.05f, -0.01f, left ? muzzle1 : muzzle2, left ? muzzlesmoke1 : muzzlesmoke2);
+    FireRays();
+    const auto& source = left ? fireAudioSource1 : fireAudioSource2;
+    if (source && fireSound) {
+        source->SetClip(fireSound);
+        source->pitch = 0.9f + engine::Random::value() * 0.1f;
+        source->Play();
+    }
+    PlayClip(left ? fireAnim1 : fireAnim2, left ? "fireAnim1" : "fireAnim2", fireAnimSpeed);
+    currentammo -= 1;
+    StartCoroutine(EjectCaseAfter(shellejectdelay, left ? shellPos1 : shellPos2));
+    fireleft = !fireleft;
+    if (currentammo < 1) reload();
+}
+
+// ---- shield ----
+
+void shield::fire() {
+    if (isguarding) return;
+    genericShooter::fire();
+}
+
+void shield::doguard() {
+    if (isguarding == isAiming) return;
+    isguarding = isAiming;
+    PlayClip(isguarding ? guardAnim : unguardAnim, isguarding ? "guardAnim" : "unguardAnim");
+}
+
+// ---- slugger, pulser ----
+
+void ProjectileLauncher::fire() {
+    if (AnimationPlaying()) return;
+    KickAndFlash(-0.05f, -0.01f);
+    if (projectilePos) {
+        const engine::Transform& at = projectilePos->transform();
+        SpawnTemplate(projectile, at.position(), at.rotation(), *this, "projectile");
+    } else {
+        LogMissing(*this, "projectilePos");
+    }
+    PlayShotSoundAndAnimation();
+    currentammo -= 1;
+    StartCoroutine(ejectshell(shellejectdelay));
+    if (currentammo < 1) reload();
+}
+
+// ---- knife, baseballbat, flashlight ----
+
+void MeleeStriker::fire() {
+    if (AnimationPlaying()) return;
+    PlayShotSoundAndAnimation();
+    StartCoroutine(StrikeAfterDelay());
+}
+
+engine::Routine MeleeStriker::StrikeAfterDelay() {
+    co_await engine::Seconds(firedelay);
+    if (!weaponfirer) {
+        LogMissing(*this, "weaponfirer");
+        co_return;
+    }
+    weaponfirer->fireMelee();
 }
 
 }  // namespace game

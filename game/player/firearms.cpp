@@ -291,6 +291,11 @@ void Firearm::EjectCase(const engine::Ref<engine::GameObject>& at) {
     }
 }
 
+engine::Routine Firearm::EjectCaseAfter(float delay, engine::Ref<engine::GameObject> at) {
+    co_await engine::Seconds(delay);
+    EjectCase(at);
+}
+
 engine::Routine Firearm::ActionAfterShot(Clip clip, Sound sound, const char* field) {
     actionDue_ = true;
     co_await engine::Seconds(LengthOf(fireAnim) / std::max(fireAnimSpeed, 0.01f));
@@ -387,7 +392,11 @@ engine::Routine Firearm::setMelee() {
 
 void genericShooter::fire() {
     if (AnimationPlaying()) return;
-    KickAndFlash(-0.05f, -0.01f);
+    Shoot(-0.05f, -0.01f);
+}
+
+void genericShooter::Shoot(float kickMin, float kickMax) {
+    KickAndFlash(kickMin, kickMax);
     FireRays();
     PlayShotSoundAndAnimation();
     currentammo -= 1;
@@ -396,13 +405,17 @@ void genericShooter::fire() {
 }
 
 void genericShooter::reload() {
+    Reload(reloadAnim, reloadSound, "reloadAnim");
+}
+
+void genericShooter::Reload(const Clip& clip, const Sound& sound, const char* field) {
     if (!MayReload()) return;
-    if (!reloadAnim) LogMissing(*this, "reloadAnim");
-    const float length = LengthOf(reloadAnim);
+    if (!clip) LogMissing(*this, field);
+    const float length = LengthOf(clip);
     StartCoroutine(setreload(length));
     StartCoroutine(deactivateShell(length * 0.5f));
-    PlayOnce(myAudioSource, reloadSound);
-    if (reloadAnim) PlayClip(reloadAnim, "reloadAnim");
+    PlayOnce(myAudioSource, sound);
+    if (clip) PlayClip(clip, field);
 }
 
 engine::Routine genericShooter::setreload(float length) {

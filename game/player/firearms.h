@@ -125,6 +125,7 @@ class Firearm : public engine::Behaviour {
     void FireRays();
     // Creates `shell` at a case position and flicks it out.
     void EjectCase(const engine::Ref<engine::GameObject>& at);
+    engine::Routine EjectCaseAfter(float delay, engine::Ref<engine::GameObject> at);
     // After the shot's clip: plays a follow-up clip and sound (pump, bolt), then ejects a case.
     engine::Routine ActionAfterShot(Clip clip, Sound sound, const char* field);
     void PlayShotSoundAndAnimation();
@@ -167,6 +168,10 @@ class genericShooter : public Firearm {
 
   protected:
     void ShowMagazine() override;
+    // The clip-fed shot: kicks, rays, sound and clip, a case, and a reload when it runs dry.
+    void Shoot(float kickMin, float kickMax);
+    // The magazine swap paced by `clip`.
+    void Reload(const Clip& clip, const Sound& sound, const char* field);
 };
 
 // Loads round by round and publishes GameMaster::isFiring to the enemies.
