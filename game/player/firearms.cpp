@@ -188,13 +188,15 @@ void Firearm::Pose(float step) {
         isAiming = !isAiming;
         if (AimTogglesZoom()) GameMaster::isZooming = !GameMaster::isZooming;
         engine::Log::Info(std::string("aiming :   ") + (isAiming ? "True" : "False"));
+        AimChanged();
     }
+    const bool aimPose = isAiming && UsesAimPose();
     model.SetLocalPosition(
-        Vector3::MoveTowards(model.localPosition(), isAiming ? aimposition : normalposition, step));
-    inaccuracy = isAiming ? spreadAim : spreadNormal;
-    nextField = isAiming ? aimFOV : normalFOV;
-    weaponnextfield = isAiming ? weaponaimFOV : weaponnormalFOV;
-    recoil = isAiming ? kRecoilAim : kRecoilNormal;
+        Vector3::MoveTowards(model.localPosition(), aimPose ? aimposition : normalposition, step));
+    inaccuracy = aimPose ? spreadAim : spreadNormal;
+    nextField = aimPose ? aimFOV : normalFOV;
+    weaponnextfield = aimPose ? weaponaimFOV : weaponnormalFOV;
+    recoil = aimPose ? kRecoilAim : kRecoilNormal;
 }
 
 void Firearm::EmptyClip() {

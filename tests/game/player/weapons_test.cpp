@@ -45,6 +45,14 @@ class WeaponProbe : public Behaviour {
                   Receiver("pickAmmo", &WeaponProbe::pickAmmo))
 };
 
+// Remembers the "Damage" it takes.
+class DamageCounter : public Behaviour {
+  public:
+    std::vector<float> damages;
+    void Damage(float amount) { damages.push_back(amount); }
+    MESSAGE_TABLE(DamageCounter, Behaviour, Receiver("Damage", &DamageCounter::Damage))
+};
+
 // Counts "throwstuff" on the grenade hand.
 class ThrowProbe : public Behaviour {
   public:
@@ -648,6 +656,113 @@ TEST_F(FirearmTest, ShotgunPumpsAfterEachShotAndLoadsShellByShell) {
     EXPECT_FALSE(gun.isreloading);
     EXPECT_EQ(gun.currentammo, 6);
     EXPECT_EQ(gun.ammo, 6);
+}
+
+TEST_F(FirearmTest, SniperWorksTheBoltAfterEachShotAndAimsWithoutZoomingTheLook) {
+    auto& gun = AddGun<sniper>(*slots.at(3));
+    gun.reloadAnim = AnimClip("reload", 1.0f);
+    gun.ejectshellAnim = AnimClip("bolt", 0.5f);
+    gun.shellPos = look->gameObject();
+    gun.shell = Prefab("case", [](Engine& e) -> GameObject& { return e.CreateGameObject("case"); });
+    Ready();
+    HoldFire(1.0);  // 0.2 s of shot, 0.5 s of bolt
+    EXPECT_EQ(gun.currentammo, 18);
+    EXPECT_TRUE(GameObject::Find("case"));
+    StepSeconds(0.5);
+    input().TapButton("Aim");
+    StepFrames(1);
+    EXPECT_TRUE(gun.isAiming);
+    EXPECT_FALSE(GameMaster::isZooming);
+    EXPECT_FLOAT_EQ(gun.nextField, gun.aimFOV);
+}
+
+TEST_F(FirearmTest, MachinegunNeedsARoundInTheFeedShowsItsBeltAndFeedsANewOneWhenDry) {
+    auto& gun = AddGun<machinegun>(*slots.at(3));
+    gun.reloadAnim = AnimClip("reload", 1.0f);
+    gun.reload2Anim = AnimClip("reload belt", 1.5f);
+    std::vector<GameObject*> belt;
+    for (int i = 0; i < 8; ++i)
+        belt.push_back(&eng().CreateGameObject("round", &slots.at(3)->transform()));
+    gun.bullet1 = *belt.at(0), gun.bullet2 = *belt.at(1), gun.bullet3 = *belt.at(2),
+    gun.bullet4 = *belt.at(3);
+    gun.bullet5 = *belt.at(4), gun.bullet6 = *belt.at(5), gun.bullet7 = *belt.at(6),
+    gun.bullet8 = *belt.at(7);
+    Ready();
+    HoldFire(0.3);
+    EXPECT_EQ(gun.currentammo, 20);  // nothing in the feed
+    gun.nextbullet = *belt.at(0);
+    gun.currentammo = 3;
+    StepFrames(1);
+    EXPECT_TRUE(belt.at(2)->activeSelf());
+    EXPECT_FALSE(belt.at(3)->activeSelf());
+    HoldFire(0.7);
+    EXPECT_EQ(gun.currentammo, 0);
+    EXPECT_TRUE(gun.myanimation->IsPlaying("reload belt"));
+}
+
+TEST_F(FirearmTest, AkimboPairFiresItsGunsInTurn) {
+    auto& gun = AddGun<akimboShooter>(*slots.at(3));
+    gun.fireAnim1 = AnimClip("fire left", 0.22f);
+    gun.fireAnim2 = AnimClip("fire right", 0.22f);
+    gun.fireAnim = gun.fireAnim1;
+    Ready();
+    std::vector<bool> leftShots;
+    input().PressButton("Fire1");
+    for (int frame = 0; frame < 40; ++frame) {
+        const int before = gun.currentammo;
+        StepFrames(1);
+        if (gun.currentammo != before) leftShots.push_back(gun.myanimation->IsPlaying("fire left"));
+    }
+    input().ReleaseButton("Fire1");
+    EXPECT_EQ(leftShots, (std::vector<bool>{false, true, false, true}));
+}
+
+TEST_F(FirearmTest, ShieldGuardsOnAimKeepsTheViewAndHoldsFireWhileRaised) {
+    auto& gun = AddGun<shield>(*slots.at(3));
+    gun.guardAnim = AnimClip("guard", 0.3f);
+    gun.unguardAnim = AnimClip("unguard", 0.3f);
+    Ready();
+    input().TapButton("Aim");
+    StepFrames(1);
+    EXPECT_TRUE(gun.isguarding);
+    EXPECT_TRUE(gun.myanimation->IsPlaying("guard"));
+    EXPECT_FLOAT_EQ(gun.nextField, gun.normalFOV);
+    HoldFire(0.6);
+    EXPECT_EQ(gun.currentammo, 20);
+    input().TapButton("Aim");
+    StepFrames(1);
+    EXPECT_FALSE(gun.isguarding);
+    EXPECT_TRUE(gun.myanimation->IsPlaying("unguard"));
+    StepSeconds(0.35);
+    HoldFire(0.05);
+    EXPECT_EQ(gun.currentammo, 19);
+}
+
+TEST_F(FirearmTest, LauncherFiresItsTemplateAndAKnifeStrikesAfterItsDelay) {
+    auto& target = eng().CreateGameObject("target");
+    target.transform().SetPosition({0, 0, 2});
+    target.AddComponent<BoxCollider>().size = {2, 2, 0.5f};
+    auto& hits = target.AddComponent<DamageCounter>();
+
+    auto& launcher = AddGun<slugger>(*slots.at(3));
+    launcher.projectilePos = look->gameObject();
+    launcher.projectile =
+        Prefab("slug", [](Engine& e) -> GameObject& { return e.CreateGameObject("slug"); });
+    auto& blade = AddGun<knife>(*slots.at(0));
+    Ready();
+    HoldFire(0.05);
+    EXPECT_TRUE(GameObject::Find("slug"));
+    EXPECT_EQ(launcher.currentammo, 19);
+    EXPECT_TRUE(hits.damages.empty());  // no ray from the launcher
+
+    slots.at(3)->SetActive(false);
+    slots.at(0)->SetActive(true);
+    StepSeconds(0.4);
+    HoldFire(0.1);
+    EXPECT_TRUE(hits.damages.empty());
+    StepSeconds(0.2);
+    EXPECT_EQ(hits.damages, std::vector<float>{50});
+    EXPECT_EQ(blade.currentammo, 20);
 }
 
 // ---- the weapon holder's spring ----
