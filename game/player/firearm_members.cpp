@@ -4,7 +4,10 @@
 
 #include "engine/animation/animation.h"
 #include "engine/audio/audio_source.h"
+#include "engine/physics/colliders.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+#include "game/player/look.h"
 #include "game/player/ray_firer.h"
 #include "game/player/spawn_template.h"
 #include "game/player/weapon_inventory.h"
@@ -206,6 +209,181 @@ engine::Routine MeleeStriker::StrikeAfterDelay() {
         co_return;
     }
     weaponfirer->fireMelee();
+}
+
+// ---- blaster ----
+
+void blaster::fire() {
+    if (AnimationPlaying()) return;
+    KickAndFlash(-0.05f, -0.01f);
+    FireRays();
+    PlayShotSoundAndAnimation();
+    currentammo -= 1;
+    StartCoroutine(ActionAfterShot(pumpAnim, pumpSound, "pumpAnim", false));
+}
+
+// ---- Thumper ----
+
+void Thumper::fire() {
+    if (AnimationPlaying()) return;
+    const bool left = fireleft;
+    KickAndFlash(-0.05f, -0.01f, left ? muzzleLeft : muzzleRight, muzzlesmoke);
+    FireRays();
+    PlayShotSoundAndAnimation();
+    currentammo -= 1;
+    SetShown(left ? clipShellLeft : clipShellRight, false);
+    fireleft = !fireleft;
+    if (currentammo < 1) reload();
+}
+
+void Thumper::reload() {
+    const bool bothSpent = currentammo < 1;
+    if (!MayReload()) return;
+    if (bothSpent && reload2Anim) {
+        Reload(reload2Anim, reloadSound, "reload2Anim");
+    } else {
+        Reload(reloadAnim, reloadSound, "reloadAnim");
+    }
+    SetShown(clipShellLeft, true);
+    SetShown(clipShellRight, true);
+}
+
+// ---- crossbow, bow ----
+
+void crossbow::LaunchArrow() {
+    if (projectilePos) {
+        const engine::Transform& at = projectilePos->transform();
+        SpawnTemplate(arrow, at.position(), at.rotation(), *this, "arrow");
+    } else {
+        LogMissing(*this, "projectilePos");
+    }
+    if (cameracontroller) cameracontroller->dorecoil(recoil);
+    currentammo -= 1;
+}
+
+void crossbow::fire() {
+    if (AnimationPlaying()) return;
+    LaunchArrow();
+    PlayShotSoundAndAnimation();
+    if (currentammo < 1) reload();
+}
+
+void bow::fire() {
+    if (doaim) return;
+    doaim = true;
+    PlayClip(fireAnim, "fireAnim", fireAnimSpeed);
+}
+
+void bow::EndOfFrame() {
+    if (!doaim || FireHeld()) return;
+    doaim = false;
+    if (myanimation) myanimation->Stop();
+    LaunchArrow();
+    if (fireAudioSource && fireSound) {
+        fireAudioSource->SetClip(fireSound);
+        fireAudioSource->Play();
+    }
+    if (currentammo < 1) reload();
+}
+
+// ---- molotov ----
+
+void molotov::fire() {
+    if (AnimationPlaying()) return;
+    if (projectilePos) {
+        const engine::Transform& at = projectilePos->transform();
+        engine::GameObject* bottle =
+            SpawnTemplate(projectile, at.position(), at.rotation(), *this, "projectile");
+        if (bottle != nullptr) {
+            if (auto body = bottle->GetComponent<engine::Rigidbody>()) {
+                body->AddRelativeForce(engine::Vector3(0, throwforce * 0.25f, throwforce));
+            }
+        }
+    } else {
+        LogMissing(*this, "projectilePos");
+    }
+    PlayShotSoundAndAnimation();
+    currentammo -= 1;
+    if (currentammo < 1) reload();
+}
+
+// ---- flamethrower ----
+
+void flamethrower::fire() {
+    burning_ = true;
+    if (flames) {
+        if (auto particles = flames->GetComponent<engine::ParticleSystem>();
+            particles && !particles->isPlaying()) {
+            particles->Play();
+        }
+    } else {
+        LogMissing(*this, "flames");
+    }
+    if (AnimationPlaying()) return;
+    PlayShotSoundAndAnimation();
+    currentammo -= 1;
+    if (currentammo < 1) reload();
+}
+
+void flamethrower::EndOfFrame() {
+    const bool firing = burning_ && FireHeld() && canfire && !isreloading && currentammo >= 1;
+    if (firing) {
+        burning_ = false;  // set again by the next frame's fire()
+        return;
+    }
+    burning_ = false;
+    if (flames) {
+        if (auto particles = flames->GetComponent<engine::ParticleSystem>();
+            particles && particles->isPlaying()) {
+            particles->Stop();
+        }
+    }
+}
+
+// ---- minigun ----
+
+void minigun::AfterTilt() {
+    const bool spinning = FireHeld() && canfire && !isreloading;
+    const float rate = engine::Time::deltaTime() * 2;
+    wantedspeed = engine::Mathf::Lerp(wantedspeed, spinning ? barrelsrotatespeed : 0.0f, rate);
+    wantedpitch = engine::Mathf::Lerp(wantedpitch, spinning ? pitchspeed : 0.0f, rate);
+    if (barrels)
+        barrels->transform().Rotate(barrelrotatedirection *
+                                    (wantedspeed * engine::Time::deltaTime()));
+    if (!servosound) return;
+    servosound->pitch = wantedpitch;
+    if (wantedspeed >= kServoFromSpin) {
+        if (!servosound->isPlaying()) {
+            servosound->loop = true;
+            servosound->Play();
+        }
+    } else if (servosound->isPlaying()) {
+        servosound->Stop();
+    }
+}
+
+void minigun::fire() {
+    if (AnimationPlaying() || wantedspeed < kFireFromSpin) return;
+    Shoot(-0.05f, -0.01f);
+}
+
+// ---- chainsaw ----
+
+void chainsaw::fire() {
+    running_ = true;
+    if (bladecollider) bladecollider->SetEnabled(true);
+    if (blade)
+        blade->transform().Rotate(engine::Vector3(bladespeed * engine::Time::deltaTime(), 0, 0));
+    if (!AnimationPlaying()) PlayShotSoundAndAnimation();
+}
+
+void chainsaw::EndOfFrame() {
+    if (running_ && FireHeld() && canfire) {
+        running_ = false;  // set again by the next frame's fire()
+        return;
+    }
+    running_ = false;
+    if (bladecollider) bladecollider->SetEnabled(false);
 }
 
 }  // namespace game

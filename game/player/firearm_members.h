@@ -2,9 +2,14 @@
 // Members of the firearm family beyond the common pattern: the rocket launcher `RPG`, the
 // pump-action `shotgun`, the bolt-action `sniper`, the belt-fed `machinegun`, the two-gun
 // `akimboShooter`, the `shield`, the launchers `slugger` and `pulser`, and the melee members
-// `knife`, `baseballbat` and `flashlight`.
+// `knife`, `baseballbat` and `flashlight`, the `blaster`, the `Thumper`, the `bow` and
+// `crossbow`, the `molotov`, the `flamethrower`, the `minigun` and the `chainsaw`.
 
 #include "game/player/firearms.h"
+
+namespace engine {
+class Collider;
+}  // namespace engine
 
 namespace game {
 
@@ -131,5 +136,122 @@ class MeleeStriker : public Firearm {
 class knife : public MeleeStriker {};
 class baseballbat : public MeleeStriker {};
 class flashlight : public MeleeStriker {};
+
+// Ray gun that works a pump after each shot; it leaves no cases.
+class blaster : public genericShooter {
+  public:
+    Clip pumpAnim;
+    Sound pumpSound;
+
+    void fire() override;
+
+  protected:
+    bool AimTogglesZoom() const override { return false; }
+};
+
+// Two barrels fired in turn; a run-out pair is reloaded with the second clip.
+class Thumper : public genericShooter {
+  public:
+    engine::Ref<engine::GameObject> muzzleLeft, muzzleRight;
+    engine::Ref<engine::GameObject> clipShellLeft, clipShellRight;
+    Clip reload2Anim;
+    bool fireleft = false;
+
+    void fire() override;
+    void reload() override;
+
+  protected:
+    bool AimTogglesZoom() const override { return false; }
+};
+
+// Shoots `arrow` templates from `projectilePos`.
+class crossbow : public genericShooter {
+  public:
+    engine::Prefab arrow;
+    engine::Ref<engine::GameObject> projectilePos;
+
+    void fire() override;
+
+  protected:
+    bool AimTogglesZoom() const override { return false; }
+    void LaunchArrow();
+};
+
+// Draws while "Fire1" is held (`doaim`, the fire clip) and looses the arrow on release.
+class bow : public crossbow {
+  public:
+    bool doaim = false;
+
+    void fire() override;
+
+  protected:
+    void EndOfFrame() override;
+};
+
+// Throws a burning bottle (`projectile`) with `throwforce`.
+class molotov : public genericShooter {
+  public:
+    engine::Prefab projectile;
+    engine::Ref<engine::GameObject> projectilePos;
+    float throwforce = 200;
+
+    void fire() override;
+
+  protected:
+    bool AimTogglesZoom() const override { return false; }
+};
+
+// Emits `flames` while fired; a round of fuel burns per fire clip.
+class flamethrower : public genericShooter {
+  public:
+    engine::Ref<engine::GameObject> flames;  // carries the particle system whose hits burn
+
+    void fire() override;
+
+  protected:
+    bool AimTogglesZoom() const override { return false; }
+    void EndOfFrame() override;
+
+  private:
+    bool burning_ = false;
+};
+
+// Spins its barrels up while fired and shoots only once they turn fast enough.
+class minigun : public genericShooter {
+  public:
+    engine::Ref<engine::GameObject> barrels;
+    engine::Vector3 barrelrotatedirection{0, 0, 1};
+    float barrelsrotatespeed = 1000;  // spin while fired, degrees per second
+    float pitchspeed = 1;             // servo pitch while fired
+    float wantedspeed = 0;
+    float wantedpitch = 0;
+    engine::Ref<engine::AudioSource> servosound;  // the servo loop
+
+    void fire() override;
+
+    static constexpr float kServoFromSpin = 0.35f;
+    static constexpr float kFireFromSpin = 500;
+
+  protected:
+    void AfterTilt() override;
+};
+
+// A running blade: the blade turns and its collider cuts while fired.
+class chainsaw : public Firearm {
+  public:
+    engine::Ref<engine::GameObject> blade;
+    engine::Ref<engine::Collider> bladecollider;
+    float bladespeed = 720;  // degrees per second about the blade's local x
+
+    void fire() override;
+    void reload() override {}
+
+  protected:
+    bool AimTogglesZoom() const override { return false; }
+    void EndOfFrame() override;
+
+  private:
+    bool running_ = false;
+};
 
 }  // namespace game

@@ -298,7 +298,8 @@ engine::Routine Firearm::EjectCaseAfter(float delay, engine::Ref<engine::GameObj
     EjectCase(at);
 }
 
-engine::Routine Firearm::ActionAfterShot(Clip clip, Sound sound, const char* field) {
+engine::Routine Firearm::ActionAfterShot(Clip clip, Sound sound, const char* field,
+                                         bool ejectCase) {
     actionDue_ = true;
     co_await engine::Seconds(LengthOf(fireAnim) / std::max(fireAnimSpeed, 0.01f));
     actionDue_ = false;
@@ -308,6 +309,7 @@ engine::Routine Firearm::ActionAfterShot(Clip clip, Sound sound, const char* fie
     } else {
         LogMissing(*this, field);
     }
+    if (!ejectCase) co_return;
     co_await engine::Seconds(shellejectdelay);
     EjectCase(shellPos);
 }

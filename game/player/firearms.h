@@ -127,7 +127,8 @@ class Firearm : public engine::Behaviour {
     void EjectCase(const engine::Ref<engine::GameObject>& at);
     engine::Routine EjectCaseAfter(float delay, engine::Ref<engine::GameObject> at);
     // After the shot's clip: plays a follow-up clip and sound (pump, bolt), then ejects a case.
-    engine::Routine ActionAfterShot(Clip clip, Sound sound, const char* field);
+    engine::Routine ActionAfterShot(Clip clip, Sound sound, const char* field,
+                                    bool ejectCase = true);
     void PlayShotSoundAndAnimation();
     // Reload guards shared by the family.
     bool MayReload() const { return !AnimationPlaying() && canreload && !isreloading; }
