@@ -14,6 +14,7 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/text.h"
 #include "game/level/game_master.h"
 #include "game/level/hud_menu_controller.h"
@@ -763,6 +764,83 @@ TEST_F(FirearmTest, LauncherFiresItsTemplateAndAKnifeStrikesAfterItsDelay) {
     StepSeconds(0.2);
     EXPECT_EQ(hits.damages, std::vector<float>{50});
     EXPECT_EQ(blade.currentammo, 20);
+}
+
+TEST_F(FirearmTest, MinigunShootsOnlyOnceItsBarrelsSpinFastAndWindsDownOnRelease) {
+    auto& gun = AddGun<minigun>(*slots.at(3));
+    gun.reloadAnim = AnimClip("reload", 1.0f);
+    gun.fireAnim = AnimClip("fire", 0.055f);
+    gun.barrels = eng().CreateGameObject("barrels", &slots.at(3)->transform());
+    auto& servo = slots.at(3)->AddComponent<AudioSource>();
+    servo.playOnAwake = false;
+    servo.SetClip(std::make_shared<AudioClip>("servo", 100, 1, std::vector<float>(100, 0)));
+    gun.servosound = servo;
+    Ready();
+    input().PressButton("Fire1");
+    StepFrames(2);
+    EXPECT_TRUE(servo.isPlaying());
+    EXPECT_EQ(gun.currentammo, 20);
+    int framesToFirstShot = 2;
+    while (gun.currentammo == 20 && framesToFirstShot < 120) {
+        StepFrames(1);
+        ++framesToFirstShot;
+    }
+    EXPECT_GE(gun.wantedspeed, minigun::kFireFromSpin);
+    // 1000 * (1 - (1 - 2/60)^n) reaches 500 after about 21 frames.
+    EXPECT_NEAR(framesToFirstShot, 21, 2);
+    input().ReleaseButton("Fire1");
+    StepSeconds(4);
+    EXPECT_LT(gun.wantedspeed, minigun::kServoFromSpin);
+    EXPECT_FALSE(servo.isPlaying());
+}
+
+TEST_F(FirearmTest, BowDrawsWhileHeldAndLoosesOnRelease) {
+    auto& gun = AddGun<bow>(*slots.at(3));
+    gun.projectilePos = look->gameObject();
+    gun.arrow =
+        Prefab("arrow", [](Engine& e) -> GameObject& { return e.CreateGameObject("arrow"); });
+    Ready();
+    input().PressButton("Fire1");
+    StepSeconds(1);
+    EXPECT_TRUE(gun.doaim);
+    EXPECT_FALSE(GameObject::Find("arrow"));
+    input().ReleaseButton("Fire1");
+    StepFrames(1);
+    EXPECT_FALSE(gun.doaim);
+    EXPECT_TRUE(GameObject::Find("arrow"));
+    EXPECT_EQ(gun.currentammo, 19);
+}
+
+TEST_F(FirearmTest, FlamesAndTheBladeRunOnlyWhileFired) {
+    auto& torch = AddGun<flamethrower>(*slots.at(3));
+    auto& flameObject = eng().CreateGameObject("flames", &slots.at(3)->transform());
+    auto& flames = flameObject.AddComponent<ParticleSystem>();
+    flames.Stop();
+    torch.flames = flameObject;
+    auto& saw = AddGun<chainsaw>(*slots.at(0));
+    auto& cutter =
+        eng().CreateGameObject("blade", &slots.at(0)->transform()).AddComponent<BoxCollider>();
+    saw.bladecollider = cutter;
+    Ready();
+    HoldFire(0.5);
+    EXPECT_LT(torch.currentammo, 20);
+    input().PressButton("Fire1");
+    StepFrames(1);
+    EXPECT_TRUE(flames.isPlaying());
+    input().ReleaseButton("Fire1");
+    StepFrames(1);
+    EXPECT_FALSE(flames.isPlaying());
+
+    slots.at(3)->SetActive(false);
+    slots.at(0)->SetActive(true);
+    StepSeconds(0.4);
+    EXPECT_FALSE(cutter.enabled());
+    input().PressButton("Fire1");
+    StepFrames(2);
+    EXPECT_TRUE(cutter.enabled());
+    input().ReleaseButton("Fire1");
+    StepFrames(1);
+    EXPECT_FALSE(cutter.enabled());
 }
 
 // ---- the weapon holder's spring ----
