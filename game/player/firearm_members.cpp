@@ -386,4 +386,31 @@ void chainsaw::EndOfFrame() {
     if (bladecollider) bladecollider->SetEnabled(false);
 }
 
+// ---- remoter ----
+
+void remoter::AfterTilt() {
+    detonatedThisFrame_ = false;
+    if (!placedbomb || !engine::Input::GetButtonDown("Fire1") || retract || isreloading) return;
+    placedbomb->SendMessage("detonate", {}, engine::SendMessageOptions::RequireReceiver);
+    placedbomb = engine::Ref<engine::GameObject>();
+    detonatedThisFrame_ = true;
+    PlayShotSoundAndAnimation();
+}
+
+void remoter::fire() {
+    if (AnimationPlaying() || placedbomb || detonatedThisFrame_) return;
+    if (!projectilePos) {
+        LogMissing(*this, "projectilePos");
+        return;
+    }
+    const engine::Transform& at = projectilePos->transform();
+    engine::GameObject* placed = SpawnTemplate(bomb, at.position(), at.rotation(), *this, "bomb");
+    if (placed == nullptr) return;
+    placedbomb = *placed;
+    PlayOnce(myAudioSource, placeSound);
+    PlayClip(placeAnim, "placeAnim");
+    currentammo -= 1;
+    if (currentammo < 1) reload();
+}
+
 }  // namespace game

@@ -3,7 +3,8 @@
 // pump-action `shotgun`, the bolt-action `sniper`, the belt-fed `machinegun`, the two-gun
 // `akimboShooter`, the `shield`, the launchers `slugger` and `pulser`, and the melee members
 // `knife`, `baseballbat` and `flashlight`, the `blaster`, the `Thumper`, the `bow` and
-// `crossbow`, the `molotov`, the `flamethrower`, the `minigun` and the `chainsaw`.
+// `crossbow`, the `molotov`, the `flamethrower`, the `minigun`, the `chainsaw` and the
+// bomb-placing `remoter`.
 
 #include "game/player/firearms.h"
 
@@ -252,6 +253,26 @@ class chainsaw : public Firearm {
 
   private:
     bool running_ = false;
+};
+
+// Places a bomb from `bomb` at `projectilePos`; the next press of "Fire1" detonates it, even
+// when no bomb is left to place.
+class remoter : public genericShooter {
+  public:
+    engine::Prefab bomb;
+    engine::Ref<engine::GameObject> projectilePos;
+    Clip placeAnim;
+    Sound placeSound;
+    engine::Ref<engine::GameObject> placedbomb;
+
+    void fire() override;
+
+  protected:
+    bool AimTogglesZoom() const override { return false; }
+    void AfterTilt() override;
+
+  private:
+    bool detonatedThisFrame_ = false;
 };
 
 }  // namespace game

@@ -843,6 +843,38 @@ TEST_F(FirearmTest, FlamesAndTheBladeRunOnlyWhileFired) {
     EXPECT_FALSE(cutter.enabled());
 }
 
+// Takes "detonate" like the remote bomb.
+class DetonateProbe : public Behaviour {
+  public:
+    static inline int detonations = 0;
+    void detonate() { ++detonations; }
+    MESSAGE_TABLE(DetonateProbe, Behaviour, Receiver("detonate", &DetonateProbe::detonate))
+};
+
+TEST_F(FirearmTest, RemoterPlacesABombAndTheNextPressDetonatesItEvenWithNoneLeft) {
+    DetonateProbe::detonations = 0;
+    auto& gun = AddGun<remoter>(*slots.at(3));
+    gun.currentammo = 1;
+    gun.ammo = 0;
+    gun.projectilePos = look->gameObject();
+    gun.placeAnim = AnimClip("place", 0.4f);
+    gun.bomb = Prefab("bomb", [](Engine& e) -> GameObject& {
+        auto& placed = e.CreateGameObject("bomb");
+        placed.AddComponent<DetonateProbe>();
+        return placed;
+    });
+    Ready();
+    HoldFire(1.0);
+    EXPECT_TRUE(gun.placedbomb);
+    EXPECT_EQ(gun.currentammo, 0);
+    EXPECT_EQ(DetonateProbe::detonations, 0);
+    StepFrames(1);
+    input().TapButton("Fire1");
+    StepFrames(1);
+    EXPECT_EQ(DetonateProbe::detonations, 1);
+    EXPECT_FALSE(gun.placedbomb);
+}
+
 // ---- the weapon holder's spring ----
 
 class GunSpringTest : public testing_support::EngineTest {};
