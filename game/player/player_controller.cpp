@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "game/level/hud_menu_controller.h"
 #include "game/player/look.h"
+#include "game/player/weapon_inventory.h"
 
 namespace game {
 
@@ -28,6 +29,7 @@ void playercontroller::Awake() {
     if (head) headanimator = head->GetComponent<engine::Animator>();
     controller = GetComponent<engine::CharacterController>();
     rotatescript = GetComponent<playerrotate>();
+    inventory = GetComponent<weaponselector>();
     FindHud();
 }
 

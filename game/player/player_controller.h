@@ -21,6 +21,7 @@ namespace game {
 
 class HudMenuController;
 class playerrotate;
+class weaponselector;
 
 class playercontroller : public engine::Behaviour {
 public:
@@ -121,6 +122,7 @@ private:
     engine::Ref<engine::Animator> headanimator;
     engine::Ref<engine::CharacterController> controller;
     engine::Ref<playerrotate> rotatescript;
+    engine::Ref<weaponselector> inventory;  // hides the weapons while climbing
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "game/player/look.h"
 #include "game/player/player_controller.h"
+#include "game/player/weapon_inventory.h"
 
 namespace game {
 
@@ -62,6 +63,7 @@ void playercontroller::Locomote() {
 }
 
 void playercontroller::Climb(float v) {
+    if (inventory) inventory->hideweapons = true;
     crouching = false;
     airTime = 0;
     if (myAudioSource) {
@@ -81,6 +83,7 @@ void playercontroller::Climb(float v) {
 }
 
 void playercontroller::Walk(float h, float v) {
+    if (inventory) inventory->hideweapons = false;
     if (rotatescript) rotatescript->SetEnabled(true);
     targetDirection = (forward * v + right * h).normalized();
     targetVelocity = targetDirection;
