@@ -240,9 +240,11 @@ GameObject& Shotgun(Engine& e, GameObject& root, const RigLinks& links) {
     auto& go = e.CreateGameObject("Shotgun", &root.transform());
     go.AddComponent<Animation>().playAutomatically = false;
     auto& gun = go.AddComponent<shotgun>();
-    gun.normalposition = {0.22f, -0.22f, 0.5f};
-    gun.aimposition = {0, -0.15f, 0.42f};
+    gun.normalposition = {0.2f, -0.17f, 0.42f};
+    gun.aimposition = {0, -0.11f, 0.36f};
     auto& model = e.CreateGameObject("Model", &go.transform());
+    model.transform().SetLocalScale(
+        {0.7f, 0.7f, 0.7f});  // held scale, so it does not fill the view
     Piece(e, PrimitiveType::Cylinder, "ShotgunBarrel", model, {0, 0.03f, 0.12f},
           {0.035f, 0.28f, 0.035f}, kGunMetal, {90, 0, 0});
     Piece(e, PrimitiveType::Cube, "ShotgunReceiver", model, {0, 0.01f, -0.14f},
@@ -256,7 +258,7 @@ GameObject& Shotgun(Engine& e, GameObject& root, const RigLinks& links) {
               {0.02f, 0.03f, 0.02f}, Color(0.75f, 0.1f, 0.08f), {90, 0, 0});
     handShell.SetActive(false);
     WireFirearm(e, gun, links);
-    gun.muzzle->transform().SetLocalPosition({0, 0.03f, 0.42f});
+    gun.muzzle->transform().SetLocalPosition({0, 0.02f, 0.29f});
     gun.handshell = handShell;
     const AudioClipBank& clips = AudioClipBank::Shared();
     gun.fireSound = clips.Clip("shotgun_shot");
