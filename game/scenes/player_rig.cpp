@@ -173,6 +173,7 @@ struct RigLinks {
     GameObject* camera;
     GameObject* rayFirer;
     GameObject* grenadeHand;
+    GameObject* meleeHand;
 };
 
 void WireFirearm(Engine& e, Firearm& gun, const RigLinks& links) {
@@ -181,6 +182,7 @@ void WireFirearm(Engine& e, Firearm& gun, const RigLinks& links) {
     gun.recoilCamera = *links.camera;
     gun.rayfirer = *links.rayFirer;
     gun.grenadethrower = *links.grenadeHand;
+    gun.meleeweapon = *links.meleeHand;
     gun.myAudioSource = go.AddComponent<AudioSource>();
     gun.myAudioSource->playOnAwake = false;
     gun.fireAudioSource = go.AddComponent<AudioSource>();
@@ -319,6 +321,32 @@ GameObject& GrenadeHand(Engine& e, GameObject& root, GameObject& player,
     return hand;
 }
 
+// The quick strike every gun falls back to: a knife swung across the view.
+GameObject& MeleeHand(Engine& e, GameObject& root, GameObject& rayFirer) {
+    auto& hand = e.CreateGameObject("MeleeWeapon", &root.transform());
+    hand.transform().SetLocalPosition({0.15f, -0.18f, 0.4f});
+    auto& model = e.CreateGameObject("Model", &hand.transform());
+    Piece(e, PrimitiveType::Cube, "KnifeBlade", model, {0, 0, 0.1f}, {0.01f, 0.03f, 0.16f},
+          Color(0.75f, 0.77f, 0.8f));
+    Piece(e, PrimitiveType::Cube, "KnifeHandle", model, {0, 0, -0.02f}, {0.025f, 0.035f, 0.09f},
+          kDarkGrip);
+    auto& animation = hand.AddComponent<Animation>();
+    animation.playAutomatically = false;
+    auto strike = ModelClip(
+        "MeleeStrike", 0.5f,
+        {{0, {0.1f, 0.05f, -0.1f}, {0, 50, -30}}, {0.2f, {-0.15f, 0, 0.1f}, {0, -40, 20}}});
+    animation.SetClip(strike);
+    auto& knife = hand.AddComponent<meleeWeapon>();
+    knife.attackAnims = {strike};
+    knife.rayfirer = rayFirer;
+    knife.firedelay = 0.2f;
+    knife.myAudioSource = hand.AddComponent<AudioSource>();
+    knife.myAudioSource->playOnAwake = false;
+    knife.attackSound = AudioClipBank::Shared().Clip("swing");
+    hand.SetActive(false);
+    return hand;
+}
+
 GameObject* Crosshair(Engine& e, HudMenuController* hud) {
     if (hud == nullptr) return nullptr;
     auto& cross = e.CreateGameObject("Crosshair", &hud->gameObject().transform());
@@ -374,7 +402,8 @@ weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera
 
     auto& root = e.CreateGameObject("WeaponRoot", &camera.transform());
     GameObject& hand = GrenadeHand(e, root, player, inventory);
-    const RigLinks links{&player, &camera, &rayFirer, &hand};
+    GameObject& knife = MeleeHand(e, root, rayFirer);
+    const RigLinks links{&player, &camera, &rayFirer, &hand, &knife};
     inventory.Weapons.assign(kSlotCount, Ref<GameObject>());
     inventory.Weapons.at(kPistolSlot) = Pistol(e, root, links);
     inventory.Weapons.at(kShotgunSlot) = Shotgun(e, root, links);
