@@ -32,6 +32,7 @@
 #include "game/player/look.h"
 #include "game/player/look_sensitivity.h"
 #include "game/player/player_controller.h"
+#include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
 #include "game/services/review.h"
@@ -301,7 +302,7 @@ void BindRewardToScreen(Screen& screen) {
     });
 }
 
-GameObject& BuildPlayer(Engine& e) {
+GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
     auto& player = e.CreateGameObject("Player");
     player.SetTag("Player");
     auto& controller = player.AddComponent<CharacterController>();
@@ -313,7 +314,9 @@ GameObject& BuildPlayer(Engine& e) {
     auto& camera = e.CreateGameObject("Main Camera", &player.transform());
     camera.SetTag("MainCamera");
     camera.transform().SetLocalPosition({0, 1.75f, 0});
-    camera.AddComponent<Camera>().fieldOfView = 60;
+    auto& view = camera.AddComponent<Camera>();
+    view.fieldOfView = 60;
+    view.nearClipPlane = 0.05f;  // the held weapon sits close to the eye
     camera.AddComponent<AudioListener>();
     camera.AddComponent<camerarotate>();
 
@@ -334,6 +337,7 @@ GameObject& BuildPlayer(Engine& e) {
     body.landclip = clips.Clip("land");
     body.mask = kDefaultRaycastLayers;
     player.AddComponent<pushbodies>();
+    BuildPlayerRig(e, player, camera, hud);
     return player;
 }
 
@@ -382,7 +386,7 @@ void BuildProvingGround(Engine& e) {
     sun.AddComponent<Light>().type = LightType::Directional;
 
     LevelScreens screens = BuildScreens(e);
-    GameObject& player = BuildPlayer(e);
+    GameObject& player = BuildPlayer(e, screens.hud);
 
     auto& masterObject = e.CreateGameObject("GameMaster");
     auto& master = masterObject.AddComponent<GameMaster>();

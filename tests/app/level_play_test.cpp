@@ -122,4 +122,26 @@ wait 0.5
     EXPECT_THAT(again.out, HasSubstr("LookSensitivityText: \"Look sensitivity: 1.5\"\n"));
 }
 
+// The first dummy (seed 1) stands about 35 m out, 30 degrees to the right of the start; the
+// drawn shotgun, aimed, brings it down in three shots while nothing else has spawned yet.
+TEST_F(LevelPlayTest, AimingTheStartingShotgunAtADummyDestroysItAndSpendsShells) {
+    ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
+    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
+axis "Mouse X" 1 0.7
+tap Aim
+wait 0.4
+damage DummyBody 0
+hold Fire1 1.8
+damage DummyBody 0
+expect-no-log "[warning]"
+expect-no-log "[error]"
+)")});
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::size_t before = run.out.find("damage 0 to 1 objects named DummyBody");
+    ASSERT_NE(before, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("damage 0 to 0 objects named DummyBody", before), std::string::npos) << run.out;
+    EXPECT_THAT(run.out, ::testing::ContainsRegex("AmmoText: \"[0-5]/24\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("GrenadeText: \"10\"\n"));
+}
+
 }  // namespace
