@@ -8,7 +8,7 @@ namespace app {
 namespace {
 
 class DamageCommand : public ScenarioCommand {
-public:
+  public:
     DamageCommand(std::string name, float amount) : name_(std::move(name)), amount_(amount) {}
 
     Step Run(ScenarioContext& context) override {
@@ -20,12 +20,12 @@ public:
         for (auto& target : targets) {
             if (target) target->SendMessageUpwards("Damage", amount_);
         }
-        engine::Log::Info("damage " + engine::FormatFloat(amount_) + " to " + std::to_string(targets.size()) +
-                          " objects named " + name_);
+        engine::Log::Info("damage " + engine::FormatFloat(amount_) + " to " +
+                          std::to_string(targets.size()) + " objects named " + name_);
         return Step::Done;
     }
 
-private:
+  private:
     std::string name_;
     float amount_;
 };
@@ -33,10 +33,11 @@ private:
 }  // namespace
 
 void RegisterDebugScenarioCommands(ScenarioCommandRegistry& r) {
-    r.Register("damage", "damage NAME AMOUNT", [](const CommandArguments& a) -> std::unique_ptr<ScenarioCommand> {
-        a.ExpectCount(2, 2);
-        return std::make_unique<DamageCommand>(a.Text(0), a.Number(1));
-    });
+    r.Register("damage", "damage NAME AMOUNT",
+               [](const CommandArguments& a) -> std::unique_ptr<ScenarioCommand> {
+                   a.ExpectCount(2, 2);
+                   return std::make_unique<DamageCommand>(a.Text(0), a.Number(1));
+               });
 }
 
 }  // namespace app

@@ -87,7 +87,6 @@ void SendMessageDirectCall(benchmark::State& state) {
 }
 BENCHMARK(SendMessageDirectCall);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

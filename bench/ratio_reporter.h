@@ -13,7 +13,7 @@
 namespace bench_support {
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> perIteration;
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -29,11 +29,13 @@ public:
     std::optional<double> Ratio(const std::string& measured, const std::string& baseline) const {
         auto m = perIteration.find(measured);
         auto b = perIteration.find(baseline);
-        if (m == perIteration.end() || b == perIteration.end() || b->second <= 0) return std::nullopt;
+        if (m == perIteration.end() || b == perIteration.end() || b->second <= 0)
+            return std::nullopt;
         return m->second / b->second;
     }
 
-    void PrintRatio(const char* label, const std::string& measured, const std::string& baseline) const {
+    void PrintRatio(const char* label, const std::string& measured,
+                    const std::string& baseline) const {
         if (auto r = Ratio(measured, baseline)) std::printf("%s: %.2f\n", label, *r);
     }
 };

@@ -105,7 +105,6 @@ void LookDragEvent(benchmark::State& state) {
 }
 BENCHMARK(LookDragEvent);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

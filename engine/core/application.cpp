@@ -43,7 +43,8 @@ std::string Env(const char* name) {
 std::filesystem::path Application::ResolveDataDirectory(const std::string& explicitDir) {
     if (!explicitDir.empty()) return explicitDir;
     if (std::string d = Env("SCRAPLINE_DATA_DIR"); !d.empty()) return d;
-    if (std::string x = Env("XDG_DATA_HOME"); !x.empty()) return std::filesystem::path(x) / "scrapline";
+    if (std::string x = Env("XDG_DATA_HOME"); !x.empty())
+        return std::filesystem::path(x) / "scrapline";
     std::string home = Env("HOME");
     if (home.empty()) home = ".";
     return std::filesystem::path(home) / ".local" / "share" / "scrapline";
@@ -65,7 +66,9 @@ void Application::SetPersistentDataPath(const std::filesystem::path& path) {
     State().dataPathKnown = true;
 }
 
-void Application::ResetPersistentDataPath() { State().dataPathKnown = false; }
+void Application::ResetPersistentDataPath() {
+    State().dataPathKnown = false;
+}
 
 void Application::Quit() {
     if (!State().quit) {
@@ -74,8 +77,12 @@ void Application::Quit() {
     }
 }
 
-bool Application::QuitRequested() { return State().quit; }
-void Application::ClearQuitRequest() { State().quit = false; }
+bool Application::QuitRequested() {
+    return State().quit;
+}
+void Application::ClearQuitRequest() {
+    State().quit = false;
+}
 
 bool Application::IsOpenableUrl(std::string_view url) {
     for (std::string_view scheme : {"http://", "https://", "market://", "itms-apps://"}) {
@@ -109,11 +116,19 @@ void Application::OpenURL(std::string_view url) {
     waitpid(pid, &status, WNOHANG);
 }
 
-const std::vector<std::string>& Application::OpenedUrls() { return State().urls; }
-void Application::SetUrlLaunching(bool launch) { State().launchUrls = launch; }
+const std::vector<std::string>& Application::OpenedUrls() {
+    return State().urls;
+}
+void Application::SetUrlLaunching(bool launch) {
+    State().launchUrls = launch;
+}
 
-int Application::sleepTimeout() { return State().sleepTimeout; }
-void Application::SetSleepTimeout(int seconds) { State().sleepTimeout = seconds; }
+int Application::sleepTimeout() {
+    return State().sleepTimeout;
+}
+void Application::SetSleepTimeout(int seconds) {
+    State().sleepTimeout = seconds;
+}
 
 int Application::AddListener(std::function<void(AppEvent)> listener) {
     AppState& s = State();
@@ -132,7 +147,11 @@ void Application::Announce(AppEvent event) {
     for (auto& [id, fn] : listeners) fn(event);
 }
 
-bool Application::isHeadless() { return State().headless; }
-void Application::SetHeadless(bool headless) { State().headless = headless; }
+bool Application::isHeadless() {
+    return State().headless;
+}
+void Application::SetHeadless(bool headless) {
+    State().headless = headless;
+}
 
 }  // namespace engine

@@ -13,7 +13,7 @@ namespace engine {
 enum class AppEvent { Quitting, Backgrounded, SceneChanging };
 
 class Application {
-public:
+  public:
     // The persistent-data directory: the explicit one if set, else $SCRAPLINE_DATA_DIR, else
     // $XDG_DATA_HOME/scrapline, else ~/.local/share/scrapline. Created when missing.
     static const std::filesystem::path& persistentDataPath();

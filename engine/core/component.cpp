@@ -4,11 +4,21 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
-const std::string& Component::tag() const { return owner_->tag(); }
-bool Component::CompareTag(std::string_view t) const { return owner_->CompareTag(t); }
-const std::string& Component::name() const { return owner_->name(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Engine& Component::engine() const {
+    return owner_->engine();
+}
+const std::string& Component::tag() const {
+    return owner_->tag();
+}
+bool Component::CompareTag(std::string_view t) const {
+    return owner_->CompareTag(t);
+}
+const std::string& Component::name() const {
+    return owner_->name();
+}
 
 void Component::SendMessage(MessageId n, MessageArg a, SendMessageOptions o) const {
     owner_->SendMessage(n, a, o);
@@ -25,20 +35,34 @@ void Behaviour::SetEnabled(bool enabled) {
     engine().SetBehaviourEnabled(*this, enabled);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject().activeInHierarchy();
+}
 
-void Behaviour::Invoke(MessageId method, float delay) { engine().ScheduleInvoke(*this, method, delay, -1); }
+void Behaviour::Invoke(MessageId method, float delay) {
+    engine().ScheduleInvoke(*this, method, delay, -1);
+}
 void Behaviour::InvokeRepeating(MessageId method, float delay, float rate) {
     engine().ScheduleInvoke(*this, method, delay, rate);
 }
-void Behaviour::CancelInvoke() { engine().CancelInvokes(*this, nullptr); }
-void Behaviour::CancelInvoke(MessageId method) { engine().CancelInvokes(*this, &method); }
-bool Behaviour::IsInvoking(MessageId method) const { return engine().HasInvoke(*this, method); }
+void Behaviour::CancelInvoke() {
+    engine().CancelInvokes(*this, nullptr);
+}
+void Behaviour::CancelInvoke(MessageId method) {
+    engine().CancelInvokes(*this, &method);
+}
+bool Behaviour::IsInvoking(MessageId method) const {
+    return engine().HasInvoke(*this, method);
+}
 
 std::uint64_t Behaviour::StartCoroutine(Routine routine) {
     return engine().StartRoutine(*this, std::move(routine));
 }
-void Behaviour::StopCoroutine(std::uint64_t id) { engine().StopRoutine(*this, id); }
-void Behaviour::StopAllCoroutines() { engine().StopRoutines(*this); }
+void Behaviour::StopCoroutine(std::uint64_t id) {
+    engine().StopRoutine(*this, id);
+}
+void Behaviour::StopAllCoroutines() {
+    engine().StopRoutines(*this);
+}
 
 }  // namespace engine

@@ -19,7 +19,7 @@ struct Collision;
 struct ControllerColliderHit;
 
 class Component : public Object {
-public:
+  public:
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
     Engine& engine() const;
@@ -50,10 +50,10 @@ public:
     // Whether this component counts as enabled (always, unless it is a disabled Behaviour).
     virtual bool isEnabledFlag() const { return true; }
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* owner_ = nullptr;
@@ -72,7 +72,7 @@ enum BehaviourCallback : std::uint8_t {
 };
 
 class Behaviour : public Component {
-public:
+  public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
@@ -110,7 +110,7 @@ public:
     bool hasStarted() const { return started_; }
     std::uint8_t callbacks() const { return callbacks_; }
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     bool enabled_ = true;

@@ -12,11 +12,16 @@ Engine* g_current = nullptr;
 
 const char* CallbackName(std::uint8_t flag) {
     switch (flag) {
-        case kCallUpdate: return "Update";
-        case kCallLateUpdate: return "LateUpdate";
-        case kCallFixedUpdate: return "FixedUpdate";
-        case kCallOnGUI: return "OnGUI";
-        default: return "Start";
+        case kCallUpdate:
+            return "Update";
+        case kCallLateUpdate:
+            return "LateUpdate";
+        case kCallFixedUpdate:
+            return "FixedUpdate";
+        case kCallOnGUI:
+            return "OnGUI";
+        default:
+            return "Start";
     }
 }
 
@@ -41,7 +46,9 @@ Engine::~Engine() {
     g_current = (saved == this) ? previous_ : saved;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
     auto owned = std::make_unique<GameObject>(*this, std::move(name));
@@ -153,7 +160,8 @@ void Engine::Frame(float realDelta) {
     RunUpdates(kCallUpdate);
     RunInvokes();
     ResumeRoutines(false);
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->AfterUpdate(time_.deltaTime);
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].second->AfterUpdate(time_.deltaTime);
     RunUpdates(kCallLateUpdate);
     for (std::size_t i = 0; i < systems_.size(); ++i) {
         systems_[i].second->AfterLateUpdate(time_.deltaTime);
@@ -219,11 +227,20 @@ void Engine::RunUpdates(std::uint8_t flag) {
         }
         try {
             switch (flag) {
-                case kCallUpdate: b->Update(); break;
-                case kCallLateUpdate: b->LateUpdate(); break;
-                case kCallFixedUpdate: b->FixedUpdate(); break;
-                case kCallOnGUI: b->OnGUI(); break;
-                default: break;
+                case kCallUpdate:
+                    b->Update();
+                    break;
+                case kCallLateUpdate:
+                    b->LateUpdate();
+                    break;
+                case kCallFixedUpdate:
+                    b->FixedUpdate();
+                    break;
+                case kCallOnGUI:
+                    b->OnGUI();
+                    break;
+                default:
+                    break;
             }
         } catch (...) {
             ReportException(b, name, std::current_exception());
@@ -253,8 +270,8 @@ void Engine::LogMissingReceiver(MessageId name, const GameObject& target) const 
 // ---- delayed calls ----
 
 void Engine::ScheduleInvoke(Behaviour& b, MessageId method, float delay, float repeat) {
-    invokes_.push_back(InvokeEntry{Ref<Behaviour>(&b), method, time_.time + std::max(0.0f, delay),
-                                   repeat, false});
+    invokes_.push_back(
+        InvokeEntry{Ref<Behaviour>(&b), method, time_.time + std::max(0.0f, delay), repeat, false});
 }
 
 void Engine::CancelInvokes(const Behaviour& b, const MessageId* method) {
@@ -343,11 +360,16 @@ bool Engine::WaitOver(const RoutineRecord& r, bool endOfFrame) const {
     if (s.wait == WaitKind::EndOfFrame || time_.frameCount <= s.sinceFrame) return false;
     switch (s.wait) {
         case WaitKind::NextFrame:
-        case WaitKind::None: return true;
-        case WaitKind::GameSeconds: return time_.time + 1e-9 >= s.until;
-        case WaitKind::RealSeconds: return time_.unscaledTime + 1e-9 >= s.until;
-        case WaitKind::Until: return !s.predicate || s.predicate();
-        case WaitKind::EndOfFrame: return false;
+        case WaitKind::None:
+            return true;
+        case WaitKind::GameSeconds:
+            return time_.time + 1e-9 >= s.until;
+        case WaitKind::RealSeconds:
+            return time_.unscaledTime + 1e-9 >= s.until;
+        case WaitKind::Until:
+            return !s.predicate || s.predicate();
+        case WaitKind::EndOfFrame:
+            return false;
     }
     return false;
 }
@@ -384,7 +406,8 @@ void Engine::ResumeRoutines(bool endOfFrame) {
 
 void Engine::Destroy(GameObject& object, float delay) {
     if (delay > 0) {
-        delayedDestroys_.push_back(PendingDestroy{Ref<GameObject>(&object), {}, time_.time + delay});
+        delayedDestroys_.push_back(
+            PendingDestroy{Ref<GameObject>(&object), {}, time_.time + delay});
         return;
     }
     MarkDestroy(object);
@@ -392,11 +415,13 @@ void Engine::Destroy(GameObject& object, float delay) {
 
 void Engine::Destroy(Component& component, float delay) {
     if (dynamic_cast<Transform*>(&component) != nullptr) {
-        Log::Error("Destroying the transform component is not permitted. Destroy the GameObject instead.");
+        Log::Error(
+            "Destroying the transform component is not permitted. Destroy the GameObject instead.");
         return;
     }
     if (delay > 0) {
-        delayedDestroys_.push_back(PendingDestroy{{}, Ref<Component>(&component), time_.time + delay});
+        delayedDestroys_.push_back(
+            PendingDestroy{{}, Ref<Component>(&component), time_.time + delay});
         return;
     }
     if (component.destroying_) return;
@@ -412,7 +437,8 @@ void Engine::MarkDestroy(GameObject& object) {
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
     if (object.transform().parent() != nullptr) {
-        Log::Warning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        Log::Warning(
+            "DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
         return;
     }
     object.dontDestroyOnLoad_ = true;
@@ -443,7 +469,8 @@ void Engine::RemoveObjectNow(GameObject& root) {
     }
     if (Transform* p = root.transform().parent()) {
         auto& siblings = p->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()), siblings.end());
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()),
+                       siblings.end());
         root.transform().parent_ = nullptr;
     }
 }
@@ -472,7 +499,8 @@ void Engine::ProcessDestructions() {
                 stack.pop_back();
                 removed.insert(g);
                 deadObjects.push_back(g);
-                for (Transform* child : g->transform().children()) stack.push_back(&child->gameObject());
+                for (Transform* child : g->transform().children())
+                    stack.push_back(&child->gameObject());
             }
         }
     }
@@ -498,7 +526,9 @@ void Engine::ProcessDestructions() {
         std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
     std::unordered_set<const GameObject*> deadObjSet(deadObjects.begin(), deadObjects.end());
-    std::erase_if(owned_, [&](const std::unique_ptr<GameObject>& g) { return deadObjSet.count(g.get()) != 0; });
+    std::erase_if(owned_, [&](const std::unique_ptr<GameObject>& g) {
+        return deadObjSet.count(g.get()) != 0;
+    });
 }
 
 void Engine::CompactLists() {}
@@ -550,8 +580,9 @@ void Engine::BuildScene(const SceneManager::Builder& builder) {
 }
 
 void Engine::SortSystems() {
-    std::stable_sort(systems_.begin(), systems_.end(),
-                     [](const auto& a, const auto& b) { return a.second->order() < b.second->order(); });
+    std::stable_sort(systems_.begin(), systems_.end(), [](const auto& a, const auto& b) {
+        return a.second->order() < b.second->order();
+    });
 }
 
 // ---- free helpers ----
@@ -562,8 +593,14 @@ GameObject& CreateGameObject(std::string name) {
     return e->CreateGameObject(std::move(name));
 }
 
-void Destroy(GameObject& object, float delay) { object.engine().Destroy(object, delay); }
-void Destroy(Component& component, float delay) { component.engine().Destroy(component, delay); }
-void DontDestroyOnLoad(GameObject& object) { object.engine().DontDestroyOnLoad(object); }
+void Destroy(GameObject& object, float delay) {
+    object.engine().Destroy(object, delay);
+}
+void Destroy(Component& component, float delay) {
+    component.engine().Destroy(component, delay);
+}
+void DontDestroyOnLoad(GameObject& object) {
+    object.engine().DontDestroyOnLoad(object);
+}
 
 }  // namespace engine

@@ -25,7 +25,7 @@ namespace engine {
 
 // A subsystem the frame drives. Created on first use by Engine::System<T>().
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     // After every FixedUpdate of one fixed step (physics steps and reports contacts here).
     virtual void FixedStep(float) {}
@@ -46,7 +46,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -68,13 +68,13 @@ public:
     // Objects built inside a build scope get Awake/OnEnable when the outermost scope closes,
     // after the builder has wired them. Scene builders and prefab factories run inside one.
     class BuildScope {
-    public:
+      public:
         explicit BuildScope(Engine& e) : engine_(e) { ++engine_.buildDepth_; }
         ~BuildScope() { engine_.EndBuild(); }
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
 
-    private:
+      private:
         Engine& engine_;
     };
 
@@ -127,7 +127,7 @@ public:
     // The windowed program draws here, between the GUI pass and end-of-frame routines.
     std::function<void()> renderHook;
 
-private:
+  private:
     friend class GameObject;
     struct InvokeEntry {
         Ref<Behaviour> target;
@@ -175,9 +175,9 @@ private:
     SceneManager scenes_;
     Engine* previous_ = nullptr;
 
-    std::vector<GameObject*> objects_;           // creation order; owned via owned_
+    std::vector<GameObject*> objects_;  // creation order; owned via owned_
     std::vector<std::unique_ptr<GameObject>> owned_;
-    std::vector<Behaviour*> behaviours_;         // creation order; null slots compacted
+    std::vector<Behaviour*> behaviours_;  // creation order; null slots compacted
     std::vector<Component*> awakeQueue_;
     int buildDepth_ = 0;
     bool needsCompaction_ = false;

@@ -34,9 +34,9 @@ std::string EnvironmentLocale() {
 char NumberCulture::SeparatorForLocale(std::string_view locale) {
     // Languages whose usual decimal separator is a comma.
     static constexpr const char* kCommaLanguages[] = {
-        "de", "fr", "es", "it", "pt", "ru", "nl", "pl", "tr", "sv", "da", "fi", "nb", "nn", "no",
-        "cs", "sk", "hu", "ro", "bg", "uk", "el", "hr", "sl", "sr", "lt", "lv", "et", "id", "vi",
-        "be", "ca", "gl", "eu", "is", "az", "kk", "mk", "sq", "bs"};
+        "de", "fr", "es", "it", "pt", "ru", "nl", "pl", "tr", "sv", "da", "fi", "nb", "nn",
+        "no", "cs", "sk", "hu", "ro", "bg", "uk", "el", "hr", "sl", "sr", "lt", "lv", "et",
+        "id", "vi", "be", "ca", "gl", "eu", "is", "az", "kk", "mk", "sq", "bs"};
     std::string_view lang = locale.substr(0, locale.find_first_of("_.@-"));
     if (locale.find("_CH") != std::string_view::npos) return '.';  // Swiss use a dot
     for (const char* comma : kCommaLanguages) {
@@ -59,7 +59,9 @@ void NumberCulture::SetDecimalSeparator(char separator) {
     Culture().known = true;
 }
 
-void NumberCulture::ResetFromEnvironment() { Culture().known = false; }
+void NumberCulture::ResetFromEnvironment() {
+    Culture().known = false;
+}
 
 std::string FormatFloat(float value) {
     if (std::isnan(value)) return "NaN";
@@ -109,7 +111,9 @@ std::string FormatFixed(double value, int decimals) {
     return buf;
 }
 
-std::string FormatInt(long long value) { return std::to_string(value); }
+std::string FormatInt(long long value) {
+    return std::to_string(value);
+}
 
 std::optional<float> ParseFloat(std::string_view text) {
     if (text.empty() || text.size() > 64) return std::nullopt;
@@ -128,7 +132,8 @@ std::optional<float> ParseFloat(std::string_view text) {
     float value = std::strtof(begin, &end);
     if (end == begin || *end != '\0') return std::nullopt;
     if (errno == ERANGE && std::isinf(value)) return std::nullopt;
-    if (std::strchr(begin, 'x') != nullptr || std::strchr(begin, 'X') != nullptr) return std::nullopt;
+    if (std::strchr(begin, 'x') != nullptr || std::strchr(begin, 'X') != nullptr)
+        return std::nullopt;
     return value;
 }
 

@@ -10,7 +10,7 @@ namespace engine {
 // The decimal separator of the device's number culture. Read from the environment
 // (LC_ALL, LC_NUMERIC, LANG) on first use; tests and settings can set it.
 class NumberCulture {
-public:
+  public:
     static char DecimalSeparator();
     static void SetDecimalSeparator(char separator);
     // Forgets an explicit setting and reads the environment again.

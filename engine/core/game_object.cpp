@@ -4,7 +4,8 @@
 
 namespace engine {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     transform_->owner_ = this;
@@ -14,7 +15,9 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 
 GameObject::~GameObject() = default;
 
-void GameObject::SetLayer(int layer) { layer_ = (layer >= 0 && layer < 32) ? layer : 0; }
+void GameObject::SetLayer(int layer) {
+    layer_ = (layer >= 0 && layer < 32) ? layer : 0;
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -58,7 +61,8 @@ int GameObject::Deliver(MessageId name, const MessageArg& arg) {
 
 void GameObject::SendMessage(MessageId name, MessageArg arg, SendMessageOptions o) {
     int taken = Deliver(name, arg);
-    if (taken == 0 && o == SendMessageOptions::RequireReceiver) engine_->LogMissingReceiver(name, *this);
+    if (taken == 0 && o == SendMessageOptions::RequireReceiver)
+        engine_->LogMissingReceiver(name, *this);
 }
 
 void GameObject::SendMessageUpwards(MessageId name, MessageArg arg, SendMessageOptions o) {
@@ -68,11 +72,13 @@ void GameObject::SendMessageUpwards(MessageId name, MessageArg arg, SendMessageO
         taken += t->gameObject().Deliver(name, arg);
         if (!self) break;
     }
-    if (taken == 0 && o == SendMessageOptions::RequireReceiver) engine_->LogMissingReceiver(name, *this);
+    if (taken == 0 && o == SendMessageOptions::RequireReceiver)
+        engine_->LogMissingReceiver(name, *this);
 }
 
 namespace {
-int BroadcastInto(GameObject& go, MessageId name, const MessageArg& arg, int (*deliver)(GameObject&, MessageId, const MessageArg&)) {
+int BroadcastInto(GameObject& go, MessageId name, const MessageArg& arg,
+                  int (*deliver)(GameObject&, MessageId, const MessageArg&)) {
     int taken = deliver(go, name, arg);
     auto children = go.transform().children();  // copy: receivers may reparent
     for (Transform* c : children) taken += BroadcastInto(c->gameObject(), name, arg, deliver);
@@ -81,10 +87,11 @@ int BroadcastInto(GameObject& go, MessageId name, const MessageArg& arg, int (*d
 }  // namespace
 
 void GameObject::BroadcastMessage(MessageId name, MessageArg arg, SendMessageOptions o) {
-    int taken = BroadcastInto(*this, name, arg, [](GameObject& g, MessageId n, const MessageArg& a) {
-        return g.Deliver(n, a);
-    });
-    if (taken == 0 && o == SendMessageOptions::RequireReceiver) engine_->LogMissingReceiver(name, *this);
+    int taken = BroadcastInto(
+        *this, name, arg,
+        [](GameObject& g, MessageId n, const MessageArg& a) { return g.Deliver(n, a); });
+    if (taken == 0 && o == SendMessageOptions::RequireReceiver)
+        engine_->LogMissingReceiver(name, *this);
 }
 
 Ref<GameObject> GameObject::Find(std::string_view name) {

@@ -12,7 +12,7 @@
 namespace engine {
 
 class GameObject : public Object {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject() override;
 
@@ -63,7 +63,7 @@ public:
     static Ref<GameObject> FindWithTag(std::string_view tag);
     static std::vector<Ref<GameObject>> FindGameObjectsWithTag(std::string_view tag);
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     void Attach(std::unique_ptr<Component> component, Component& raw);

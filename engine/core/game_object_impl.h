@@ -8,13 +8,16 @@ template <class T>
 constexpr std::uint8_t OverriddenCallbacks() {
     std::uint8_t mask = 0;
     if constexpr (std::is_base_of_v<Behaviour, T>) {
-        if constexpr (!std::is_same_v<decltype(&T::Start), void (Behaviour::*)()>) mask |= kCallStart;
-        if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) mask |= kCallUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::Start), void (Behaviour::*)()>)
+            mask |= kCallStart;
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>)
+            mask |= kCallUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>)
             mask |= kCallLateUpdate;
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>)
             mask |= kCallFixedUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)()>) mask |= kCallOnGUI;
+        if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)()>)
+            mask |= kCallOnGUI;
     }
     return mask;
 }
@@ -54,7 +57,8 @@ Ref<T> GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return {};
     if (auto r = GetComponent<T>()) return r;
     for (Transform* child : transform_->children()) {
-        if (auto r = child->gameObject().template GetComponentInChildren<T>(includeInactive)) return r;
+        if (auto r = child->gameObject().template GetComponentInChildren<T>(includeInactive))
+            return r;
     }
     return {};
 }

@@ -22,9 +22,15 @@ LogState& State() {
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
@@ -37,7 +43,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (auto& [id, sink] : s.sinks) sink(line);
 }
 
-const std::vector<LogLine>& Log::Lines() { return State().lines; }
+const std::vector<LogLine>& Log::Lines() {
+    return State().lines;
+}
 
 bool Log::Contains(std::string_view fragment) {
     const auto& lines = State().lines;
@@ -52,7 +60,9 @@ std::size_t Log::Count(std::string_view exactText) {
         lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == exactText; }));
 }
 
-std::size_t Log::ErrorCount() { return State().errors; }
+std::size_t Log::ErrorCount() {
+    return State().errors;
+}
 
 void Log::Clear() {
     State().lines.clear();
@@ -74,9 +84,12 @@ void Log::RemoveSink(int id) {
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }

@@ -19,8 +19,12 @@ Vector3 Vector3::normalized() const {
     return m > 1e-5f ? *this / m : Vector3{};
 }
 
-Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
-Vector3 Vector3::LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) {
+    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
+Vector3 Vector3::LerpUnclamped(Vector3 a, Vector3 b, float t) {
+    return a + (b - a) * t;
+}
 
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
     Vector3 d = target - current;
@@ -42,7 +46,9 @@ Vector3 Vector3::Project(Vector3 v, Vector3 n) {
     return n * (Dot(v, n) / sq);
 }
 
-Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 n) { return v - Project(v, n); }
+Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 n) {
+    return v - Project(v, n);
+}
 
 Vector3 Vector3::ClampMagnitude(Vector3 v, float maxLength) {
     float sq = v.sqrMagnitude();
@@ -50,7 +56,9 @@ Vector3 Vector3::ClampMagnitude(Vector3 v, float maxLength) {
     return v;
 }
 
-Vector3 Vector3::Reflect(Vector3 d, Vector3 n) { return d - n * (2.0f * Dot(d, n)); }
+Vector3 Vector3::Reflect(Vector3 d, Vector3 n) {
+    return d - n * (2.0f * Dot(d, n));
+}
 Vector3 Vector3::Min(Vector3 a, Vector3 b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
 }
@@ -231,7 +239,9 @@ float Mathf::DeltaAngle(float current, float target) {
     return d;
 }
 
-float Mathf::LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float Mathf::LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float Mathf::MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -271,8 +281,12 @@ float Mathf::SmoothDamp(float current, float target, float& velocity, float smoo
     return out;
 }
 
-float Mathf::Round(float v) { return std::nearbyint(v); }  // default FE_TONEAREST: half to even
-int Mathf::RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+float Mathf::Round(float v) {
+    return std::nearbyint(v);
+}  // default FE_TONEAREST: half to even
+int Mathf::RoundToInt(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 bool Mathf::Approximately(float a, float b) {
     return std::fabs(b - a) <

@@ -57,7 +57,9 @@ struct Vector3 {
     static constexpr Vector3 Cross(Vector3 a, Vector3 b) {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
-    static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static constexpr Vector3 Scale(Vector3 a, Vector3 b) {
+        return {a.x * b.x, a.y * b.y, a.z * b.z};
+    }
     static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
     static Vector3 Lerp(Vector3 a, Vector3 b, float t);  // t clamped to 0..1
     static Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t);
@@ -80,8 +82,12 @@ struct Vector3 {
     static constexpr Vector3 back() { return {0, 0, -1}; }
 };
 
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
-constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
+constexpr Vector2 operator*(float s, Vector2 v) {
+    return v * s;
+}
 
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
@@ -101,7 +107,9 @@ struct Quaternion {
     static Quaternion Lerp(Quaternion a, Quaternion b, float t);   // normalised, t clamped
     static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);
     static float Angle(Quaternion a, Quaternion b);  // degrees, 0..180
-    static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static float Dot(Quaternion a, Quaternion b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    }
 
     // Angles in degrees, each in [0, 360).
     Vector3 eulerAngles() const;

@@ -33,7 +33,9 @@ MessageId::MessageId(std::string_view name) {
     r.ids.emplace(std::string(name), value_);
 }
 
-const std::string& MessageId::name() const { return Registry().names.at(value_); }
+const std::string& MessageId::name() const {
+    return Registry().names.at(value_);
+}
 
 MessageTable::MessageTable(const MessageTable* base, std::initializer_list<Entry> entries) {
     if (base != nullptr) entries_ = base->entries_;
@@ -49,7 +51,8 @@ bool AdaptMessageArg(MessageArg::Kind wanted, const MessageArg& sent, MessageArg
     using Kind = MessageArg::Kind;
     out = sent;
     switch (wanted) {
-        case Kind::None: return true;
+        case Kind::None:
+            return true;
         case Kind::Float:
             if (sent.kind == Kind::Float) return true;
             if (sent.kind == Kind::Int) {
@@ -64,7 +67,8 @@ bool AdaptMessageArg(MessageArg::Kind wanted, const MessageArg& sent, MessageArg
                 return true;
             }
             return false;
-        case Kind::Vector: return sent.kind == Kind::Vector;
+        case Kind::Vector:
+            return sent.kind == Kind::Vector;
     }
     return false;
 }

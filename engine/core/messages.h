@@ -22,16 +22,16 @@ namespace engine {
 class Behaviour;
 
 class MessageId {
-public:
+  public:
     MessageId() = default;
-    MessageId(std::string_view name);  // NOLINT: interns
-    MessageId(const char* name) : MessageId(std::string_view(name)) {}  // NOLINT
+    MessageId(std::string_view name);                                          // NOLINT: interns
+    MessageId(const char* name) : MessageId(std::string_view(name)) {}         // NOLINT
     MessageId(const std::string& name) : MessageId(std::string_view(name)) {}  // NOLINT
     std::uint32_t value() const { return value_; }
     const std::string& name() const;
     bool operator==(const MessageId&) const = default;
 
-private:
+  private:
     std::uint32_t value_ = 0;
 };
 
@@ -45,14 +45,14 @@ struct MessageArg {
     Vector3 v;
 
     MessageArg() = default;
-    MessageArg(float value) : kind(Kind::Float), f(value) {}   // NOLINT
+    MessageArg(float value) : kind(Kind::Float), f(value) {}             // NOLINT
     MessageArg(double value) : MessageArg(static_cast<float>(value)) {}  // NOLINT
-    MessageArg(int value) : kind(Kind::Int), i(value) {}       // NOLINT
-    MessageArg(Vector3 value) : kind(Kind::Vector), v(value) {}  // NOLINT
+    MessageArg(int value) : kind(Kind::Int), i(value) {}                 // NOLINT
+    MessageArg(Vector3 value) : kind(Kind::Vector), v(value) {}          // NOLINT
 };
 
 class MessageTable {
-public:
+  public:
     struct Entry {
         MessageId id;
         MessageArg::Kind parameter = MessageArg::Kind::None;
@@ -63,7 +63,7 @@ public:
 
     const Entry* Find(MessageId id) const;
 
-private:
+  private:
     std::unordered_map<std::uint32_t, Entry> entries_;
 };
 
@@ -99,9 +99,9 @@ struct std::hash<engine::MessageId> {
     std::size_t operator()(const engine::MessageId& id) const noexcept { return id.value(); }
 };
 
-#define MESSAGE_TABLE(Class, Base, ...)                                                   \
-    const ::engine::MessageTable* messageTable() const override {                        \
-        using ::engine::Receiver;                                                        \
+#define MESSAGE_TABLE(Class, Base, ...)                                                 \
+    const ::engine::MessageTable* messageTable() const override {                       \
+        using ::engine::Receiver;                                                       \
         static const ::engine::MessageTable table(Base::messageTable(), {__VA_ARGS__}); \
-        return &table;                                                                   \
+        return &table;                                                                  \
     }

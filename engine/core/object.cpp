@@ -35,13 +35,16 @@ std::string DemangledShortName(const char* mangled) {
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name[i] == '<') ++depth;
         if (name[i] == '>') --depth;
-        if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') start = i + 2;
+        if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':')
+            start = i + 2;
     }
     std::string shortName = name.substr(start);
     cache.emplace(mangled, shortName);
     return shortName;
 }
 
-std::string Object::TypeName() const { return DemangledShortName(typeid(*this).name()); }
+std::string Object::TypeName() const {
+    return DemangledShortName(typeid(*this).name());
+}
 
 }  // namespace engine

@@ -13,7 +13,7 @@ class Object;
 // Thrown when a Ref to a destroyed or never-set object is dereferenced. The engine's error
 // boundary catches it, logs it with the behaviour and callback, and goes on with the frame.
 class MissingReferenceError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -23,7 +23,7 @@ struct ObjectLife {
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -36,7 +36,7 @@ public:
     // Short class name for logs ("DamageManager").
     std::string TypeName() const;
 
-private:
+  private:
     friend class Engine;
     std::shared_ptr<ObjectLife> life_;
     int instanceId_;
@@ -44,7 +44,7 @@ private:
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) {  // NOLINT: a raw object converts to a handle on purpose
@@ -55,8 +55,7 @@ public:
     }
     Ref(T& object) : Ref(&object) {}  // NOLINT
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) {  // NOLINT
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) {  // NOLINT
         if (U* p = other.get()) {
             life_ = other.life();
             ptr_ = p;
@@ -86,12 +85,13 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
 
-private:
+  private:
     T& Checked() const {
         if (!(life_ && life_->alive)) {
-            throw MissingReferenceError(
-                life_ ? "The object of type " + TypeLabel() + " has been destroyed but is still accessed"
-                      : "A reference of type " + TypeLabel() + " has not been assigned");
+            throw MissingReferenceError(life_ ? "The object of type " + TypeLabel() +
+                                                    " has been destroyed but is still accessed"
+                                              : "A reference of type " + TypeLabel() +
+                                                    " has not been assigned");
         }
         return *ptr_;
     }

@@ -8,7 +8,7 @@
 namespace engine {
 
 class RandomGenerator {
-public:
+  public:
     explicit RandomGenerator(std::uint64_t seed = 12345) { Seed(seed); }
     void Seed(std::uint64_t seed);
     std::uint64_t NextBits();
@@ -21,13 +21,13 @@ public:
     Vector2 insideUnitCircle();
     Quaternion rotation();
 
-private:
+  private:
     std::uint64_t state_[4] = {};
 };
 
 // The current engine's generator (a process-wide one when no engine exists).
 class Random {
-public:
+  public:
     static int Range(int min, int max) { return Generator().Range(min, max); }
     static float Range(float min, float max) { return Generator().Range(min, max); }
     static float value() { return Generator().value(); }

@@ -26,7 +26,7 @@ enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, EndOfFra
 struct RoutineState;
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -69,7 +69,7 @@ public:
     Handle handle() const { return handle_; }
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -94,12 +94,20 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
-inline WaitAwaiter Seconds(double s) { return {WaitKind::GameSeconds, s, {}}; }
-inline WaitAwaiter RealSeconds(double s) { return {WaitKind::RealSeconds, s, {}}; }
+inline WaitAwaiter NextFrame() {
+    return {WaitKind::NextFrame, 0, {}};
+}
+inline WaitAwaiter Seconds(double s) {
+    return {WaitKind::GameSeconds, s, {}};
+}
+inline WaitAwaiter RealSeconds(double s) {
+    return {WaitKind::RealSeconds, s, {}};
+}
 inline WaitAwaiter Until(std::function<bool()> predicate) {
     return {WaitKind::Until, 0, std::move(predicate)};
 }
-inline WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
+inline WaitAwaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame, 0, {}};
+}
 
 }  // namespace engine

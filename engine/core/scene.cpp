@@ -39,7 +39,9 @@ void SceneManager::LoadScene(std::string_view name) {
     Request(IndexOf(name), std::string(name), nullptr);
 }
 
-void SceneManager::LoadScene(int index) { Request(index, std::to_string(index), nullptr); }
+void SceneManager::LoadScene(int index) {
+    Request(index, std::to_string(index), nullptr);
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
     auto op = std::make_shared<AsyncOperation>();
@@ -68,7 +70,8 @@ void SceneManager::ProcessPendingLoad() {
 
 void SceneManager::LoadNow(int index) {
     if (index < 0 || index >= sceneCountInBuildSettings()) {
-        Log::Error("Scene '" + std::to_string(index) + "' couldn't be loaded because it has not been added to the build settings.");
+        Log::Error("Scene '" + std::to_string(index) +
+                   "' couldn't be loaded because it has not been added to the build settings.");
         return;
     }
     engine_.UnloadSceneObjects();
@@ -100,9 +103,12 @@ GameObject* BuildInstance(const Prefab& prefab, const std::function<void(GameObj
 
 }  // namespace
 
-GameObject* Instantiate(const Prefab& prefab) { return BuildInstance(prefab, nullptr); }
+GameObject* Instantiate(const Prefab& prefab) {
+    return BuildInstance(prefab, nullptr);
+}
 
-GameObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
     return BuildInstance(prefab, [&](GameObject& root) {
         if (parent != nullptr) root.transform().SetParent(parent, false);
         root.transform().SetPosition(position);

@@ -17,7 +17,7 @@ class Transform;
 // A template: a name plus a factory that builds a fresh hierarchy and returns its root.
 // Factories take their tuning values as captured arguments, so one serves many templates.
 class Prefab {
-public:
+  public:
     using Factory = std::function<GameObject&(Engine&)>;
     Prefab() = default;
     Prefab(std::string name, Factory factory)
@@ -26,7 +26,7 @@ public:
     explicit operator bool() const { return factory_ != nullptr; }
     GameObject& Build(Engine& engine) const { return (*factory_)(engine); }
 
-private:
+  private:
     std::string name_;
     std::shared_ptr<const Factory> factory_;
 };
@@ -53,7 +53,7 @@ struct AsyncOperation {
 };
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(Engine&)>;
 
     explicit SceneManager(Engine& engine) : engine_(engine) {}
@@ -63,7 +63,7 @@ public:
     void ClearBuildList() { scenes_.clear(); }
     int sceneCountInBuildSettings() const { return static_cast<int>(scenes_.size()); }
     int IndexOf(std::string_view name) const;  // -1 when absent
-    std::string NameOf(int index) const;        // "" when absent
+    std::string NameOf(int index) const;       // "" when absent
 
     // Loads at the end of the frame; the last request of a frame wins. Unknown scenes log an
     // error and change nothing.
@@ -80,7 +80,7 @@ public:
     // Loads a scene at once (program start and tests).
     void LoadNow(int buildIndex);
 
-private:
+  private:
     struct Entry {
         std::string name;
         Builder builder;

@@ -14,16 +14,30 @@ float Time::deltaTime() {
     TimeState& t = State();
     return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
-float Time::unscaledDeltaTime() { return State().unscaledDeltaTime; }
+float Time::unscaledDeltaTime() {
+    return State().unscaledDeltaTime;
+}
 float Time::time() {
     TimeState& t = State();
     return static_cast<float>(t.inFixedStep ? t.fixedTime : t.time);
 }
-float Time::unscaledTime() { return static_cast<float>(State().unscaledTime); }
-float Time::timeSinceLevelLoad() { return static_cast<float>(State().timeSinceLevelLoad); }
-float Time::fixedDeltaTime() { return State().fixedDeltaTime; }
-float Time::timeScale() { return State().timeScale; }
-void Time::SetTimeScale(float scale) { State().timeScale = scale < 0 ? 0 : scale; }
-int Time::frameCount() { return static_cast<int>(State().frameCount); }
+float Time::unscaledTime() {
+    return static_cast<float>(State().unscaledTime);
+}
+float Time::timeSinceLevelLoad() {
+    return static_cast<float>(State().timeSinceLevelLoad);
+}
+float Time::fixedDeltaTime() {
+    return State().fixedDeltaTime;
+}
+float Time::timeScale() {
+    return State().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    State().timeScale = scale < 0 ? 0 : scale;
+}
+int Time::frameCount() {
+    return static_cast<int>(State().frameCount);
+}
 
 }  // namespace engine

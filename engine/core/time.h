@@ -6,8 +6,8 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0;            // game time
-    double unscaledTime = 0;    // real time since start
+    double time = 0;          // game time
+    double unscaledTime = 0;  // real time since start
     double timeSinceLevelLoad = 0;
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
@@ -20,7 +20,7 @@ struct TimeState {
 };
 
 class Time {
-public:
+  public:
     static float deltaTime();  // the fixed step inside FixedUpdate
     static float unscaledDeltaTime();
     static float time();

@@ -70,7 +70,9 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
     SetRotation(Quaternion::LookRotation(dir, worldUp));
 }
 
-void Transform::LookAt(const Transform& target, Vector3 worldUp) { LookAt(target.position(), worldUp); }
+void Transform::LookAt(const Transform& target, Vector3 worldUp) {
+    LookAt(target.position(), worldUp);
+}
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
     Vector3 local = localRotation_ * Vector3::Scale(localScale_, p) + localPosition_;
@@ -138,8 +140,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Transform& Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
-        throw std::out_of_range("Transform child index " + std::to_string(index) + " out of bounds (" +
-                                std::to_string(childCount()) + " children)");
+        throw std::out_of_range("Transform child index " + std::to_string(index) +
+                                " out of bounds (" + std::to_string(childCount()) + " children)");
     }
     return *children_[static_cast<std::size_t>(index)];
 }

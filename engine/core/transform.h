@@ -11,7 +11,7 @@ namespace engine {
 enum class Space { World, Self };
 
 class Transform : public Component {
-public:
+  public:
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
@@ -70,7 +70,7 @@ public:
     // True when the pose changed since the flag was last cleared (the physics sync uses it).
     bool hasChanged = true;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     Vector3 localPosition_;

@@ -33,13 +33,27 @@ void InputFrame::HoldButton(std::string_view name) {
     }
 }
 
-void ScriptedInput::PressButton(std::string_view name) { held_[std::string(name)] = true; }
-void ScriptedInput::ReleaseButton(std::string_view name) { held_[std::string(name)] = false; }
-void ScriptedInput::TapButton(std::string_view name) { taps_.emplace_back(name); }
-void ScriptedInput::SetAxis(std::string_view name, float value) { axes_[std::string(name)] = value; }
-void ScriptedInput::ClearAxis(std::string_view name) { axes_[std::string(name)] = 0; }
-void ScriptedInput::PressKey(KeyCode key) { keyTaps_.push_back(key); }
-void ScriptedInput::HoldKey(KeyCode key, bool held) { keys_[static_cast<int>(key)] = held; }
+void ScriptedInput::PressButton(std::string_view name) {
+    held_[std::string(name)] = true;
+}
+void ScriptedInput::ReleaseButton(std::string_view name) {
+    held_[std::string(name)] = false;
+}
+void ScriptedInput::TapButton(std::string_view name) {
+    taps_.emplace_back(name);
+}
+void ScriptedInput::SetAxis(std::string_view name, float value) {
+    axes_[std::string(name)] = value;
+}
+void ScriptedInput::ClearAxis(std::string_view name) {
+    axes_[std::string(name)] = 0;
+}
+void ScriptedInput::PressKey(KeyCode key) {
+    keyTaps_.push_back(key);
+}
+void ScriptedInput::HoldKey(KeyCode key, bool held) {
+    keys_[static_cast<int>(key)] = held;
+}
 void ScriptedInput::SetMouseButton(int button, bool held) {
     if (button >= 0 && button < 3) mouse_[button] = held;
 }
@@ -73,7 +87,9 @@ void ScriptedInput::Feed(InputFrame& frame) {
     }
 }
 
-InputSystem::InputSystem() { sources_.push_back(&scripted_); }
+InputSystem::InputSystem() {
+    sources_.push_back(&scripted_);
+}
 
 void InputSystem::AddSource(InputSource* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
@@ -133,12 +149,24 @@ bool InputSystem::GetButtonUp(std::string_view name) const {
     auto it = buttons_.find(std::string(name));
     return it != buttons_.end() && it->second.up;
 }
-bool InputSystem::GetKey(KeyCode key) const { return keysPrev_[static_cast<int>(key)]; }
-bool InputSystem::GetKeyDown(KeyCode key) const { return keysDown_[static_cast<int>(key)]; }
-bool InputSystem::GetKeyUp(KeyCode key) const { return keysUp_[static_cast<int>(key)]; }
-bool InputSystem::GetMouseButton(int b) const { return b >= 0 && b < 3 && mousePrev_[b]; }
-bool InputSystem::GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
-bool InputSystem::GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
+bool InputSystem::GetKey(KeyCode key) const {
+    return keysPrev_[static_cast<int>(key)];
+}
+bool InputSystem::GetKeyDown(KeyCode key) const {
+    return keysDown_[static_cast<int>(key)];
+}
+bool InputSystem::GetKeyUp(KeyCode key) const {
+    return keysUp_[static_cast<int>(key)];
+}
+bool InputSystem::GetMouseButton(int b) const {
+    return b >= 0 && b < 3 && mousePrev_[b];
+}
+bool InputSystem::GetMouseButtonDown(int b) const {
+    return b >= 0 && b < 3 && mouseDown_[b];
+}
+bool InputSystem::GetMouseButtonUp(int b) const {
+    return b >= 0 && b < 3 && mouseUp_[b];
+}
 
 namespace {
 InputSystem& Current() {
@@ -148,17 +176,41 @@ InputSystem& Current() {
 }
 }  // namespace
 
-float Input::GetAxis(std::string_view n) { return Current().GetAxis(n); }
-float Input::GetAxisRaw(std::string_view n) { return Current().GetAxisRaw(n); }
-bool Input::GetButton(std::string_view n) { return Current().GetButton(n); }
-bool Input::GetButtonDown(std::string_view n) { return Current().GetButtonDown(n); }
-bool Input::GetButtonUp(std::string_view n) { return Current().GetButtonUp(n); }
-bool Input::GetKey(KeyCode k) { return Current().GetKey(k); }
-bool Input::GetKeyDown(KeyCode k) { return Current().GetKeyDown(k); }
-bool Input::GetKeyUp(KeyCode k) { return Current().GetKeyUp(k); }
-bool Input::GetMouseButton(int b) { return Current().GetMouseButton(b); }
-bool Input::GetMouseButtonDown(int b) { return Current().GetMouseButtonDown(b); }
-bool Input::GetMouseButtonUp(int b) { return Current().GetMouseButtonUp(b); }
-Vector2 Input::mousePosition() { return Current().pointerPosition(); }
+float Input::GetAxis(std::string_view n) {
+    return Current().GetAxis(n);
+}
+float Input::GetAxisRaw(std::string_view n) {
+    return Current().GetAxisRaw(n);
+}
+bool Input::GetButton(std::string_view n) {
+    return Current().GetButton(n);
+}
+bool Input::GetButtonDown(std::string_view n) {
+    return Current().GetButtonDown(n);
+}
+bool Input::GetButtonUp(std::string_view n) {
+    return Current().GetButtonUp(n);
+}
+bool Input::GetKey(KeyCode k) {
+    return Current().GetKey(k);
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return Current().GetKeyDown(k);
+}
+bool Input::GetKeyUp(KeyCode k) {
+    return Current().GetKeyUp(k);
+}
+bool Input::GetMouseButton(int b) {
+    return Current().GetMouseButton(b);
+}
+bool Input::GetMouseButtonDown(int b) {
+    return Current().GetMouseButtonDown(b);
+}
+bool Input::GetMouseButtonUp(int b) {
+    return Current().GetMouseButtonUp(b);
+}
+Vector2 Input::mousePosition() {
+    return Current().pointerPosition();
+}
 
 }  // namespace engine

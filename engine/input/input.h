@@ -15,12 +15,66 @@ namespace engine {
 
 enum class KeyCode : int {
     None = 0,
-    Escape, Return, Space, Tab, Backspace,
-    LeftShift, LeftControl, LeftAlt,
-    UpArrow, DownArrow, LeftArrow, RightArrow,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Escape,
+    Return,
+    Space,
+    Tab,
+    Backspace,
+    LeftShift,
+    LeftControl,
+    LeftAlt,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -39,7 +93,7 @@ struct InputFrame {
 };
 
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     // Adds this source's state for the frame that is starting.
     virtual void Feed(InputFrame& frame) = 0;
@@ -47,13 +101,13 @@ public:
 
 // Input set by tests and the headless runner's scripts.
 class ScriptedInput : public InputSource {
-public:
-    void PressButton(std::string_view name);    // held until released
+  public:
+    void PressButton(std::string_view name);  // held until released
     void ReleaseButton(std::string_view name);
-    void TapButton(std::string_view name);      // held for exactly one frame
+    void TapButton(std::string_view name);  // held for exactly one frame
     void SetAxis(std::string_view name, float value);
     void ClearAxis(std::string_view name);
-    void PressKey(KeyCode key);                  // held for exactly one frame
+    void PressKey(KeyCode key);  // held for exactly one frame
     void HoldKey(KeyCode key, bool held);
     void SetMouseButton(int button, bool held);
     void SetPointer(Vector2 position);
@@ -61,7 +115,7 @@ public:
 
     void Feed(InputFrame& frame) override;
 
-private:
+  private:
     std::unordered_map<std::string, float> axes_;
     std::unordered_map<std::string, bool> held_;
     std::vector<std::string> taps_;
@@ -73,7 +127,7 @@ private:
 };
 
 class InputSystem {
-public:
+  public:
     InputSystem();
 
     void AddSource(InputSource* source);  // not owned; remove before it dies
@@ -101,7 +155,7 @@ public:
     float lookSensitivity = 1.0f;
     bool invertY = false;
 
-private:
+  private:
     struct ButtonState {
         bool held = false;
         bool down = false;
@@ -122,7 +176,7 @@ private:
 
 // Static access to the current engine's input, in the words the game uses.
 class Input {
-public:
+  public:
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
     static bool GetButton(std::string_view name);

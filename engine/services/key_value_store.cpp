@@ -22,7 +22,9 @@ StoreState& State() {
     return state;
 }
 
-std::filesystem::path FilePath() { return Application::persistentDataPath() / KeyValueStore::FileName(); }
+std::filesystem::path FilePath() {
+    return Application::persistentDataPath() / KeyValueStore::FileName();
+}
 
 StoreState& Loaded() {
     StoreState& s = State();
@@ -51,7 +53,9 @@ StoreState& Loaded() {
 
 }  // namespace
 
-std::string KeyValueStore::FileName() { return "engine_store.json"; }
+std::string KeyValueStore::FileName() {
+    return "engine_store.json";
+}
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) {
     auto& values = Loaded().values;

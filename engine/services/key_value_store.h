@@ -9,7 +9,7 @@
 namespace engine {
 
 class KeyValueStore {
-public:
+  public:
     static int GetInt(std::string_view key, int defaultValue = 0);
     static void SetInt(std::string_view key, int value);
     static bool HasKey(std::string_view key);

@@ -39,7 +39,8 @@ void DamageManager::Update() {
         if (auto master = engine::FindObjectOfType<GameMaster>()) {
             master->TotalRobotsToDestoyed += 1;
         } else {
-            Log::Error("DamageManager on '" + name() + "': no GameMaster in the scene, the kill is not counted");
+            Log::Error("DamageManager on '" + name() +
+                       "': no GameMaster in the scene, the kill is not counted");
         }
         DataCentre::Score += 1;
         SpawnAt(spawnobject, t, true);

@@ -14,7 +14,7 @@ namespace game {
 void PushRigidbodiesAround(engine::Vector3 centre, float radius, float power);
 
 class DamageManager : public engine::Behaviour {
-public:
+  public:
     float hitpoints = 100;
     engine::Prefab spawnobject;  // remains, placed with the object's pose
     engine::Prefab explosion;    // placed at the object's position, no rotation
@@ -28,7 +28,7 @@ public:
 
 // On each hit collider of an enemy: scales hits and hands them to the enemy's pool.
 class BodyPartDamage : public engine::Behaviour {
-public:
+  public:
     engine::Ref<DamageManager> damageManager;
     float partDamage = 0;
 
@@ -37,12 +37,12 @@ public:
 
     MESSAGE_TABLE(BodyPartDamage, engine::Behaviour, Receiver("Damage", &BodyPartDamage::Damage))
 
-private:
+  private:
     float temppp = 0;
 };
 
 class crate : public engine::Behaviour {
-public:
+  public:
     float hitpoints = 100;
     engine::Prefab spawnobject;
     float radius = 3;
@@ -55,7 +55,7 @@ public:
 };
 
 class explosive : public engine::Behaviour {
-public:
+  public:
     float hitpoints = 100;
     engine::Prefab spawnobject;
     engine::Prefab explosion;
@@ -69,7 +69,7 @@ public:
 };
 
 class breakablelight : public engine::Behaviour {
-public:
+  public:
     float hitpoints = 50;
     engine::Prefab brokenobject;
 
@@ -81,14 +81,14 @@ public:
 
 // Plays "Death" and removes its object 3 s after its first frame.
 class DeathAnimation : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Animation> Anim;
     void Start() override;
 };
 
 // Turns its object to face the player, found by tag when not set.
 class LookAt : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::GameObject> player;
     void Update() override;
 };

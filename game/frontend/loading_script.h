@@ -8,7 +8,7 @@
 namespace game {
 
 class LoadingScript : public IMenuController {
-public:
+  public:
     static inline int Loading_Index = 0;
 
     void Update() override {}  // the Back key does nothing while loading

@@ -5,7 +5,9 @@
 
 namespace game {
 
-void EnemyManager::EnemySpawn(float spawnTime) { Invoke("SpawnAttempt", spawnTime); }
+void EnemyManager::EnemySpawn(float spawnTime) {
+    Invoke("SpawnAttempt", spawnTime);
+}
 
 void EnemyManager::Start() {
     spawnInt = 1;
@@ -22,7 +24,8 @@ void EnemyManager::Update() {
     }
 }
 
-const std::vector<engine::Ref<engine::Transform>>* EnemyManager::SpawnPointsForLevel(int level) const {
+const std::vector<engine::Ref<engine::Transform>>* EnemyManager::SpawnPointsForLevel(
+    int level) const {
     const std::array<const std::vector<engine::Ref<engine::Transform>>*, 10> lists = {
         &SpawnPointsLevel1, &SpawnPointsLevel2, &SpawnPointsLevel3, &SpawnPointsLevel4,
         &SpawnPointsLevel5, &SpawnPointsLevel6, &SpawnPointsLevel7, &SpawnPointsLevel8,
@@ -39,23 +42,26 @@ void EnemyManager::SpawnAttempt() {
     indexRobots = engine::Random::Range(0, static_cast<int>(enemy.size()));
     auto master = GetComponent<GameMaster>();
     if (!master) {
-        engine::Log::Error("EnemyManager on '" + name() + "' needs a GameMaster on the same object");
+        engine::Log::Error("EnemyManager on '" + name() +
+                           "' needs a GameMaster on the same object");
         return;
     }
     if (master->TotalRobotsToSpawned >= master->TotalRobotsToSpawn) return;
     if (indexRobots >= static_cast<int>(enemy.size()) ||
         indexRobotSpawnPoint >= static_cast<int>(points->size())) {
         engine::Log::Error("EnemyManager: spawn point " + std::to_string(indexRobotSpawnPoint) +
-                           " or template " + std::to_string(indexRobots) + " is missing for level " +
-                           std::to_string(DataCentre::CurrentLevel));
+                           " or template " + std::to_string(indexRobots) +
+                           " is missing for level " + std::to_string(DataCentre::CurrentLevel));
         return;
     }
     const auto& point = points->at(static_cast<std::size_t>(indexRobotSpawnPoint));
     if (!point) {
-        engine::Log::Error("EnemyManager: spawn point " + std::to_string(indexRobotSpawnPoint) + " is empty");
+        engine::Log::Error("EnemyManager: spawn point " + std::to_string(indexRobotSpawnPoint) +
+                           " is empty");
         return;
     }
-    engine::Instantiate(enemy.at(static_cast<std::size_t>(indexRobots)), point->position(), point->rotation());
+    engine::Instantiate(enemy.at(static_cast<std::size_t>(indexRobots)), point->position(),
+                        point->rotation());
     master->TotalRobotsToSpawned += 1;
 }
 

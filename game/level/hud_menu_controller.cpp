@@ -2,8 +2,8 @@
 
 #include "engine/core/application.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/loading_script.h"
 #include "game/flow/menu_manager.h"
+#include "game/frontend/loading_script.h"
 #include "game/level/game_master.h"
 #include "game/progress/data_centre.h"
 #include "game/services/ad_manager.h"
@@ -68,8 +68,12 @@ void HudMenuController::OnLevelFailed() {
     Invoke("ActiveFail", 0.3f);
 }
 
-void HudMenuController::ActiveComplete() { SwitchNextMenu(LevelComplete); }
-void HudMenuController::ActiveFail() { SwitchNextMenu(LevelFailed); }
+void HudMenuController::ActiveComplete() {
+    SwitchNextMenu(LevelComplete);
+}
+void HudMenuController::ActiveFail() {
+    SwitchNextMenu(LevelFailed);
+}
 
 void PauseMenuController::OnEnable() {
     Time::SetTimeScale(0);

@@ -14,7 +14,7 @@ namespace game {
 class GameMaster;
 
 class HudMenuController : public IMenuController {
-public:
+  public:
     engine::Ref<IMenuController> LevelComplete;
     engine::Ref<IMenuController> LevelFailed;
     engine::Ref<engine::Image> healthBarImage;
@@ -36,14 +36,14 @@ public:
                   Receiver("ActiveComplete", &HudMenuController::ActiveComplete),
                   Receiver("ActiveFail", &HudMenuController::ActiveFail))
 
-private:
+  private:
     void ActiveComplete();
     void ActiveFail();
     void ShowHealth();
 };
 
 class PauseMenuController : public IMenuController {
-public:
+  public:
     engine::Ref<IMenuController> mainMenu;
     engine::Ref<GameMaster> gameMaster;
 
@@ -56,21 +56,23 @@ public:
     void Menu();
     void Home();
 
-    MESSAGE_TABLE(PauseMenuController, IMenuController, Receiver("Resume", &PauseMenuController::Resume),
+    MESSAGE_TABLE(PauseMenuController, IMenuController,
+                  Receiver("Resume", &PauseMenuController::Resume),
                   Receiver("Restart", &PauseMenuController::Restart),
-                  Receiver("Menu", &PauseMenuController::Menu), Receiver("Home", &PauseMenuController::Home))
+                  Receiver("Menu", &PauseMenuController::Menu),
+                  Receiver("Home", &PauseMenuController::Home))
 };
 
 // Keeps a link to the HUD of its scene.
 class HEalthManager : public engine::Behaviour {
-public:
+  public:
     engine::Ref<HudMenuController> _hudMenuController;
 
     void OnEnable() override { FindHud(); }
     void Start() override { FindHud(); }
     void Update() override { FindHud(); }
 
-private:
+  private:
     void FindHud();
 };
 

@@ -17,7 +17,8 @@ void Ladder::Start() {
         engine::Log::Error("Ladder '" + name() + "' needs its top and bottom markers");
         return;
     }
-    direction = (ladderTop->transform().position() - ladderBottom->transform().position()).normalized();
+    direction =
+        (ladderTop->transform().position() - ladderBottom->transform().position()).normalized();
 }
 
 void Ladder::OnTriggerStay(engine::Collider& other) {

@@ -7,7 +7,7 @@
 namespace game {
 
 class Ladder : public engine::Behaviour {
-public:
+  public:
     bool test = false;  // the player is inside
     engine::Quaternion myrotation;
     engine::Vector3 direction;  // unit vector bottom -> top
@@ -27,7 +27,7 @@ public:
 };
 
 class pushbodies : public engine::Behaviour {
-public:
+  public:
     float pushPower = 2;
     void OnControllerColliderHit(const engine::ControllerColliderHit& hit) override;
 };

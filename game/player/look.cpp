@@ -41,6 +41,8 @@ void camerarotate::Update() {
     transform().SetLocalRotation(Quaternion::Euler(-rotationY, yaw, 0));
 }
 
-void camerarotate::dorecoil(float recoil) { rotationY += Time::deltaTime() * recoil * 20; }
+void camerarotate::dorecoil(float recoil) {
+    rotationY += Time::deltaTime() * recoil * 20;
+}
 
 }  // namespace game

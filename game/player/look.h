@@ -8,7 +8,7 @@ namespace game {
 
 // On the player object: turns the whole body about the vertical axis.
 class playerrotate : public engine::Behaviour {
-public:
+  public:
     float sensitivityX = 6;
     float aimSens = 2;
     float normalSens = 6;
@@ -21,7 +21,7 @@ public:
 
 // On the camera object: tilts the view within limits and takes recoil kicks.
 class camerarotate : public engine::Behaviour {
-public:
+  public:
     float sensitivityY = 6;
     float minimumY = -70;
     float maximumY = 70;

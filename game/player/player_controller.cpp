@@ -2,8 +2,8 @@
 
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_source.h"
-#include "engine/physics/character_controller.h"
 #include "engine/core/format.h"
+#include "engine/physics/character_controller.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "game/level/hud_menu_controller.h"

@@ -24,7 +24,7 @@ class playerrotate;
 class weaponselector;
 
 class playercontroller : public engine::Behaviour {
-public:
+  public:
     using Clip = std::shared_ptr<const engine::AudioClip>;
 
     engine::Ref<engine::GameObject> mycamera;
@@ -34,7 +34,8 @@ public:
     float hitpoints = 1000;
     float regen = 100;
     engine::Ref<engine::Text> healthtext;
-    std::vector<std::shared_ptr<const engine::AudioClip>> hurtsounds;  // slot 0 holds the clip played last
+    std::vector<std::shared_ptr<const engine::AudioClip>>
+        hurtsounds;  // slot 0 holds the clip played last
     engine::Ref<engine::RawImage> painflashtexture;
     float alpha = 0;
     engine::Ref<engine::GameObject> recoilCamera;
@@ -69,7 +70,7 @@ public:
     engine::Ref<engine::GameObject> Deadplayer;
     engine::Ref<engine::GameObject> weaponroot;
     engine::Ref<engine::GameObject> head;
-    int mask = 0;  // layers that block standing up or crouching
+    int mask = 0;        // layers that block standing up or crouching
     float health = 100;  // hitpoints / 10, rounded half to even
     engine::Ref<HudMenuController> hudMenuController;
 
@@ -86,9 +87,10 @@ public:
     // hitpoints / 10 rounded to the nearest integer, halves to even.
     static float DisplayedHealth(float hitpoints);
 
-    MESSAGE_TABLE(playercontroller, engine::Behaviour, Receiver("Damage", &playercontroller::Damage))
+    MESSAGE_TABLE(playercontroller, engine::Behaviour,
+                  Receiver("Damage", &playercontroller::Damage))
 
-private:
+  private:
     void Locomote();
     void Climb(float v);
     void Walk(float h, float v);

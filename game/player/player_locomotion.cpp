@@ -48,7 +48,8 @@ void playercontroller::Locomote() {
     engine::Transform* cameraTransform = camera != nullptr ? &camera->transform() : nullptr;
     if (cameraTransform != nullptr) {
         Vector3 local = cameraTransform->localPosition();
-        cameranewpositionY = Mathf::Lerp(local.y, cameranextposition, Time::deltaTime() * kCameraHeightRate);
+        cameranewpositionY =
+            Mathf::Lerp(local.y, cameranextposition, Time::deltaTime() * kCameraHeightRate);
     }
     SetAnimators();
     if (cameraTransform != nullptr) {
@@ -79,7 +80,8 @@ void playercontroller::Climb(float v) {
     targetDirection = (climbdirection * v).normalized() + addVector;
     moveDirection = targetDirection * climbspeed;
     Quaternion facing = Quaternion::LookRotation(ladderforward, Vector3::up());
-    transform().SetRotation(Quaternion::Slerp(transform().rotation(), facing, Time::deltaTime() * kLadderTurnRate));
+    transform().SetRotation(
+        Quaternion::Slerp(transform().rotation(), facing, Time::deltaTime() * kLadderTurnRate));
 }
 
 void playercontroller::Walk(float h, float v) {
@@ -181,7 +183,8 @@ void playercontroller::LandingAndTakeOff(bool grounded) {
 
 void playercontroller::crouchcheck() {
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(transform().position(), Vector3::up(), hit, kCrouchCheckDistance, mask)) {
+    if (!engine::Physics::Raycast(transform().position(), Vector3::up(), hit, kCrouchCheckDistance,
+                                  mask)) {
         crouching = !crouching;
     }
 }

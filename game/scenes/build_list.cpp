@@ -8,7 +8,7 @@ namespace {
 
 // Stands in for the game's scenes until they exist: says that it loaded and idles.
 class PlaceholderScene : public engine::Behaviour {
-public:
+  public:
     void Start() override { engine::Log::Info("Placeholder scene started"); }
 };
 

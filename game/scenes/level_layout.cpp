@@ -15,14 +15,19 @@ engine::Vector3 ReadVector(const json& j) {
     return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
 }
 
-LayoutBox ReadBox(const json& j) { return {ReadVector(j.at("center")), ReadVector(j.at("size"))}; }
+LayoutBox ReadBox(const json& j) {
+    return {ReadVector(j.at("center")), ReadVector(j.at("size"))};
+}
 
-LayoutPose ReadPose(const json& j) { return {ReadVector(j.at("position")), j.value("yaw", 0.0f)}; }
+LayoutPose ReadPose(const json& j) {
+    return {ReadVector(j.at("position")), j.value("yaw", 0.0f)};
+}
 
 }  // namespace
 
 std::filesystem::path AssetDirectory() {
-    if (const char* dir = std::getenv("SCRAPLINE_ASSET_DIR"); dir != nullptr && dir[0] != '\0') return dir;
+    if (const char* dir = std::getenv("SCRAPLINE_ASSET_DIR"); dir != nullptr && dir[0] != '\0')
+        return dir;
     return SCRAPLINE_ASSET_DIR;
 }
 
@@ -43,7 +48,8 @@ std::optional<LevelLayout> LoadLevelLayout(const std::filesystem::path& file) {
             auto& points = layout.spawnPoints.emplace_back();
             for (const auto& p : list) points.push_back(ReadPose(p));
         }
-        for (const auto& w : j.value("waypoints", json::array())) layout.waypoints.push_back(ReadVector(w));
+        for (const auto& w : j.value("waypoints", json::array()))
+            layout.waypoints.push_back(ReadVector(w));
         return layout;
     } catch (const std::exception& e) {
         engine::Log::Error("Level layout " + file.string() + " is damaged: " + e.what());

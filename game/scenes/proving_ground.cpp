@@ -32,11 +32,11 @@
 #include "game/player/look.h"
 #include "game/player/look_sensitivity.h"
 #include "game/player/player_controller.h"
+#include "game/progress/data_centre.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
 #include "game/services/review.h"
-#include "game/progress/data_centre.h"
 
 namespace game {
 
@@ -44,10 +44,12 @@ using namespace engine;
 
 namespace {
 
-Quaternion Yaw(float degrees) { return Quaternion::Euler(0, degrees, 0); }
+Quaternion Yaw(float degrees) {
+    return Quaternion::Euler(0, degrees, 0);
+}
 
-GameObject& Part(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent, Vector3 local,
-                 Vector3 scale, Color color) {
+GameObject& Part(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
+                 Vector3 local, Vector3 scale, Color color) {
     auto& go = CreatePrimitive(e, type, name);
     go.transform().SetParent(&parent.transform(), false);
     go.transform().SetLocalPosition(local);
@@ -228,18 +230,22 @@ LevelScreens BuildScreens(Engine& e) {
     s.pause = &pause;
     BuildText(e, pausePanel, "PauseTitle", "Paused", {0.5f, 0.5f}, {0, 200}, {500, 80}, 54);
     Ref<PauseMenuController> pauseRef(pause);
-    BuildButton(e, pausePanel, "ResumeButton", "Resume", {0.5f, 0.5f}, {0, 60}, [pauseRef] { pauseRef->Resume(); });
+    BuildButton(e, pausePanel, "ResumeButton", "Resume", {0.5f, 0.5f}, {0, 60},
+                [pauseRef] { pauseRef->Resume(); });
     BuildButton(e, pausePanel, "RestartButton", "Restart", {0.5f, 0.5f}, {0, -30},
                 [pauseRef] { pauseRef->Restart(); });
-    BuildButton(e, pausePanel, "HomeButton", "Home", {0.5f, 0.5f}, {0, -120}, [pauseRef] { pauseRef->Home(); });
-    auto& sensitivity = BuildSlider(e, pausePanel, "LookSensitivitySlider", {0.5f, 0.5f}, {0, -250}, {420, 30},
-                                    LookSensitivitySlider::kMinimum, LookSensitivitySlider::kMaximum,
-                                    LookSensitivitySlider::kDefault);
+    BuildButton(e, pausePanel, "HomeButton", "Home", {0.5f, 0.5f}, {0, -120},
+                [pauseRef] { pauseRef->Home(); });
+    auto& sensitivity =
+        BuildSlider(e, pausePanel, "LookSensitivitySlider", {0.5f, 0.5f}, {0, -250}, {420, 30},
+                    LookSensitivitySlider::kMinimum, LookSensitivitySlider::kMaximum,
+                    LookSensitivitySlider::kDefault);
     auto& sensitivityControl = sensitivity.gameObject().AddComponent<LookSensitivitySlider>();
     sensitivityControl.slider = sensitivity;
     sensitivityControl.label =
-        &BuildText(e, pausePanel, "LookSensitivityText", LookSensitivitySlider::LabelFor(LookSensitivitySlider::kDefault),
-                   {0.5f, 0.5f}, {0, -205}, {500, 40});
+        &BuildText(e, pausePanel, "LookSensitivityText",
+                   LookSensitivitySlider::LabelFor(LookSensitivitySlider::kDefault), {0.5f, 0.5f},
+                   {0, -205}, {500, 40});
 
     Ref<HudMenuController> hudRef(hud);
     BuildButton(e, hudPanel, "PauseButton", "II", {1, 1}, {-60, -50},
@@ -253,10 +259,14 @@ LevelScreens BuildScreens(Engine& e) {
     auto& complete = completePanel.AddComponent<LevelCompleteController>();
     completePanel.AddComponent<Review>();
     s.complete = &complete;
-    BuildText(e, completePanel, "CompleteTitle", "Level Complete", {0.5f, 0.5f}, {0, 240}, {700, 90}, 60);
-    complete.Dollars = &BuildText(e, completePanel, "DollarsText", "", {0.5f, 0.5f}, {0, 130}, {700, 50});
-    complete.Diamonds = &BuildText(e, completePanel, "DiamondsText", "", {0.5f, 0.5f}, {0, 80}, {700, 50});
-    complete.Score = &BuildText(e, completePanel, "ScoreText", "", {0.5f, 0.5f}, {0, 30}, {700, 50});
+    BuildText(e, completePanel, "CompleteTitle", "Level Complete", {0.5f, 0.5f}, {0, 240},
+              {700, 90}, 60);
+    complete.Dollars =
+        &BuildText(e, completePanel, "DollarsText", "", {0.5f, 0.5f}, {0, 130}, {700, 50});
+    complete.Diamonds =
+        &BuildText(e, completePanel, "DiamondsText", "", {0.5f, 0.5f}, {0, 80}, {700, 50});
+    complete.Score =
+        &BuildText(e, completePanel, "ScoreText", "", {0.5f, 0.5f}, {0, 30}, {700, 50});
     Ref<LevelCompleteController> completeRef(complete);
     BuildButton(e, completePanel, "CompleteHomeButton", "Home", {0.5f, 0.5f}, {-300, -150},
                 [completeRef] { completeRef->Home(); });
@@ -349,14 +359,14 @@ Prefab TargetDummyPrefab() {
         auto& pool = root.AddComponent<DamageManager>();
         pool.spawnobject = RemainsPrefab();
         pool.explosion = ExplosionPrefab();
-        auto& body = Part(e, PrimitiveType::Cube, "DummyBody", root, {0, 0.9f, 0}, {0.7f, 1.2f, 0.5f},
-                          Color(0.55f, 0.57f, 0.6f));
+        auto& body = Part(e, PrimitiveType::Cube, "DummyBody", root, {0, 0.9f, 0},
+                          {0.7f, 1.2f, 0.5f}, Color(0.55f, 0.57f, 0.6f));
         body.AddComponent<BoxCollider>();
         auto& bodyPart = body.AddComponent<BodyPartDamage>();
         bodyPart.damageManager = pool;
         bodyPart.partDamage = 1;
-        auto& head = Part(e, PrimitiveType::Sphere, "DummyHead", root, {0, 1.8f, 0}, {0.45f, 0.45f, 0.45f},
-                          Color(0.9f, 0.35f, 0.1f));
+        auto& head = Part(e, PrimitiveType::Sphere, "DummyHead", root, {0, 1.8f, 0},
+                          {0.45f, 0.45f, 0.45f}, Color(0.9f, 0.35f, 0.1f));
         head.AddComponent<SphereCollider>();
         auto& headPart = head.AddComponent<BodyPartDamage>();
         headPart.damageManager = pool;
@@ -394,7 +404,8 @@ void BuildProvingGround(Engine& e) {
     master._hudmenucontroller = screens.hud;
     for (std::size_t i = 0; i < layout->startMarkers.size(); ++i) {
         auto& marker = e.CreateGameObject("StartMarker" + std::to_string(i));
-        marker.transform().SetPositionAndRotation(layout->startMarkers[i].position, Yaw(layout->startMarkers[i].yaw));
+        marker.transform().SetPositionAndRotation(layout->startMarkers[i].position,
+                                                  Yaw(layout->startMarkers[i].yaw));
         marker.SetActive(false);
         master.PlayerPosition.emplace_back(marker);
     }
@@ -411,10 +422,12 @@ void BuildProvingGround(Engine& e) {
         &spawner.SpawnPointsLevel4, &spawner.SpawnPointsLevel5, &spawner.SpawnPointsLevel6,
         &spawner.SpawnPointsLevel7, &spawner.SpawnPointsLevel8, &spawner.SpawnPointsLevel9,
         &spawner.SpawnPointsLevel10};
-    for (std::size_t level = 0; level < layout->spawnPoints.size() && level < std::size(lists); ++level) {
+    for (std::size_t level = 0; level < layout->spawnPoints.size() && level < std::size(lists);
+         ++level) {
         int index = 0;
         for (const LayoutPose& pose : layout->spawnPoints[level]) {
-            auto& point = e.CreateGameObject("SpawnPoint" + std::to_string(level + 1) + "_" + std::to_string(index++));
+            auto& point = e.CreateGameObject("SpawnPoint" + std::to_string(level + 1) + "_" +
+                                             std::to_string(index++));
             point.transform().SetPositionAndRotation(pose.position, Yaw(pose.yaw));
             lists[level]->emplace_back(point.transform());
         }

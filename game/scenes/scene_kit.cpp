@@ -66,8 +66,9 @@ Text& BuildText(Engine& e, GameObject& parent, const std::string& name, const st
     return text;
 }
 
-Button& BuildButton(Engine& e, GameObject& parent, const std::string& name, const std::string& label,
-                    Vector2 anchor, Vector2 position, std::function<void()> onClick, Vector2 size) {
+Button& BuildButton(Engine& e, GameObject& parent, const std::string& name,
+                    const std::string& label, Vector2 anchor, Vector2 position,
+                    std::function<void()> onClick, Vector2 size) {
     auto& go = e.CreateGameObject(name, &parent.transform());
     go.AddComponent<RectTransform>().Anchor(anchor, position, size);
     auto& background = go.AddComponent<Image>();
@@ -80,8 +81,8 @@ Button& BuildButton(Engine& e, GameObject& parent, const std::string& name, cons
     return button;
 }
 
-Slider& BuildSlider(Engine& e, GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position,
-                    Vector2 size, float minValue, float maxValue, float value) {
+Slider& BuildSlider(Engine& e, GameObject& parent, const std::string& name, Vector2 anchor,
+                    Vector2 position, Vector2 size, float minValue, float maxValue, float value) {
     auto& go = e.CreateGameObject(name, &parent.transform());
     go.AddComponent<RectTransform>().Anchor(anchor, position, size);
     go.AddComponent<Image>().color = Color(0.1f, 0.12f, 0.16f, 0.92f);

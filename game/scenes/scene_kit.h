@@ -27,14 +27,16 @@ void BuildPersistentManagers(engine::Engine& e);
 // A screen-space canvas on the virtual 1280x720 canvas.
 engine::GameObject& BuildCanvas(engine::Engine& e, const std::string& name, int sortingOrder = 0);
 // A full-canvas panel (a screen's root) under a canvas or panel.
-engine::GameObject& BuildPanel(engine::Engine& e, engine::GameObject& parent, const std::string& name,
+engine::GameObject& BuildPanel(engine::Engine& e, engine::GameObject& parent,
+                               const std::string& name,
                                engine::Color background = engine::Color::clear());
 engine::Text& BuildText(engine::Engine& e, engine::GameObject& parent, const std::string& name,
                         const std::string& text, engine::Vector2 anchor, engine::Vector2 position,
                         engine::Vector2 size, int fontSize = 28);
 engine::Button& BuildButton(engine::Engine& e, engine::GameObject& parent, const std::string& name,
-                            const std::string& label, engine::Vector2 anchor, engine::Vector2 position,
-                            std::function<void()> onClick, engine::Vector2 size = {260, 70});
+                            const std::string& label, engine::Vector2 anchor,
+                            engine::Vector2 position, std::function<void()> onClick,
+                            engine::Vector2 size = {260, 70});
 // A horizontal slider: the track (what the pointer hits), a fill from the left up to the value
 // and a handle at it. The value starts at `value`, without a change event.
 engine::Slider& BuildSlider(engine::Engine& e, engine::GameObject& parent, const std::string& name,

@@ -16,7 +16,7 @@ using testing_support::ProgramOutcome;
 using testing_support::RunScrapline;
 
 class LevelPlayTest : public ::testing::Test {
-protected:
+  protected:
     ProgramOutcome Run(std::vector<std::string> args) {
         args.insert(args.end(), {"--data-dir", data().string()});
         return RunScrapline(std::move(args), dir_.path());
@@ -31,7 +31,8 @@ protected:
     testing_support::TempDir dir_;
 };
 
-// The quota of environment 1, level 0 is ten; dummies and robots appear at 0 s, 1 s and then every 3 s.
+// The quota of environment 1, level 0 is ten; dummies and robots appear at 0 s, 1 s and then every
+// 3 s.
 constexpr const char* kWinScript = R"(wait-log currrrrrrrrrrrrr0
 wait 1.5
 damage DummyBody 1000
@@ -59,7 +60,8 @@ expect-no-log playyyyyyyyyyyyyyyyyyyyyyyyy
 
 TEST_F(LevelPlayTest, KillingTheQuotaWinsAndPaysTheLevelReward) {
     ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
-    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--script", Script(kWinScript)});
+    ProgramOutcome run =
+        Run({"--headless", "--scene", "ProvingGround", "--script", Script(kWinScript)});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out.find("[info] hellllooooooo"), run.out.rfind("[info] hellllooooooo"));  // once
 
@@ -72,7 +74,8 @@ TEST_F(LevelPlayTest, KillingTheQuotaWinsAndPaysTheLevelReward) {
 
 TEST_F(LevelPlayTest, LosingAllHealthEndsOnTheFailedScreenWithTimeStopped) {
     ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
-    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
+    ProgramOutcome run = Run(
+        {"--headless", "--scene", "ProvingGround", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
 wait 0.5
 damage Player 1000
 wait-log playyyyyyyyyyyyyyyyyyyyyyyyy 2
@@ -89,7 +92,8 @@ expect-no-log hellllooooooo
 
 TEST_F(LevelPlayTest, PauseScreenSetsTheLookSensitivityAndResumeBringsTheHudBack) {
     ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
-    ProgramOutcome paused = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
+    ProgramOutcome paused = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script",
+                                 Script(R"(wait-log currrrrrrrrrrrrr0
 click PauseButton
 wait-active LookSensitivitySlider 5
 expect-no-log "[warning]"
@@ -101,7 +105,8 @@ slider LookSensitivitySlider 1.46
     EXPECT_THAT(paused.out, HasSubstr("LookSensitivityText: \"Look sensitivity: 1.5\"\n"));
     EXPECT_THAT(paused.out, HasSubstr("time scale: 0\n"));
 
-    ProgramOutcome resumed = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
+    ProgramOutcome resumed = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script",
+                                  Script(R"(wait-log currrrrrrrrrrrrr0
 click PauseButton
 wait-active PauseMenu 5
 click ResumeButton
@@ -116,8 +121,9 @@ wait 0.5
     EXPECT_THAT(resumed.out, HasSubstr("time scale: 1\n"));
 
     // The setting is kept: a later run's pause screen opens on it.
-    ProgramOutcome again = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script",
-                                Script("wait-log currrrrrrrrrrrrr0\nclick PauseButton\nwait-active PauseMenu 5\n")});
+    ProgramOutcome again =
+        Run({"--headless", "--scene", "ProvingGround", "--dump", "--script",
+             Script("wait-log currrrrrrrrrrrrr0\nclick PauseButton\nwait-active PauseMenu 5\n")});
     EXPECT_EQ(again.code, 0) << again.err;
     EXPECT_THAT(again.out, HasSubstr("LookSensitivityText: \"Look sensitivity: 1.5\"\n"));
 }
@@ -126,7 +132,8 @@ wait 0.5
 // drawn shotgun, aimed, brings it down in three shots while nothing else has spawned yet.
 TEST_F(LevelPlayTest, AimingTheStartingShotgunAtADummyDestroysItAndSpendsShells) {
     ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
-    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
+    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script",
+                              Script(R"(wait-log currrrrrrrrrrrrr0
 axis "Mouse X" 1 0.7
 tap Aim
 wait 0.4
@@ -139,7 +146,8 @@ expect-no-log "[error]"
     EXPECT_EQ(run.code, 0) << run.err;
     const std::size_t before = run.out.find("damage 0 to 1 objects named DummyBody");
     ASSERT_NE(before, std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("damage 0 to 0 objects named DummyBody", before), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("damage 0 to 0 objects named DummyBody", before), std::string::npos)
+        << run.out;
     EXPECT_THAT(run.out, ::testing::ContainsRegex("AmmoText: \"[0-5]/24\"\n"));
     EXPECT_THAT(run.out, HasSubstr("GrenadeText: \"10\"\n"));
 }

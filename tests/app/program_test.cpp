@@ -133,8 +133,7 @@ TEST_F(ProgramTest, DataDirectoryFollowsTheEnvironmentWithoutTheOption) {
 }
 
 TEST_F(ProgramTest, WithoutADisplayItSaysSoOnceAndRunsHeadless) {
-    const std::vector<std::string> noDisplay = {
-        "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+    const std::vector<std::string> noDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
     Outcome o = Run({"--data-dir", data().string(), "--seconds", "0.1", "--dump"}, noDisplay);
     EXPECT_EQ(o.code, 0);
     EXPECT_THAT(o.err, ::testing::StartsWith("scrapline: no display ("));

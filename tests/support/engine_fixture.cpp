@@ -32,7 +32,9 @@ EngineTest::EngineTest() {
     engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{42});
 }
 
-EngineTest::~EngineTest() { engine_.reset(); }
+EngineTest::~EngineTest() {
+    engine_.reset();
+}
 
 void EngineTest::StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) engine_->Frame(frameTime);

@@ -14,17 +14,17 @@ namespace testing_support {
 
 // A temporary directory removed when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     EngineTest();
     ~EngineTest() override;
 
@@ -38,7 +38,7 @@ protected:
     void StepSeconds(double seconds);
     float frameTime = 1.0f / 60.0f;
 
-private:
+  private:
     TempDir dataDir_;
     std::unique_ptr<engine::Engine> engine_;
 };

@@ -11,7 +11,7 @@ namespace {
 using namespace engine;
 
 class StruckRecorder : public Behaviour {
-public:
+  public:
     std::vector<std::string> struck;
     void OnParticleCollision(GameObject& other) override { struck.push_back(other.name()); }
 };

@@ -11,7 +11,7 @@ namespace {
 using engine::KeyValueStore;
 
 class KeyValueStoreTest : public testing_support::EngineTest {
-protected:
+  protected:
     KeyValueStoreTest() { KeyValueStore::Forget(); }
     ~KeyValueStoreTest() override { KeyValueStore::Forget(); }
 };

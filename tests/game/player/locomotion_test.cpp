@@ -18,7 +18,7 @@ using game::playercontroller;
 using game::playerrotate;
 
 class LocomotionTest : public testing_support::EngineTest {
-protected:
+  protected:
     LocomotionTest() {
         auto& floor = eng().CreateGameObject("Floor");
         floor.transform().SetPosition({0, -0.5f, 0});
@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(LocomotionTest, WalksAlongTheCameraYawAtWalkingSpeedAndStaysOnTheFloor) {
-    StepSeconds(0.5);  // settle on the floor
+    StepSeconds(0.5);                                              // settle on the floor
     player->transform().SetRotation(Quaternion::Euler(0, 90, 0));  // facing +X
     input().SetAxis("Vertical", 1);
     StepSeconds(0.5);

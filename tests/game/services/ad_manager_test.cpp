@@ -234,7 +234,7 @@ TEST_F(AdManagerTest, BannerRequestsShowAndHideTheSdkBanners) {
 
 // A screen woken in the same scene as the manager hides the banners before they have loaded.
 class BannerHider : public engine::Behaviour {
-public:
+  public:
     void OnEnable() override {
         if (auto ads = AdManager::Instance()) ads->HideBanner();
     }
