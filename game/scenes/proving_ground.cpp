@@ -221,7 +221,7 @@ LevelScreens BuildScreens(Engine& e) {
     auto bar = barGo.GetComponent<Image>();
     bar->type = ImageType::Filled;
     hud.healthBarImage = bar;
-    hud.HealthText = &BuildText(e, hudPanel, "HealthText", "100", {0, 1}, {420, -40}, {120, 40});
+    hud.HealthText = &BuildText(e, hudPanel, "HealthText", "100", {0, 1}, {515, -40}, {120, 40});
     hud.AmmoText = &BuildText(e, hudPanel, "AmmoText", "", {1, 0}, {-150, 60}, {240, 40});
     hud.grenadeText = &BuildText(e, hudPanel, "GrenadeText", "", {1, 0}, {-150, 110}, {240, 40});
 
