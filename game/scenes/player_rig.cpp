@@ -1,5 +1,7 @@
 #include "game/scenes/player_rig.h"
 
+#include "game/scenes/scene_kit.h"
+
 #include <memory>
 #include <string>
 
@@ -132,19 +134,7 @@ Prefab SpentCase(const std::string& name, Vector3 size, Color color) {
 
 Prefab GrenadeBlast() {
     return Prefab("GrenadeExplosion", [](Engine& e) -> GameObject& {
-        auto& root = e.CreateGameObject("GrenadeExplosion");
-        auto& particles = root.AddComponent<ParticleSystem>();
-        particles.main.startLifetime = 0.8f;
-        particles.main.startSpeed = 6;
-        particles.main.startColor = Color(1, 0.6f, 0.2f);
-        particles.main.loop = false;
-        particles.emission.enabled = false;
-        particles.Emit(40);
-        auto& light = root.AddComponent<Light>();
-        light.type = LightType::Point;
-        light.color = Color(1, 0.7f, 0.3f);
-        light.intensity = 4;
-        light.range = 8;
+        auto& root = BuildFireball(e, "GrenadeExplosion");
         auto& blast = root.AddComponent<explosionForce>();
         blast.myaudio = root.AddComponent<AudioSource>();
         blast.myaudio->spatialBlend = 1;

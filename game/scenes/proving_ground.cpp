@@ -75,19 +75,7 @@ Prefab RemainsPrefab() {
 
 Prefab ExplosionPrefab() {
     return Prefab("Explosion", [](Engine& e) -> GameObject& {
-        auto& root = e.CreateGameObject("Explosion");
-        auto& particles = root.AddComponent<ParticleSystem>();
-        particles.main.startLifetime = 0.8f;
-        particles.main.startSpeed = 6;
-        particles.main.startColor = Color(1, 0.6f, 0.2f);
-        particles.main.loop = false;
-        particles.emission.enabled = false;
-        particles.Emit(40);
-        auto& light = root.AddComponent<Light>();
-        light.type = LightType::Point;
-        light.color = Color(1, 0.7f, 0.3f);
-        light.intensity = 4;
-        light.range = 8;
+        auto& root = BuildFireball(e, "Explosion");
         auto& sound = root.AddComponent<AudioSource>();
         sound.SetClip(AudioClipBank::Shared().Clip("explosion_1"));
         sound.spatialBlend = 1;

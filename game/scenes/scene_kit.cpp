@@ -1,7 +1,9 @@
 #include "game/scenes/scene_kit.h"
 
 #include "engine/physics/colliders.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -114,6 +116,23 @@ Slider& BuildSlider(Engine& e, GameObject& parent, const std::string& name, Vect
     slider.maxValue = maxValue;
     slider.SetValueWithoutNotify(value);
     return slider;
+}
+
+GameObject& BuildFireball(Engine& e, const std::string& name) {
+    auto& root = e.CreateGameObject(name);
+    auto& particles = root.AddComponent<ParticleSystem>();
+    particles.main.startLifetime = 0.8f;
+    particles.main.startSpeed = 6;
+    particles.main.startColor = Color(1, 0.6f, 0.2f);
+    particles.main.loop = false;
+    particles.emission.enabled = false;
+    particles.Emit(40);
+    auto& light = root.AddComponent<Light>();
+    light.type = LightType::Point;
+    light.color = Color(1, 0.7f, 0.3f);
+    light.intensity = 4;
+    light.range = 8;
+    return root;
 }
 
 GameObject& BuildStaticBox(Engine& e, const std::string& name, const LayoutBox& box, Color color) {

@@ -43,6 +43,9 @@ engine::Slider& BuildSlider(engine::Engine& e, engine::GameObject& parent, const
                             engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                             float minValue, float maxValue, float value);
 
+// A burst of fire and a flash of light that fade by themselves: the look of every explosion.
+engine::GameObject& BuildFireball(engine::Engine& e, const std::string& name);
+
 // Static boxes (floor and walls) with colliders and renderers; the navigation mesh is built from
 // their colliders.
 engine::GameObject& BuildStaticBox(engine::Engine& e, const std::string& name, const LayoutBox& box,
