@@ -32,9 +32,7 @@ void RPG::fire() {
     } else {
         LogMissing(*this, "projectilePos");
     }
-    PlayShotSoundAndAnimation();
-    currentammo -= 1;
-    if (currentammo < 1) reload();
+    FinishShot();
 }
 
 void RPG::reload() {
@@ -302,9 +300,7 @@ void molotov::fire() {
     } else {
         LogMissing(*this, "projectilePos");
     }
-    PlayShotSoundAndAnimation();
-    currentammo -= 1;
-    if (currentammo < 1) reload();
+    FinishShot();
 }
 
 // ---- flamethrower ----
@@ -320,9 +316,7 @@ void flamethrower::fire() {
         LogMissing(*this, "flames");
     }
     if (AnimationPlaying()) return;
-    PlayShotSoundAndAnimation();
-    currentammo -= 1;
-    if (currentammo < 1) reload();
+    FinishShot();
 }
 
 void flamethrower::EndOfFrame() {

@@ -314,6 +314,12 @@ engine::Routine Firearm::ActionAfterShot(Clip clip, Sound sound, const char* fie
     EjectCase(shellPos);
 }
 
+void Firearm::FinishShot() {
+    PlayShotSoundAndAnimation();
+    currentammo -= 1;
+    if (currentammo < 1) reload();
+}
+
 void Firearm::PlayShotSoundAndAnimation() {
     if (fireAudioSource && fireSound) {
         fireAudioSource->SetClip(fireSound);
@@ -470,9 +476,7 @@ void revolver::fire() {
     } else {
         LogMissing(*this, "weaponfirer");
     }
-    PlayShotSoundAndAnimation();
-    currentammo -= 1;
-    if (currentammo < 1) reload();
+    FinishShot();
 }
 
 void revolver::reload() {

@@ -130,6 +130,8 @@ class Firearm : public engine::Behaviour {
     engine::Routine ActionAfterShot(Clip clip, Sound sound, const char* field,
                                     bool ejectCase = true);
     void PlayShotSoundAndAnimation();
+    // After a shot: its sound and clip, one round spent, and a reload once the clip is empty.
+    void FinishShot();
     // Reload guards shared by the family.
     bool MayReload() const { return !AnimationPlaying() && canreload && !isreloading; }
     void LockForReload();
