@@ -19,8 +19,8 @@ bool Unlocked(std::span<const bool> unlocks, int index, const char* arrayName,
         return unlocks[static_cast<std::size_t>(index)];
     }
     engine::Log::Error("'" + entry.gameObject().name() + "': buttonId " + std::to_string(index) +
-                       " is outside " + arrayName + " (0 to " +
-                       std::to_string(unlocks.size() - 1) + "); the entry stays locked");
+                       " is outside " + arrayName + " (0 to " + std::to_string(unlocks.size() - 1) +
+                       "); the entry stays locked");
     return false;
 }
 
@@ -133,10 +133,17 @@ void MyWidgetCarouselItemVertical::SetSelectState(bool isCenter) {
     if (!isCenter) return;
     engine::Ref<engine::Animator> panel;
     switch (ButtonID) {
-        case kPistols: panel = _pistol; break;
-        case kShotguns: panel = _smg; break;
-        case kRocketLaunchers: panel = _rocketlauncher; break;
-        default: return;
+        case kPistols:
+            panel = _pistol;
+            break;
+        case kShotguns:
+            panel = _smg;
+            break;
+        case kRocketLaunchers:
+            panel = _rocketlauncher;
+            break;
+        default:
+            return;
     }
     if (!panel || !_panelManager) {
         engine::Log::Error("'" + gameObject().name() + "': weapon kind " +
