@@ -33,7 +33,7 @@ TEST(ProgressBarStep, FillsATenthPerSecondRoundsHalvesToEvenAndStopsAtOne) {
     const Case cases[] = {
         {0.0f, 0.0f, 0.0f, "0%"},      {0.0f, 1.0f, 0.1f, "10%"},
         {0.125f, 0.0f, 0.125f, "12%"},  // half to the even neighbour
-        {0.375f, 0.0f, 0.375f, "38%"},  {0.95f, 1.0f, 1.0f, "100%"},
+        {0.375f, 0.0f, 0.375f, "38%"}, {0.95f, 1.0f, 1.0f, "100%"},
         {1.0f, 5.0f, 1.0f, "100%"},
     };
     for (const Case& c : cases) {
@@ -239,8 +239,7 @@ TEST_F(SplashLoadingTest, SplashVariantsLoadTheirSceneAfterTheirWait) {
         const char* scene;
     };
     const Case cases[] = {
-        {"Splash", [](engine::GameObject& g) { g.AddComponent<game::Splash>(); }, 1.9, 2.1,
-         "Env1"},
+        {"Splash", [](engine::GameObject& g) { g.AddComponent<game::Splash>(); }, 1.9, 2.1, "Env1"},
         {"CallingCall", [](engine::GameObject& g) { g.AddComponent<game::CallingCall>(); }, 0.9,
          1.1, "MainMenu"},
         {"SplashScriptGeneral",
