@@ -3,7 +3,11 @@
 // manager with a loading cover, ad manager past its release date), a fresh progress record,
 // and small widget builders for the screens under test.
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+
+#include "engine/core/log.h"
 
 #include "engine/services/service_hub.h"
 #include "engine/ui/graphic.h"
@@ -17,6 +21,13 @@
 #include "support/engine_fixture.h"
 
 namespace frontend_testing {
+
+// Whether a log line starts with the text.
+inline bool LogHasLineStartingWith(std::string_view start) {
+    const auto& lines = engine::Log::Lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const engine::LogLine& l) { return l.text.rfind(start, 0) == 0; });
+}
 
 // Build index 1 is the first environment's gameplay scene.
 inline const char* const kSceneNames[] = {"Splash",      "Env1",      "MainMenu",

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "engine/audio/audio_source.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -19,12 +17,6 @@ using engine::Log;
 using frontend_testing::FrontendTest;
 using game::DataCentre;
 using game::PreferenceFile;
-
-bool LogHas(const std::string& text) {
-    const auto& lines = Log::Lines();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const engine::LogLine& l) { return l.text == text; });
-}
 
 class MenusTest : public FrontendTest {
   protected:
@@ -157,7 +149,7 @@ TEST_F(MenusTest, QuitButtonsQuit) {
     Application::ClearQuitRequest();
     Child("Top").AddComponent<game::TopScript>().Exit();
     EXPECT_TRUE(Application::QuitRequested());
-    EXPECT_TRUE(LogHas("As you wish! :)"));
+    EXPECT_TRUE(frontend_testing::LogHasLineStartingWith("As you wish! :)"));
     Application::ClearQuitRequest();
 }
 

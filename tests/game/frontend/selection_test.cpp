@@ -106,7 +106,8 @@ TEST_F(SelectionTest, OtherEnvironmentsShowNoLevelListAndLoadNothing) {
     EXPECT_FALSE(levelList->activeSelf());
     Close();
 
-    auto& envScreen = Child("EnvironmentSelection").AddComponent<game::EnviromentSelectionController>();
+    auto& envScreen =
+        Child("EnvironmentSelection").AddComponent<game::EnviromentSelectionController>();
     envScreen.Environment2();
     Restart();
     EXPECT_EQ(DataCentre::EnvID, 2);
@@ -124,7 +125,8 @@ TEST_F(SelectionTest, OtherEnvironmentsShowNoLevelListAndLoadNothing) {
 }
 
 TEST_F(SelectionTest, EnvironmentButtonsChooseAndSave) {
-    auto& envScreen = Child("EnvironmentSelection").AddComponent<game::EnviromentSelectionController>();
+    auto& envScreen =
+        Child("EnvironmentSelection").AddComponent<game::EnviromentSelectionController>();
     envScreen.totalCoins = &AddText("Coins");
     void (game::EnviromentSelectionController::*buttons[])() = {
         &game::EnviromentSelectionController::Environment1,

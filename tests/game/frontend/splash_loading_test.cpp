@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "engine/core/application.h"
@@ -18,12 +17,6 @@ using engine::Log;
 using frontend_testing::FrontendTest;
 using game::DataCentre;
 using game::LoadingScript;
-
-bool LogHas(const std::string& start) {
-    const auto& lines = Log::Lines();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const engine::LogLine& l) { return l.text.rfind(start, 0) == 0; });
-}
 
 TEST(ProgressBarStep, FillsATenthPerSecondRoundsHalvesToEvenAndStopsAtOne) {
     struct Case {
@@ -73,7 +66,8 @@ TEST_F(SplashLoadingTest, SplashCountsUpLoadsTheRecordAndOpensTheMainMenuAfterSi
     EXPECT_EQ(text.text, "0%");
     EXPECT_EQ(DataCentre::Coins, 777);
     EXPECT_EQ(Application::sleepTimeout(), -1);
-    EXPECT_TRUE(LogHas("Application Path= " + dataDir().string()));
+    EXPECT_TRUE(
+        frontend_testing::LogHasLineStartingWith("Application Path= " + dataDir().string()));
     EXPECT_TRUE(sdk().IsVisible("Banner Ad"));
     EXPECT_TRUE(sdk().IsVisible("Banner Ad Rect"));
 
