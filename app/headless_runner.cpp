@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/scenario_script.h"
 #include "app/screen_dump.h"
 #include "engine/core/application.h"
@@ -177,6 +178,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     LogEcho log(out);
     std::ostringstream finalDump;
     int failures = 0;
+    int botExitCode = 0;
     {
         auto engine = std::make_unique<engine::Engine>(engine::EngineConfig{options.seed});
         if (options.registerScenes) {
@@ -189,11 +191,14 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
 
         const int fps = options.fps > 0 ? options.fps : 60;
         const float frameTime = 1.0f / static_cast<float>(fps);
+        std::unique_ptr<Autoplay> bot =
+            StartAutoplay(*engine, options.autoplayLevels, options.seed);
         std::optional<std::uint64_t> frameLimit;
         if (options.seconds) {
             frameLimit = FramesFor(*options.seconds, fps);
         } else if (!executor) {
-            frameLimit = FramesFor(kDefaultRunSeconds, fps);
+            frameLimit = FramesFor(
+                bot ? kAutoplaySecondsPerLevel * options.autoplayLevels : kDefaultRunSeconds, fps);
         }
 
         ScenarioContext context(*engine, fps, log.lines(), err, scriptName);
@@ -208,6 +213,11 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
                 if (executor) executor->Finish(context, "the game quit");
                 break;
             }
+            if (bot) bot->Step(frameTime);
+            if (bot && bot->finished()) {
+                if (executor) executor->Finish(context, "the bot is done");
+                break;
+            }
             if (frameLimit && framesRun >= *frameLimit) {
                 if (executor) executor->Finish(context, "--seconds ran out");
                 break;
@@ -216,6 +226,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             ++framesRun;
         }
         failures = context.failureCount();
+        botExitCode = AutoplayExitCode(bot.get(), err);
 
         // Files are made durable on this announcement; the game may have made it already.
         engine::Application::Quit();
@@ -228,7 +239,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             << " (see above)\n";
         return 1;
     }
-    return 0;
+    return botExitCode;
 }
 
 }  // namespace app

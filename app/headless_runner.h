@@ -18,6 +18,8 @@ namespace app {
 
 // How long a run without a script and without --seconds lasts.
 constexpr double kDefaultRunSeconds = 10;
+// How long an --autoplay run without a script and without --seconds may last, per level.
+constexpr double kAutoplaySecondsPerLevel = 180;
 
 struct HeadlessOptions {
     std::string scene;              // a name or a build index; empty: the first scene
@@ -26,7 +28,8 @@ struct HeadlessOptions {
     std::string dataDir;     // empty: the usual data directory rules
     std::string scriptPath;  // empty: no script
     std::uint64_t seed = 1;
-    bool dump = false;  // add the detailed sections to the final dump
+    bool dump = false;       // add the detailed sections to the final dump
+    int autoplayLevels = 0;  // --autoplay: the bot plays until it has won this many; 0 no bot
     // Fills the scene list; the game's build list when empty (tests pass their own).
     std::function<void(engine::SceneManager&)> registerScenes;
 };

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/autoplay.h"
 #include "app/desktop/windowed_program.h"
 #include "app/headless_runner.h"
 #include "app/scenario_script.h"
@@ -62,6 +63,8 @@ void PrintUsage(std::ostream& out) {
            "  --script FILE       run a scenario script alongside the frames (always headless)\n"
            "  --seed N            random seed (default: 1)\n"
            "  --dump              add the objects, screens and texts to the final state dump\n"
+           "  --autoplay          a bot plays the level through the player's inputs (headless)\n"
+           "  --autoplay-levels N the bot plays on through Next until N levels are won\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n";
     if (!Subcommands().empty()) {
@@ -135,6 +138,13 @@ std::string ParseOptions(const std::vector<std::string>& args, ParsedCommandLine
             problem = flag(parsed.headlessGiven);
         } else if (option == "--dump") {
             problem = flag(h.dump);
+        } else if (option == "--autoplay") {
+            bool on = false;
+            problem = flag(on);
+            if (on && h.autoplayLevels == 0) h.autoplayLevels = 1;
+        } else if (option == "--autoplay-levels") {
+            problem = takesValue(value);
+            if (problem.empty()) problem = ParseAutoplayLevels(value, h.autoplayLevels);
         } else if (option == "--scene") {
             problem = takesValue(h.scene);
             if (problem.empty() && h.scene.empty()) problem = "--scene needs a name or an index";
@@ -239,8 +249,8 @@ int RunProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 0;
     }
     const HeadlessOptions& h = parsed.headless;
-    // A script needs the manual clock's exact frames, so it always runs headless.
-    const bool windowed = !parsed.headlessGiven && h.scriptPath.empty();
+    // A script or the bot needs the manual clock's exact frames, so they always run headless.
+    const bool windowed = !parsed.headlessGiven && h.scriptPath.empty() && h.autoplayLevels == 0;
     if (!windowed && !parsed.window.screenshotPath.empty()) {
         return UsageError(err, "--screenshot needs a window (no --headless, no --script)");
     }
