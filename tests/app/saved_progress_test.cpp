@@ -80,7 +80,9 @@ TEST_F(SavedProgressTest, AnEntryOfAnUnsupportedKindDoesNotSwallowTheNextOne) {
 }
 
 TEST_F(SavedProgressTest, AByteOrderMarkLosesNothing) {
-    WriteRecord("\xEF\xBB\xBF" "Coins : 900 : System.Int32 ; Diamonds : 3 : System.Int32\n");
+    WriteRecord(
+        "\xEF\xBB\xBF"
+        "Coins : 900 : System.Int32 ; Diamonds : 3 : System.Int32\n");
     ProgramOutcome show = Progress({"show"});
     EXPECT_EQ(show.code, 0) << show.err;
     EXPECT_NE(show.out.find("Coins = 900\n"), std::string::npos) << show.out;
