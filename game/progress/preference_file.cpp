@@ -393,6 +393,9 @@ void Serialize(Store& store) {
         out += kFieldSeparator;
         out += KindName(entry);
     }
+    // The reader skips a byte-order mark at the start; a first key that begins with one keeps
+    // it behind a mark of its own.
+    if (out.starts_with(kByteOrderMark)) out.insert(0, kByteOrderMark);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
