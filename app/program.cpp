@@ -150,6 +150,9 @@ std::string ParseOptions(const std::vector<std::string>& args, ParsedCommandLine
                 std::optional<float> s = engine::ParseFloat(value);
                 if (!s || !std::isfinite(*s) || *s < 0) {
                     problem = "--seconds: '" + value + "' is not a time in seconds";
+                } else if (*s > kMaxSeconds) {
+                    problem = "--seconds: '" + value + "' is longer than the most a run takes (" +
+                              engine::FormatFloat(static_cast<float>(kMaxSeconds)) + " s)";
                 } else {
                     h.seconds = *s;
                 }
