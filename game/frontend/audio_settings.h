@@ -34,8 +34,8 @@ class ApplicationManager : public IMenuController {
     engine::Ref<engine::Slider> Music;
     engine::Ref<engine::Slider> SFX;
     engine::Ref<engine::AudioSource> myMusic;  // the background music
-    float aaaa = 0;  // music level read at start
-    float bbbb = 0;  // sound level read at start
+    float aaaa = 0;                            // music level read at start
+    float bbbb = 0;                            // sound level read at start
 
     void Start() override;
     void Update() override;

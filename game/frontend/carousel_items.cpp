@@ -19,14 +19,31 @@ bool Unlocked(std::span<const bool> unlocks, int index, const char* arrayName,
         return unlocks[static_cast<std::size_t>(index)];
     }
     engine::Log::Error("'" + entry.gameObject().name() + "': buttonId " + std::to_string(index) +
-                       " is outside " + arrayName + " (0 to " +
-                       std::to_string(unlocks.size() - 1) + "); the entry stays locked");
+                       " is outside " + arrayName + " (0 to " + std::to_string(unlocks.size() - 1) +
+                       "); the entry stays locked");
     return false;
 }
 
 template <class T>
 void FindOnObjectIfEmpty(engine::Ref<T>& ref, engine::Component& owner) {
     if (!ref) ref = owner.gameObject().template GetComponent<T>();
+}
+
+// The game entries' start step: find the picture and button when the scene left them empty,
+// and let a click centre the entry.
+template <class Entry>
+void CacheAndHookClick(Entry& entry) {
+    FindOnObjectIfEmpty(entry.rawImage, entry);
+    FindOnObjectIfEmpty(entry.uButton, entry);
+    if (!entry.uButton) return;
+    engine::Ref<Entry> self(&entry);  // the button may outlive the entry
+    entry.uButton->onClick.AddListener([self] {
+        if (self) self->OnClickWidgetButton();
+    });
+}
+
+void PlaceInDrawingOrder(engine::Transform& trs, float depthCurveValue, int itemCount) {
+    trs.SetSiblingIndex(SiblingIndexFromDepth(depthCurveValue, itemCount));
 }
 
 }  // namespace
@@ -78,9 +95,7 @@ void MyWidgetCarouselItemHorizontal::Start() {
 }
 
 void MyWidgetCarouselItemHorizontal::OnStart() {
-    FindOnObjectIfEmpty(rawImage, *this);
-    FindOnObjectIfEmpty(uButton, *this);
-    if (uButton) uButton->onClick.AddListener([this] { OnClickWidgetButton(); });
+    CacheAndHookClick(*this);
 }
 
 void MyWidgetCarouselItemHorizontal::OnClickWidgetButton() {
@@ -88,7 +103,7 @@ void MyWidgetCarouselItemHorizontal::OnClickWidgetButton() {
 }
 
 void MyWidgetCarouselItemHorizontal::SetItemDepth(float depthCurveValue, float, int itemCount) {
-    transform().SetSiblingIndex(SiblingIndexFromDepth(depthCurveValue, itemCount));
+    PlaceInDrawingOrder(transform(), depthCurveValue, itemCount);
 }
 
 void MyWidgetCarouselItemHorizontal::SetSelectState(bool isCenter) {
@@ -115,9 +130,7 @@ void MyWidgetCarouselItemHorizontal::ShowPressable(bool pressable) {
 // ---- weapon-kind entry
 
 void MyWidgetCarouselItemVertical::OnStart() {
-    FindOnObjectIfEmpty(rawImage, *this);
-    FindOnObjectIfEmpty(uButton, *this);
-    if (uButton) uButton->onClick.AddListener([this] { OnClickWidgetButton(); });
+    CacheAndHookClick(*this);
 }
 
 void MyWidgetCarouselItemVertical::OnClickWidgetButton() {
@@ -125,7 +138,7 @@ void MyWidgetCarouselItemVertical::OnClickWidgetButton() {
 }
 
 void MyWidgetCarouselItemVertical::SetItemDepth(float depthCurveValue, float, int itemCount) {
-    transform().SetSiblingIndex(SiblingIndexFromDepth(depthCurveValue, itemCount));
+    PlaceInDrawingOrder(transform(), depthCurveValue, itemCount);
 }
 
 void MyWidgetCarouselItemVertical::SetSelectState(bool isCenter) {
@@ -133,10 +146,17 @@ void MyWidgetCarouselItemVertical::SetSelectState(bool isCenter) {
     if (!isCenter) return;
     engine::Ref<engine::Animator> panel;
     switch (ButtonID) {
-        case kPistols: panel = _pistol; break;
-        case kShotguns: panel = _smg; break;
-        case kRocketLaunchers: panel = _rocketlauncher; break;
-        default: return;
+        case kPistols:
+            panel = _pistol;
+            break;
+        case kShotguns:
+            panel = _smg;
+            break;
+        case kRocketLaunchers:
+            panel = _rocketlauncher;
+            break;
+        default:
+            return;
     }
     if (!panel || !_panelManager) {
         engine::Log::Error("'" + gameObject().name() + "': weapon kind " +

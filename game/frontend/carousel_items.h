@@ -45,8 +45,8 @@ class CarouselItem : public engine::Behaviour, public engine::ICarouselItem {
     virtual void OnClickCarouselItem();
     virtual void OnStart() {}
     virtual void OnAwake() {}
-    virtual void SetItemDepth(float /*depthCurveValue*/, float /*depthFactor*/,
-                              int /*itemCount*/) {}
+    virtual void SetItemDepth(float /*depthCurveValue*/, float /*depthFactor*/, int /*itemCount*/) {
+    }
 };
 
 extern template class CarouselItem<engine::CarouselScrollViewHorizontal>;
@@ -62,7 +62,7 @@ class MyWidgetCarouselItemHorizontal : public CarouselItemHorizontal {
   public:
     engine::Ref<engine::Button> uButton;
     engine::Ref<engine::RawImage> rawImage;  // looked up on first use when empty
-    int buttonId = 0;  // index into UnlockEnvironment or UnlockLevels1
+    int buttonId = 0;                        // index into UnlockEnvironment or UnlockLevels1
     bool isEnvironment = false;
     bool isLevel1 = false;
 
@@ -118,8 +118,7 @@ extern template class CarouselDragAdapter<engine::CarouselScrollViewVertical>;
 
 class UDragCarouselViewHorizontal
     : public CarouselDragAdapter<engine::CarouselScrollViewHorizontal> {};
-class UDragCarouselViewVertical : public CarouselDragAdapter<engine::CarouselScrollViewVertical> {
-};
+class UDragCarouselViewVertical : public CarouselDragAdapter<engine::CarouselScrollViewVertical> {};
 
 // Opens the selected item unless it is the current one.
 class VerticalScrolling : public engine::Behaviour {

@@ -15,8 +15,8 @@ namespace game {
 namespace {
 
 constexpr int kFirstEnvironment = 1;
-constexpr int kLevelSequence = 1;   // an interstitial if one is loaded
-constexpr int kBackSequence = 3;    // a rewarded-format video
+constexpr int kLevelSequence = 1;  // an interstitial if one is loaded
+constexpr int kBackSequence = 3;   // a rewarded-format video
 
 void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);

@@ -23,7 +23,7 @@ class LoadingScript : public IMenuController {
     static inline int Loading_Index = 0;
 
     std::vector<engine::Ref<engine::GameObject>> LoadingPanels;
-    std::vector<engine::Ref<engine::Image>> slider;  // one bar per panel
+    std::vector<engine::Ref<engine::Image>> slider;       // one bar per panel
     std::vector<engine::Ref<engine::Text>> ProgressText;  // one percent text per panel
 
     void OnEnable() override;

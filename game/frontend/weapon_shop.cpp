@@ -31,8 +31,8 @@ KindRecord RecordOf(WeaponKind kind) {
             return {DataCentre::UnlockPistol, DataCentre::PistolEquiped, DataCentre::PistolPrice,
                     DataCentre::Coins};
         case WeaponKind::ShotGun:
-            return {DataCentre::UnlockShotGun, DataCentre::ShotGunEquiped,
-                    DataCentre::ShotGunPrice, DataCentre::Coins};
+            return {DataCentre::UnlockShotGun, DataCentre::ShotGunEquiped, DataCentre::ShotGunPrice,
+                    DataCentre::Coins};
         case WeaponKind::RocketLauncher:
             break;
     }
