@@ -161,9 +161,9 @@ void SoldierAI::StandShooting() {
     if (player) {
         Vector3 toPlayer = player->transform().position() - transform().position();
         if (toPlayer.sqrMagnitude() > 0) {
-            transform().SetRotation(Quaternion::Slerp(transform().rotation(),
-                                                      Quaternion::LookRotation(toPlayer),
-                                                      RotationSpeedTop * engine::Time::deltaTime()));
+            transform().SetRotation(
+                Quaternion::Slerp(transform().rotation(), Quaternion::LookRotation(toPlayer),
+                                  RotationSpeedTop * engine::Time::deltaTime()));
         }
     }
     if (nav) nav->Stop();

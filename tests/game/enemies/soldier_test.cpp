@@ -92,7 +92,8 @@ class SoldierTest : public testing_support::EngineTest {
         soldier.BulletSpawnPoint = muzzle.transform();
         soldier._MuzzleFlash = flash;
         soldier.Accuracy = 0;
-        soldier.FireSound = std::make_shared<AudioClip>("shot", 1000, 1, std::vector<float>(300, 0.1f));
+        soldier.FireSound =
+            std::make_shared<AudioClip>("shot", 1000, 1, std::vector<float>(300, 0.1f));
         return soldier;
     }
 
