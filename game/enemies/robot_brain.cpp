@@ -121,6 +121,11 @@ void FinalAI::GetHitOff() {
     SetAnimBool("GetHit", false);
 }
 
+void FinalAI::Damage(float) {
+    state = 1;
+    isFollowingPlayer = true;
+}
+
 void Patrollingpoints::Awake() {
     nav = GetComponent<engine::NavMeshAgent>();
     maxWaypoint = static_cast<int>(waypoints.size()) - 1;

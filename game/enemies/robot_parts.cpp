@@ -94,9 +94,14 @@ void Robot_Gun::Update() {
     }
 }
 
+bool Robot_Gun::Fighting() {
+    if (!robot_move) robot_move = GetComponentInParent<FinalAI>();
+    return !robot_move || robot_move->isFollowingPlayer;
+}
+
 void Robot_Gun::HitPlayer(engine::GameObject& struck) {
     const float now = engine::Time::time();
-    if (now < nextHitTime_) return;
+    if (now < nextHitTime_ || !Fighting()) return;
     nextHitTime_ = now + hitInterval;
     struck.SendMessageUpwards("Damage", hitDamage);
 }

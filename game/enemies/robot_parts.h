@@ -66,7 +66,9 @@ class Robot_Gun : public engine::Behaviour {
     engine::Ref<FinalAI> robot_move;
     // A shot that strikes the player hurts it through its "Damage" receiver, at most once per
     // hitInterval seconds of game time per gun, so a robot wears the player down, not at once.
-    float hitDamage = 40;
+    // Only a robot that fights hurts: one whose brain (robot_move, else the one above the gun)
+    // follows the player, or a gun with no brain at all.
+    float hitDamage = 30;
     float hitInterval = 1;
 
     // Whether guns may turn towards the player; every robot brain writes it each frame.
@@ -76,6 +78,7 @@ class Robot_Gun : public engine::Behaviour {
 
   private:
     void HitPlayer(engine::GameObject& struck);
+    bool Fighting();
 
     engine::RaycastHit hit;
     float nextHitTime_ = 0;

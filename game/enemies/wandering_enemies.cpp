@@ -16,9 +16,9 @@ using engine::Vector3;
 
 namespace {
 
-constexpr float kFeelerTurn = 50;        // degrees, scaled by clamp01(2 x frame time)
-constexpr float kTurnRate = 3;           // factor of the frame time in the turn towards the player
-constexpr float kDeathPushRadius = 1;    // around the last hit point
+constexpr float kFeelerTurn = 50;      // degrees, scaled by clamp01(2 x frame time)
+constexpr float kTurnRate = 3;         // factor of the frame time in the turn towards the player
+constexpr float kDeathPushRadius = 1;  // around the last hit point
 constexpr float kCreeperDeathPush = 120;
 constexpr float kTrooperDeathPush = 2000;
 constexpr float kBlowDamage = 50;
@@ -91,8 +91,8 @@ void WanderingEnemy::TurnTowards(Vector3 direction) {
     if (direction.sqrMagnitude() == 0) return;
     const Quaternion look = Quaternion::LookRotation(direction);
     const Quaternion upright(0, look.y, 0, look.w);
-    transform().SetRotation(Quaternion::Lerp(transform().rotation(), upright,
-                                             kTurnRate * engine::Time::deltaTime()));
+    transform().SetRotation(
+        Quaternion::Lerp(transform().rotation(), upright, kTurnRate * engine::Time::deltaTime()));
 }
 
 bool WanderingEnemy::PlayerInSight(Vector3& toPlayer) const {
@@ -134,7 +134,8 @@ void WanderingEnemy::dowander() {
     timer += engine::Time::deltaTime();
     agent->speed = walkspeed;
     if (timer >= wanderTimer) {
-        agent->SetDestination(RandomNavSphere(startposition, wanderRadius, engine::NavMesh::AllAreas));
+        agent->SetDestination(
+            RandomNavSphere(startposition, wanderRadius, engine::NavMesh::AllAreas));
         timer = 0;
     }
 }

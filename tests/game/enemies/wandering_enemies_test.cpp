@@ -82,9 +82,8 @@ class WanderingEnemiesTest : public testing_support::EngineTest {
         enemy.wanderRadius = 6;
         enemy.wanderTimer = 100;
         enemy.hurtSounds = {Clip("a"), Clip("b")};
-        enemy.spawnobject = Prefab("Remains", [](Engine& e) -> GameObject& {
-            return e.CreateGameObject("Remains");
-        });
+        enemy.spawnobject = Prefab(
+            "Remains", [](Engine& e) -> GameObject& { return e.CreateGameObject("Remains"); });
         return enemy;
     }
 
@@ -197,8 +196,8 @@ TEST_F(WanderingEnemiesTest, DeathLeavesRemainsAndPushesBodiesAroundTheLastHitPo
         const char* name;
         bool hitvectorSent;
     };
-    for (Case c : {Case{"no hitvector: around the origin", false},
-                   Case{"around the last hit", true}}) {
+    for (Case c :
+         {Case{"no hitvector: around the origin", false}, Case{"around the last hit", true}}) {
         SCOPED_TRACE(c.name);
         creeper& enemy = Enemy<creeper>({6, 0, 6});
         auto crate = [&](Vector3 at) -> Rigidbody& {
