@@ -26,13 +26,13 @@ TEST(EnemyFightTest, APlayerWhoStandsStillLosesWithinTwoMinutes) {
     for (int seed = 1; seed <= 5; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::string data = (dir.path() / ("data" + std::to_string(seed))).string();
-        ASSERT_EQ(RunScrapline({"progress", "set", "EnvID", "1", "--data-dir", data}, dir.path())
-                      .code,
-                  0);
-        ProgramOutcome run = RunScrapline({"--headless", "--scene", "ProvingGround", "--seed",
-                                           std::to_string(seed), "--fps", "20", "--script",
-                                           script.string(), "--data-dir", data},
-                                          dir.path());
+        ASSERT_EQ(
+            RunScrapline({"progress", "set", "EnvID", "1", "--data-dir", data}, dir.path()).code,
+            0);
+        ProgramOutcome run =
+            RunScrapline({"--headless", "--scene", "ProvingGround", "--seed", std::to_string(seed),
+                          "--fps", "20", "--script", script.string(), "--data-dir", data},
+                         dir.path());
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_THAT(run.out, HasSubstr("playyyyyyyyyyyyyyyyyyyyyyyyy"));
         EXPECT_THAT(run.out, HasSubstr("hittingggg"));  // shot down, not hurt by the script
