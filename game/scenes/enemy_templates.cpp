@@ -377,7 +377,10 @@ Prefab SoldierPrefab() {
 Prefab CreeperPrefab() {
     return Prefab("Creeper", [](Engine& e) -> GameObject& {
         auto& root = e.CreateGameObject("Creeper");
-        Walker(root, 2, 0.4f, 1.6f);
+        auto& agent = Walker(root, 2, 0.4f, 1.6f);
+        // Pulls up short of the player it runs at, within arm's reach, instead of sliding past.
+        agent.stoppingDistance = 1;
+        agent.acceleration = 30;
         auto& animator = root.AddComponent<Animator>();
         animator.SetController(CreeperAnimatorController());
         Voice(root);

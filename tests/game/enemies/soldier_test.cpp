@@ -20,6 +20,8 @@
 #include "game/enemies/soldier_ai.h"
 #include "game/level/game_master.h"
 #include "game/player/player_controller.h"
+#include "game/scenes/enemy_templates.h"
+#include "game/scenes/player_rig.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -284,6 +286,42 @@ TEST_F(SoldierTest, TurnToPatrollingForcesStateOneAfterTwoSeconds) {
     EXPECT_EQ(soldier.StateOfSoldier, SoldierAI::kStandShooting);
     StepSeconds(0.2);
     EXPECT_EQ(soldier.StateOfSoldier, SoldierAI::kPatrolling);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoldierTest, TheSoldierTemplateSeesThePlayerLayerAndShootsUntilItDies) {
+    player->SetLayer(game::kLayerPlayer);
+    auto* soldier = Instantiate(game::SoldierPrefab(), Vector3{0, 0, 0}, Quaternion::identity());
+    auto brain = soldier->GetComponent<SoldierAI>();
+    brain->patrolSpeed = 0;
+    StepFrames(1);
+    PlacePlayer({0, 0, 7});
+    StepSeconds(2.1);
+    EXPECT_TRUE(brain->PlayerFound);
+    EXPECT_EQ(brain->StateOfSoldier, SoldierAI::kStandShooting);
+    EXPECT_LE(body->hitpoints, 1000 - 2 * 100);
+
+    // A head shot through the body parts takes the DamageManager down.
+    soldier->transform().Find("SoldierHead")->gameObject().SendMessageUpwards("Damage", 40.0f);
+    StepFrames(2);
+    EXPECT_FALSE(GameObject::Find("Soldier"));
+    EXPECT_TRUE(GameObject::Find("SoldierRemains"));
+    EXPECT_EQ(Log::ErrorCount(), 0u);
+}
+
+TEST_F(SoldierTest, WallsHideThePlayerFromTheSoldierTemplate) {
+    player->SetLayer(game::kLayerPlayer);
+    auto& wall = eng().CreateGameObject("Wall");
+    wall.transform().SetPosition({0, 1.5f, 4});
+    wall.AddComponent<BoxCollider>().size = {6, 3, 0.3f};
+    auto* soldier = Instantiate(game::SoldierPrefab(), Vector3{0, 0, 0}, Quaternion::identity());
+    soldier->GetComponent<SoldierAI>()->patrolSpeed = 0;
+    PlacePlayer({0, 0, 7});
+    StepSeconds(1);
+    EXPECT_FALSE(soldier->GetComponent<SoldierAI>()->PlayerFound);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigidbody.h"
 #include "game/enemies/wandering_enemies.h"
+#include "game/scenes/enemy_templates.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -317,6 +318,31 @@ TEST_F(WanderingEnemiesTest, TrooperWalksByRootMotion) {
     EXPECT_NEAR(walked, 1.5f, 0.2f);
     EXPECT_FLOAT_EQ(trooper.GetComponent<Animator>()->GetFloat("speed"), trooper.walkspeed);
     EXPECT_FLOAT_EQ(trooper.lookWeight(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WanderingEnemiesTest, TheCreeperTemplateStrikesThroughItsAttackClip) {
+    PlacePlayer({0, 0, 6});
+    Instantiate(game::CreeperPrefab(), Vector3{0, 0, 0}, Quaternion::identity());
+    StepSeconds(4);  // runs up, then swings every 1.2 s
+    EXPECT_GE(counter->taken, 100);
+    EXPECT_EQ(static_cast<int>(counter->taken) % 50, 0);
+    EXPECT_EQ(Log::ErrorCount(), 0u);
+}
+
+TEST_F(WanderingEnemiesTest, TheTrooperTemplateWandersAndStopsToWatch) {
+    PlacePlayer({0, 0, 35});
+    auto* trooper = Instantiate(game::TrooperPrefab(), Vector3{0, 0, 0}, Quaternion::identity());
+    StepSeconds(3);
+    EXPECT_GT(trooper->transform().position().magnitude(), 1.0f);  // walked off somewhere
+    PlacePlayer(trooper->transform().position() + trooper->transform().forward() * 8);
+    StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(trooper->GetComponent<TrooperNPC>()->lookWeight(), 1);
+    EXPECT_EQ(counter->taken, 0);
+    EXPECT_EQ(Log::ErrorCount(), 0u);
 }
 
 }  // namespace
