@@ -50,6 +50,8 @@ std::optional<LevelLayout> LoadLevelLayout(const std::filesystem::path& file) {
         }
         for (const auto& w : j.value("waypoints", json::array()))
             layout.waypoints.push_back(ReadVector(w));
+        for (const auto& w : j.value("wanderers", json::array()))
+            layout.wanderers.push_back({w.at("kind").get<std::string>(), ReadPose(w)});
         return layout;
     } catch (const std::exception& e) {
         engine::Log::Error("Level layout " + file.string() + " is damaged: " + e.what());

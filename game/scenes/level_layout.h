@@ -20,6 +20,12 @@ struct LayoutPose {
     float yaw = 0;
 };
 
+// An enemy placed in the level by kind ("creeper", "trooper") rather than spawned over time.
+struct LayoutPlacement {
+    std::string kind;
+    LayoutPose pose;
+};
+
 struct LevelLayout {
     std::string name;
     LayoutBox floor;
@@ -27,6 +33,7 @@ struct LevelLayout {
     std::vector<LayoutPose> startMarkers;              // one per level
     std::vector<std::vector<LayoutPose>> spawnPoints;  // one list per level
     std::vector<engine::Vector3> waypoints;
+    std::vector<LayoutPlacement> wanderers;
 };
 
 // The folder holding the game's assets: $SCRAPLINE_ASSET_DIR, else the source tree's assets/.

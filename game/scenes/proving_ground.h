@@ -8,7 +8,4 @@ namespace game {
 
 void BuildProvingGround(engine::Engine& e);
 
-// The dummy robot: a DamageManager on the root, head and body colliders with BodyPartDamage.
-engine::Prefab TargetDummyPrefab();
-
 }  // namespace game
