@@ -301,7 +301,7 @@ void BindRewardToScreen(Screen& screen) {
 }
 
 GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
-    auto& player = e.CreateGameObject("Player");
+    auto& player = e.CreateGameObject("playerController");
     player.SetTag("Player");
     auto& controller = player.AddComponent<CharacterController>();
     controller.height = 2;
