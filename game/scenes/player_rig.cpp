@@ -217,18 +217,19 @@ std::shared_ptr<const AudioClip> Retuned(const std::string& base, float rate) {
 
 // What sets one gun apart from the others of its kind.
 struct GunSpec {
-    const char* name;
-    int clip;
-    int reserve;
-    float damage;
-    float force;
-    float spreadNormal;
-    float spreadAim;
-    float fireLength;  // seconds of the fire clip: the time between shots, with fireAnimSpeed
-    float kickLift;    // degrees the fire clip tilts the muzzle up
-    float reloadLength;
-    const char* shotSound;
-    float soundRate;
+    const char* name = "";
+    int clip = 1;
+    int reserve = 0;
+    float damage = 0;
+    float force = 0;
+    float spreadNormal = 0;
+    float spreadAim = 0;
+    float fireLength =
+        0.3f;             // seconds of the fire clip: with fireAnimSpeed, the time between shots
+    float kickLift = 10;  // degrees the fire clip tilts the muzzle up
+    float reloadLength = 1;
+    const char* shotSound = "";
+    float soundRate = 1;  // playback rate of the shot sound
     Vector3 normalposition;
     Vector3 aimposition;
 };
@@ -333,9 +334,9 @@ GameObject& PistolGun(Engine& e, GameObject& root, const RigLinks& links, const 
 
 struct ShotgunSpec {
     GunSpec gun;
-    int pellets;
-    float pumpLength;
-    float barrelLength;  // scales the model
+    int pellets = 8;
+    float pumpLength = 0.45f;
+    float barrelLength = 1;  // scales the model
     Color furniture;
 };
 
@@ -391,11 +392,11 @@ GameObject& ShotgunGun(Engine& e, GameObject& root, const RigLinks& links,
 
 struct LauncherSpec {
     GunSpec gun;
-    float rocketSpeed;  // push along the nose every frame
-    float blastRadius;
-    float blastDamage;
-    float blastPower;
-    float tubeLength;
+    float rocketSpeed = 100;  // push along the nose every frame
+    float blastRadius = 5;
+    float blastDamage = 150;
+    float blastPower = 200;
+    float tubeLength = 1;
     Color paint;
 };
 
@@ -477,171 +478,161 @@ GameObject& LauncherGun(Engine& e, GameObject& root, const RigLinks& links,
 
 // The shop's nine weapons, in slot order; each kind grows dearer and stronger by index.
 const GunSpec kPistols[] = {
-    {"Pistol",
-     12,
-     60,
-     40,
-     300,
-     0.03f,
-     0.008f,
-     0.28f,
-     12,
-     1.4f,
-     "pistol_shot",
-     1,
-     {0.2f, -0.2f, 0.45f},
-     {0, -0.13f, 0.38f}},
-    {"MachinePistol",
-     25,
-     125,
-     24,
-     200,
-     0.05f,
-     0.015f,
-     0.11f,
-     6,
-     1.6f,
-     "rifle_shot",
-     1.25f,
-     {0.2f, -0.21f, 0.45f},
-     {0, -0.14f, 0.37f}},
-    {"HandCannon",
-     6,
-     36,
-     95,
-     700,
-     0.025f,
-     0.005f,
-     0.5f,
-     24,
-     1.9f,
-     "pistol_shot",
-     0.75f,
-     {0.2f, -0.2f, 0.45f},
-     {0, -0.13f, 0.38f}},
+    {.name = "Pistol",
+     .clip = 12,
+     .reserve = 60,
+     .damage = 40,
+     .force = 300,
+     .spreadNormal = 0.03f,
+     .spreadAim = 0.008f,
+     .fireLength = 0.28f,
+     .kickLift = 12,
+     .reloadLength = 1.4f,
+     .shotSound = "pistol_shot",
+     .soundRate = 1,
+     .normalposition = {0.2f, -0.2f, 0.45f},
+     .aimposition = {0, -0.13f, 0.38f}},
+    {.name = "MachinePistol",
+     .clip = 25,
+     .reserve = 125,
+     .damage = 24,
+     .force = 200,
+     .spreadNormal = 0.05f,
+     .spreadAim = 0.015f,
+     .fireLength = 0.11f,
+     .kickLift = 6,
+     .reloadLength = 1.6f,
+     .shotSound = "rifle_shot",
+     .soundRate = 1.25f,
+     .normalposition = {0.2f, -0.21f, 0.45f},
+     .aimposition = {0, -0.14f, 0.37f}},
+    {.name = "HandCannon",
+     .clip = 6,
+     .reserve = 36,
+     .damage = 95,
+     .force = 700,
+     .spreadNormal = 0.025f,
+     .spreadAim = 0.005f,
+     .fireLength = 0.5f,
+     .kickLift = 24,
+     .reloadLength = 1.9f,
+     .shotSound = "pistol_shot",
+     .soundRate = 0.75f,
+     .normalposition = {0.2f, -0.2f, 0.45f},
+     .aimposition = {0, -0.13f, 0.38f}},
 };
 constexpr ModelParts (*kPistolModels[])(Engine&, GameObject&) = {PistolModel, MachinePistolModel,
                                                                  HandCannonModel};
 constexpr float kPistolCaseLengths[] = {0.025f, 0.02f, 0.035f};
 
+// For shotguns reloadLength is the time to load one shell.
 const ShotgunSpec kShotguns[] = {
-    {{"Shotgun",
-      6,
-      24,
-      20,
-      150,
-      0.07f,
-      0.025f,
-      0.3f,
-      18,
-      0.45f,
-      "shotgun_shot",
-      1,
-      {0.2f, -0.17f, 0.42f},
-      {0, -0.11f, 0.36f}},
-     8,
-     0.45f,
-     1,
-     kWoodStock},
-    {{"CombatShotgun",
-      8,
-      32,
-      18,
-      150,
-      0.06f,
-      0.02f,
-      0.25f,
-      15,
-      0.35f,
-      "shotgun_shot",
-      1.15f,
-      {0.2f, -0.17f, 0.42f},
-      {0, -0.11f, 0.36f}},
-     7,
-     0.3f,
-     1.1f,
-     Color(0.12f, 0.12f, 0.12f)},
-    {{"HeavyShotgun",
-      5,
-      20,
-      26,
-      260,
-      0.09f,
-      0.035f,
-      0.38f,
-      24,
-      0.55f,
-      "shotgun_shot",
-      0.8f,
-      {0.2f, -0.18f, 0.42f},
-      {0, -0.12f, 0.36f}},
-     10,
-     0.6f,
-     0.85f,
-     Color(0.3f, 0.2f, 0.12f)},
+    {.gun = {.name = "Shotgun",
+             .clip = 6,
+             .reserve = 24,
+             .damage = 20,
+             .force = 150,
+             .spreadNormal = 0.07f,
+             .spreadAim = 0.025f,
+             .fireLength = 0.3f,
+             .kickLift = 18,
+             .reloadLength = 0.45f,
+             .shotSound = "shotgun_shot",
+             .soundRate = 1,
+             .normalposition = {0.2f, -0.17f, 0.42f},
+             .aimposition = {0, -0.11f, 0.36f}},
+     .pellets = 8,
+     .pumpLength = 0.45f,
+     .barrelLength = 1,
+     .furniture = kWoodStock},
+    {.gun = {.name = "CombatShotgun",
+             .clip = 8,
+             .reserve = 32,
+             .damage = 18,
+             .force = 150,
+             .spreadNormal = 0.06f,
+             .spreadAim = 0.02f,
+             .fireLength = 0.25f,
+             .kickLift = 15,
+             .reloadLength = 0.35f,
+             .shotSound = "shotgun_shot",
+             .soundRate = 1.15f,
+             .normalposition = {0.2f, -0.17f, 0.42f},
+             .aimposition = {0, -0.11f, 0.36f}},
+     .pellets = 7,
+     .pumpLength = 0.3f,
+     .barrelLength = 1.1f,
+     .furniture = Color(0.12f, 0.12f, 0.12f)},
+    {.gun = {.name = "HeavyShotgun",
+             .clip = 5,
+             .reserve = 20,
+             .damage = 26,
+             .force = 260,
+             .spreadNormal = 0.09f,
+             .spreadAim = 0.035f,
+             .fireLength = 0.38f,
+             .kickLift = 24,
+             .reloadLength = 0.55f,
+             .shotSound = "shotgun_shot",
+             .soundRate = 0.8f,
+             .normalposition = {0.2f, -0.18f, 0.42f},
+             .aimposition = {0, -0.12f, 0.36f}},
+     .pellets = 10,
+     .pumpLength = 0.6f,
+     .barrelLength = 0.85f,
+     .furniture = Color(0.3f, 0.2f, 0.12f)},
 };
 
+// Launchers fire no rays: the blast does the damage.
 const LauncherSpec kLaunchers[] = {
-    {{"RocketLauncher",
-      1,
-      6,
-      0,
-      0,
-      0,
-      0,
-      0.5f,
-      10,
-      1.8f,
-      "rocket_shot",
-      1,
-      {0.22f, -0.2f, 0.4f},
-      {0.05f, -0.13f, 0.35f}},
-     100,
-     5,
-     150,
-     200,
-     1,
-     Color(0.28f, 0.35f, 0.22f)},
-    {{"Bazooka",
-      1,
-      8,
-      0,
-      0,
-      0,
-      0,
-      0.45f,
-      8,
-      1.5f,
-      "rocket_shot",
-      0.85f,
-      {0.22f, -0.21f, 0.38f},
-      {0.05f, -0.14f, 0.33f}},
-     140,
-     6,
-     200,
-     300,
-     1.3f,
-     Color(0.45f, 0.3f, 0.15f)},
-    {{"SwarmLauncher",
-      3,
-      12,
-      0,
-      0,
-      0,
-      0,
-      0.35f,
-      6,
-      2.4f,
-      "rocket_shot",
-      1.2f,
-      {0.22f, -0.2f, 0.4f},
-      {0.05f, -0.13f, 0.35f}},
-     120,
-     4,
-     120,
-     180,
-     1.15f,
-     Color(0.2f, 0.22f, 0.3f)},
+    {.gun = {.name = "RocketLauncher",
+             .clip = 1,
+             .reserve = 6,
+             .fireLength = 0.55f,
+             .kickLift = 10,
+             .reloadLength = 1.8f,
+             .shotSound = "rocket_shot",
+             .soundRate = 1,
+             .normalposition = {0.22f, -0.2f, 0.4f},
+             .aimposition = {0.05f, -0.13f, 0.35f}},
+     .rocketSpeed = 100,
+     .blastRadius = 5,
+     .blastDamage = 150,
+     .blastPower = 200,
+     .tubeLength = 1,
+     .paint = Color(0.28f, 0.35f, 0.22f)},
+    {.gun = {.name = "Bazooka",
+             .clip = 1,
+             .reserve = 8,
+             .fireLength = 0.45f,
+             .kickLift = 8,
+             .reloadLength = 1.5f,
+             .shotSound = "rocket_shot",
+             .soundRate = 0.85f,
+             .normalposition = {0.22f, -0.21f, 0.38f},
+             .aimposition = {0.05f, -0.14f, 0.33f}},
+     .rocketSpeed = 140,
+     .blastRadius = 6,
+     .blastDamage = 200,
+     .blastPower = 300,
+     .tubeLength = 1.3f,
+     .paint = Color(0.45f, 0.3f, 0.15f)},
+    {.gun = {.name = "SwarmLauncher",
+             .clip = 3,
+             .reserve = 12,
+             .fireLength = 0.35f,
+             .kickLift = 6,
+             .reloadLength = 2.4f,
+             .shotSound = "rocket_shot",
+             .soundRate = 1.2f,
+             .normalposition = {0.22f, -0.2f, 0.4f},
+             .aimposition = {0.05f, -0.13f, 0.35f}},
+     .rocketSpeed = 120,
+     .blastRadius = 4,
+     .blastDamage = 120,
+     .blastPower = 180,
+     .tubeLength = 1.15f,
+     .paint = Color(0.2f, 0.22f, 0.3f)},
 };
 
 GameObject& GrenadeHand(Engine& e, GameObject& root, GameObject& player,
