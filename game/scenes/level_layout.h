@@ -20,6 +20,15 @@ struct LayoutPose {
     float yaw = 0;
 };
 
+// Something the player picks up by walking into it: "ammo" (`ammo` rounds for slot
+// `weaponNumber`), "grenade", or "weapon" (slot `weaponNumber` becomes owned).
+struct LayoutPickup {
+    std::string kind;
+    engine::Vector3 position;
+    int weaponNumber = 0;
+    int ammo = 0;
+};
+
 struct LevelLayout {
     std::string name;
     LayoutBox floor;
@@ -27,6 +36,7 @@ struct LevelLayout {
     std::vector<LayoutPose> startMarkers;              // one per level
     std::vector<std::vector<LayoutPose>> spawnPoints;  // one list per level
     std::vector<engine::Vector3> waypoints;
+    std::vector<LayoutPickup> pickups;
 };
 
 // The folder holding the game's assets: $SCRAPLINE_ASSET_DIR, else the source tree's assets/.

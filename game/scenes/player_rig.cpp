@@ -50,20 +50,6 @@ const Color kDarkGrip(0.1f, 0.09f, 0.08f);
 const Color kWoodStock(0.42f, 0.26f, 0.14f);
 const Color kFlash(1.0f, 0.85f, 0.4f);
 
-GameObject& Piece(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
-                  Vector3 local, Vector3 scale, Color color, Vector3 euler = {}) {
-    auto& go = CreatePrimitive(e, type, name);
-    go.transform().SetParent(&parent.transform(), false);
-    go.transform().SetLocalPosition(local);
-    go.transform().SetLocalRotation(Quaternion::Euler(euler));
-    go.transform().SetLocalScale(scale);
-    if (auto renderer = go.GetComponent<MeshRenderer>()) {
-        renderer->material().color = color;
-        renderer->castShadows = false;  // the view model would shade the floor oddly
-    }
-    return go;
-}
-
 // A clip that moves the weapon's "Model" child through `poses` (time, offset, tilt in degrees)
 // and back to rest at its end, so the gun visibly draws, kicks and reloads.
 struct Pose {
@@ -192,7 +178,7 @@ void WireFirearm(Engine& e, Firearm& gun, const RigLinks& links) {
     go.transform().SetLocalPosition(gun.normalposition);
 
     auto& flash =
-        Piece(e, PrimitiveType::Sphere, "MuzzleFlash", go, {}, {0.07f, 0.07f, 0.12f}, kFlash);
+        ModelPiece(e, PrimitiveType::Sphere, "MuzzleFlash", go, {}, {0.07f, 0.07f, 0.12f}, kFlash);
     flash.SetActive(false);
     gun.muzzle = flash;
     auto& caseExit = e.CreateGameObject("ShellPosition", &go.transform());
@@ -273,28 +259,28 @@ void Configure(Firearm& gun, const GunSpec& spec, const ModelParts& parts) {
 
 ModelParts PistolModel(Engine& e, GameObject& go) {
     auto& model = e.CreateGameObject("Model", &go.transform());
-    Piece(e, PrimitiveType::Cube, "PistolSlide", model, {0, 0.02f, 0.02f}, {0.05f, 0.05f, 0.22f},
-          kGunMetal);
-    Piece(e, PrimitiveType::Cube, "PistolGrip", model, {0, -0.06f, -0.06f}, {0.045f, 0.12f, 0.06f},
-          kDarkGrip, {-15, 0, 0});
-    auto& magazine = Piece(e, PrimitiveType::Cube, "PistolMagazine", model, {0, -0.12f, -0.07f},
-                           {0.035f, 0.03f, 0.045f}, kGunMetal);
+    ModelPiece(e, PrimitiveType::Cube, "PistolSlide", model, {0, 0.02f, 0.02f},
+               {0.05f, 0.05f, 0.22f}, kGunMetal);
+    ModelPiece(e, PrimitiveType::Cube, "PistolGrip", model, {0, -0.06f, -0.06f},
+               {0.045f, 0.12f, 0.06f}, kDarkGrip, {-15, 0, 0});
+    auto& magazine = ModelPiece(e, PrimitiveType::Cube, "PistolMagazine", model,
+                                {0, -0.12f, -0.07f}, {0.035f, 0.03f, 0.045f}, kGunMetal);
     return {&model, &magazine, nullptr, {0, 0.02f, 0.15f}};
 }
 
 // Long box magazine and a front grip: many light rounds, fast.
 ModelParts MachinePistolModel(Engine& e, GameObject& go) {
     auto& model = e.CreateGameObject("Model", &go.transform());
-    Piece(e, PrimitiveType::Cube, "MachinePistolBody", model, {0, 0.02f, 0.03f},
-          {0.055f, 0.06f, 0.26f}, Color(0.2f, 0.22f, 0.2f));
-    Piece(e, PrimitiveType::Cylinder, "MachinePistolBarrel", model, {0, 0.03f, 0.2f},
-          {0.025f, 0.05f, 0.025f}, kGunMetal, {90, 0, 0});
-    Piece(e, PrimitiveType::Cube, "MachinePistolGrip", model, {0, -0.06f, -0.07f},
-          {0.045f, 0.12f, 0.055f}, kDarkGrip, {-10, 0, 0});
-    Piece(e, PrimitiveType::Cube, "MachinePistolForegrip", model, {0, -0.05f, 0.12f},
-          {0.035f, 0.08f, 0.035f}, kDarkGrip);
-    auto& magazine = Piece(e, PrimitiveType::Cube, "MachinePistolMagazine", model,
-                           {0, -0.1f, 0.03f}, {0.035f, 0.16f, 0.045f}, kGunMetal);
+    ModelPiece(e, PrimitiveType::Cube, "MachinePistolBody", model, {0, 0.02f, 0.03f},
+               {0.055f, 0.06f, 0.26f}, Color(0.2f, 0.22f, 0.2f));
+    ModelPiece(e, PrimitiveType::Cylinder, "MachinePistolBarrel", model, {0, 0.03f, 0.2f},
+               {0.025f, 0.05f, 0.025f}, kGunMetal, {90, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, "MachinePistolGrip", model, {0, -0.06f, -0.07f},
+               {0.045f, 0.12f, 0.055f}, kDarkGrip, {-10, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, "MachinePistolForegrip", model, {0, -0.05f, 0.12f},
+               {0.035f, 0.08f, 0.035f}, kDarkGrip);
+    auto& magazine = ModelPiece(e, PrimitiveType::Cube, "MachinePistolMagazine", model,
+                                {0, -0.1f, 0.03f}, {0.035f, 0.16f, 0.045f}, kGunMetal);
     return {&model, &magazine, nullptr, {0, 0.03f, 0.26f}};
 }
 
@@ -302,16 +288,16 @@ ModelParts MachinePistolModel(Engine& e, GameObject& go) {
 ModelParts HandCannonModel(Engine& e, GameObject& go) {
     auto& model = e.CreateGameObject("Model", &go.transform());
     const Color steel(0.55f, 0.56f, 0.6f);
-    Piece(e, PrimitiveType::Cube, "HandCannonFrame", model, {0, 0.02f, -0.01f},
-          {0.065f, 0.075f, 0.16f}, steel);
-    Piece(e, PrimitiveType::Cylinder, "HandCannonBarrel", model, {0, 0.035f, 0.16f},
-          {0.04f, 0.11f, 0.04f}, steel, {90, 0, 0});
-    Piece(e, PrimitiveType::Cube, "HandCannonRib", model, {0, 0.065f, 0.12f},
-          {0.015f, 0.015f, 0.22f}, kGunMetal);
-    Piece(e, PrimitiveType::Cube, "HandCannonGrip", model, {0, -0.07f, -0.07f},
-          {0.05f, 0.13f, 0.065f}, kWoodStock, {-18, 0, 0});
-    auto& magazine = Piece(e, PrimitiveType::Cube, "HandCannonMagazine", model, {0, -0.13f, -0.08f},
-                           {0.04f, 0.03f, 0.05f}, steel);
+    ModelPiece(e, PrimitiveType::Cube, "HandCannonFrame", model, {0, 0.02f, -0.01f},
+               {0.065f, 0.075f, 0.16f}, steel);
+    ModelPiece(e, PrimitiveType::Cylinder, "HandCannonBarrel", model, {0, 0.035f, 0.16f},
+               {0.04f, 0.11f, 0.04f}, steel, {90, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, "HandCannonRib", model, {0, 0.065f, 0.12f},
+               {0.015f, 0.015f, 0.22f}, kGunMetal);
+    ModelPiece(e, PrimitiveType::Cube, "HandCannonGrip", model, {0, -0.07f, -0.07f},
+               {0.05f, 0.13f, 0.065f}, kWoodStock, {-18, 0, 0});
+    auto& magazine = ModelPiece(e, PrimitiveType::Cube, "HandCannonMagazine", model,
+                                {0, -0.13f, -0.08f}, {0.04f, 0.03f, 0.05f}, steel);
     return {&model, &magazine, nullptr, {0, 0.035f, 0.28f}};
 }
 
@@ -349,21 +335,21 @@ GameObject& ShotgunGun(Engine& e, GameObject& root, const RigLinks& links,
     model.transform().SetLocalScale(
         {0.7f, 0.7f, 0.7f});  // held scale, so it does not fill the view
     const float barrel = spec.barrelLength;
-    Piece(e, PrimitiveType::Cylinder, name + "Barrel", model, {0, 0.03f, 0.12f * barrel},
-          {0.035f, 0.28f * barrel, 0.035f}, kGunMetal, {90, 0, 0});
-    Piece(e, PrimitiveType::Cube, name + "Receiver", model, {0, 0.01f, -0.14f},
-          {0.06f, 0.08f, 0.16f}, kGunMetal);
-    Piece(e, PrimitiveType::Cube, name + "Pump", model, {0, -0.02f, 0.12f * barrel},
-          {0.05f, 0.045f, 0.16f}, spec.furniture);
-    Piece(e, PrimitiveType::Cube, name + "Stock", model, {0, -0.03f, -0.32f}, {0.05f, 0.09f, 0.22f},
-          spec.furniture, {-8, 0, 0});
+    ModelPiece(e, PrimitiveType::Cylinder, name + "Barrel", model, {0, 0.03f, 0.12f * barrel},
+               {0.035f, 0.28f * barrel, 0.035f}, kGunMetal, {90, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, name + "Receiver", model, {0, 0.01f, -0.14f},
+               {0.06f, 0.08f, 0.16f}, kGunMetal);
+    ModelPiece(e, PrimitiveType::Cube, name + "Pump", model, {0, -0.02f, 0.12f * barrel},
+               {0.05f, 0.045f, 0.16f}, spec.furniture);
+    ModelPiece(e, PrimitiveType::Cube, name + "Stock", model, {0, -0.03f, -0.32f},
+               {0.05f, 0.09f, 0.22f}, spec.furniture, {-8, 0, 0});
     if (spec.gun.clip > 6) {  // the long tube under the barrel
-        Piece(e, PrimitiveType::Cylinder, name + "Tube", model, {0, -0.005f, 0.1f * barrel},
-              {0.025f, 0.24f * barrel, 0.025f}, kGunMetal, {90, 0, 0});
+        ModelPiece(e, PrimitiveType::Cylinder, name + "Tube", model, {0, -0.005f, 0.1f * barrel},
+                   {0.025f, 0.24f * barrel, 0.025f}, kGunMetal, {90, 0, 0});
     }
     auto& handShell =
-        Piece(e, PrimitiveType::Cylinder, name + "HandShell", model, {0.05f, -0.06f, -0.1f},
-              {0.02f, 0.03f, 0.02f}, Color(0.75f, 0.1f, 0.08f), {90, 0, 0});
+        ModelPiece(e, PrimitiveType::Cylinder, name + "HandShell", model, {0.05f, -0.06f, -0.1f},
+                   {0.02f, 0.03f, 0.02f}, Color(0.75f, 0.1f, 0.08f), {90, 0, 0});
     handShell.SetActive(false);
     WireFirearm(e, gun, links);
     Configure(gun, spec.gun, {&model, nullptr, &handShell, {0, 0.02f, 0.29f * barrel}});
@@ -423,10 +409,10 @@ Prefab RocketShot(const LauncherSpec& spec) {
     const Color paint = spec.paint;
     return Prefab(name, [name, blast, speed, paint](Engine& e) -> GameObject& {
         auto& root = e.CreateGameObject(name);
-        Piece(e, PrimitiveType::Cylinder, name + "Body", root, {}, {0.07f, 0.16f, 0.07f}, paint,
-              {90, 0, 0});
-        Piece(e, PrimitiveType::Sphere, name + "Nose", root, {0, 0, 0.16f}, {0.07f, 0.07f, 0.1f},
-              Color(0.3f, 0.3f, 0.28f));
+        ModelPiece(e, PrimitiveType::Cylinder, name + "Body", root, {}, {0.07f, 0.16f, 0.07f},
+                   paint, {90, 0, 0});
+        ModelPiece(e, PrimitiveType::Sphere, name + "Nose", root, {0, 0, 0.16f},
+                   {0.07f, 0.07f, 0.1f}, Color(0.3f, 0.3f, 0.28f));
         auto& exhaust = e.CreateGameObject(name + "Exhaust", &root.transform());
         exhaust.transform().SetLocalPosition({0, 0, -0.18f});
         auto& trail = exhaust.AddComponent<ParticleSystem>();
@@ -455,15 +441,15 @@ GameObject& LauncherGun(Engine& e, GameObject& root, const RigLinks& links,
     const std::string name = spec.gun.name;
     auto& model = e.CreateGameObject("Model", &go->transform());
     const float tube = spec.tubeLength;
-    Piece(e, PrimitiveType::Cylinder, name + "Tube", model, {0, 0.02f, 0.05f},
-          {0.09f, 0.3f * tube, 0.09f}, spec.paint, {90, 0, 0});
-    Piece(e, PrimitiveType::Cube, name + "Grip", model, {0, -0.08f, -0.02f}, {0.04f, 0.12f, 0.05f},
-          kDarkGrip, {-10, 0, 0});
-    Piece(e, PrimitiveType::Cube, name + "Sight", model, {-0.06f, 0.07f, 0.05f},
-          {0.03f, 0.05f, 0.08f}, kGunMetal);
-    auto& loaded =
-        Piece(e, PrimitiveType::Sphere, name + "LoadedRocket", model,
-              {0, 0.02f, 0.05f + 0.3f * tube}, {0.08f, 0.08f, 0.14f}, Color(0.3f, 0.3f, 0.28f));
+    ModelPiece(e, PrimitiveType::Cylinder, name + "Tube", model, {0, 0.02f, 0.05f},
+               {0.09f, 0.3f * tube, 0.09f}, spec.paint, {90, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, name + "Grip", model, {0, -0.08f, -0.02f},
+               {0.04f, 0.12f, 0.05f}, kDarkGrip, {-10, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, name + "Sight", model, {-0.06f, 0.07f, 0.05f},
+               {0.03f, 0.05f, 0.08f}, kGunMetal);
+    auto& loaded = ModelPiece(e, PrimitiveType::Sphere, name + "LoadedRocket", model,
+                              {0, 0.02f, 0.05f + 0.3f * tube}, {0.08f, 0.08f, 0.14f},
+                              Color(0.3f, 0.3f, 0.28f));
     WireFirearm(e, gun, links);
     Configure(gun, spec.gun, {&model, nullptr, &loaded, {0, 0.02f, 0.12f + 0.3f * tube}});
     auto& mouth = e.CreateGameObject(name + "ProjectilePosition", &go->transform());
@@ -640,8 +626,8 @@ GameObject& GrenadeHand(Engine& e, GameObject& root, GameObject& player,
     auto& hand = e.CreateGameObject("GrenadeThrower", &root.transform());
     hand.transform().SetLocalPosition({-0.15f, -0.2f, 0.45f});
     auto& model = e.CreateGameObject("Model", &hand.transform());
-    Piece(e, PrimitiveType::Sphere, "HeldGrenade", model, {}, {0.08f, 0.08f, 0.08f},
-          Color(0.2f, 0.3f, 0.15f));
+    ModelPiece(e, PrimitiveType::Sphere, "HeldGrenade", model, {}, {0.08f, 0.08f, 0.08f},
+               Color(0.2f, 0.3f, 0.15f));
     auto& animation = hand.AddComponent<Animation>();
     animation.playAutomatically = false;
     // Wind up and over; the grenade leaves at `ejectdelay`.
@@ -670,10 +656,10 @@ GameObject& MeleeHand(Engine& e, GameObject& root, GameObject& rayFirer) {
     auto& hand = e.CreateGameObject("MeleeWeapon", &root.transform());
     hand.transform().SetLocalPosition({0.15f, -0.18f, 0.4f});
     auto& model = e.CreateGameObject("Model", &hand.transform());
-    Piece(e, PrimitiveType::Cube, "KnifeBlade", model, {0, 0, 0.1f}, {0.01f, 0.03f, 0.16f},
-          Color(0.75f, 0.77f, 0.8f));
-    Piece(e, PrimitiveType::Cube, "KnifeHandle", model, {0, 0, -0.02f}, {0.025f, 0.035f, 0.09f},
-          kDarkGrip);
+    ModelPiece(e, PrimitiveType::Cube, "KnifeBlade", model, {0, 0, 0.1f}, {0.01f, 0.03f, 0.16f},
+               Color(0.75f, 0.77f, 0.8f));
+    ModelPiece(e, PrimitiveType::Cube, "KnifeHandle", model, {0, 0, -0.02f},
+               {0.025f, 0.035f, 0.09f}, kDarkGrip);
     auto& animation = hand.AddComponent<Animation>();
     animation.playAutomatically = false;
     auto strike = ModelClip(
@@ -711,6 +697,20 @@ GameObject* Crosshair(Engine& e, HudMenuController* hud) {
 }
 
 }  // namespace
+
+GameObject& ModelPiece(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
+                       Vector3 local, Vector3 scale, Color color, Vector3 euler) {
+    auto& go = CreatePrimitive(e, type, name);
+    go.transform().SetParent(&parent.transform(), false);
+    go.transform().SetLocalPosition(local);
+    go.transform().SetLocalRotation(Quaternion::Euler(euler));
+    go.transform().SetLocalScale(scale);
+    if (auto renderer = go.GetComponent<MeshRenderer>()) {
+        renderer->material().color = color;
+        renderer->castShadows = false;  // the view model would shade the floor oddly
+    }
+    return go;
+}
 
 weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera,
                                HudMenuController* hud) {

@@ -33,6 +33,7 @@
 #include "game/player/look_sensitivity.h"
 #include "game/player/player_controller.h"
 #include "game/progress/data_centre.h"
+#include "game/scenes/level_pickups.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
@@ -385,6 +386,7 @@ void BuildProvingGround(Engine& e) {
 
     LevelScreens screens = BuildScreens(e);
     GameObject& player = BuildPlayer(e, screens.hud);
+    PlacePickups(e, layout->pickups);
 
     auto& masterObject = e.CreateGameObject("GameMaster");
     auto& master = masterObject.AddComponent<GameMaster>();

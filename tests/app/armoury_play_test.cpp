@@ -72,4 +72,18 @@ expect-no-log "[error]"
     EXPECT_THAT(run.out, HasSubstr("HealthText: \"100\"\n"));
 }
 
+// The ammunition box 3 m behind the start is for the shotgun drawn at the start.
+TEST_F(ArmouryPlayTest, WalkingBackIntoTheAmmunitionBoxFillsTheShotgunsReserve) {
+    ProgramOutcome run = Play(R"(wait-log currrrrrrrrrrrrr0
+wait 1
+axis Vertical -1 2
+wait 0.2
+expect-no-log "[error]"
+)");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("AmmoText: \"6/36\"\n"));
+    EXPECT_THAT(run.out, Not(HasSubstr("\nAmmoPickup0 [")));
+    EXPECT_THAT(run.out, HasSubstr("\nGrenadePickup3 [BoxCollider, grenadepickup]\n"));
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/player/projectiles.h"
 #include "game/player/weapon_inventory.h"
 #include "game/progress/data_centre.h"
+#include "game/scenes/level_pickups.h"
 #include "game/scenes/player_rig.h"
 #include "support/engine_fixture.h"
 
@@ -98,8 +99,14 @@ TEST_F(ArmouryTest, TheShopsEquippedFlagsDecideWhichSlotsAreOwned) {
         std::vector<bool> owned;
     };
     const Case cases[] = {
-        {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}, {true, false, false, true, false, false, false, false, false}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {false, true, false, false, false, true, true, false, false}},
+        {{1, 0, 0},
+         {1, 0, 0},
+         {0, 0, 0},
+         {true, false, false, true, false, false, false, false, false}},
+        {{0, 1, 0},
+         {0, 0, 1},
+         {1, 0, 0},
+         {false, true, false, false, false, true, true, false, false}},
         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, std::vector<bool>(9, false)},
     };
     for (const Case& c : cases) {
@@ -121,7 +128,8 @@ TEST_F(ArmouryTest, ALaunchersRocketExplodesOnTheNearSideOfAThinWall) {
     wall.AddComponent<BoxCollider>().size = {10, 10, 0.5f};
     auto launcher = inventory.Weapons.at(6)->GetComponent<RPG>();
     ASSERT_TRUE(launcher);
-    GameObject* rocketShot = Instantiate(launcher->projectile, {0, 1.5f, 0}, Quaternion::identity());
+    GameObject* rocketShot =
+        Instantiate(launcher->projectile, {0, 1.5f, 0}, Quaternion::identity());
     ASSERT_NE(rocketShot, nullptr);
     ASSERT_TRUE(rocketShot->GetComponent<rocket>());
     StepSeconds(1.5);
@@ -132,6 +140,29 @@ TEST_F(ArmouryTest, ALaunchersRocketExplodesOnTheNearSideOfAThinWall) {
     auto force = blast->GetComponent<explosionForce>();
     ASSERT_TRUE(force);
     EXPECT_FLOAT_EQ(force->damage, 150);
+}
+
+TEST_F(ArmouryTest, PickupsArePlacedByKindAndAnUnknownKindIsLoggedAndSkipped) {
+    PlacePickups(eng(), {{"ammo", {1, 0, 2}, 6, 3},
+                         {"grenade", {2, 0, 2}},
+                         {"weapon", {3, 0, 2}, 7},
+                         {"medkit", {4, 0, 2}}});
+    Ref<GameObject> ammo = GameObject::Find("AmmoPickup0");
+    ASSERT_TRUE(ammo);
+    auto clip = ammo->GetComponent<TriggerClip>();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->weaponNumber, 6);
+    EXPECT_EQ(clip->ammo, 3);
+    EXPECT_EQ(ammo->transform().position(), (Vector3{1, 0, 2}));
+    EXPECT_TRUE(ammo->GetComponent<BoxCollider>()->isTrigger);
+    Ref<GameObject> grenades = GameObject::Find("GrenadePickup1");
+    ASSERT_TRUE(grenades);
+    EXPECT_TRUE(grenades->GetComponent<grenadepickup>());
+    Ref<GameObject> weapon = GameObject::Find("WeaponPickup2");
+    ASSERT_TRUE(weapon);
+    EXPECT_EQ(weapon->GetComponent<TriggerWeapon>()->weaponNumber, 7);
+    EXPECT_FALSE(GameObject::Find("WeaponPickup3") || GameObject::Find("AmmoPickup3"));
+    EXPECT_TRUE(Log::Contains("Pickup 3 has the unknown kind 'medkit'"));
 }
 
 }  // namespace
