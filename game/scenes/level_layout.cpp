@@ -23,6 +23,11 @@ LayoutPose ReadPose(const json& j) {
     return {ReadVector(j.at("position")), j.value("yaw", 0.0f)};
 }
 
+LayoutPickup ReadPickup(const json& j) {
+    return {j.at("kind").get<std::string>(), ReadVector(j.at("position")),
+            j.value("weaponNumber", 0), j.value("ammo", 0)};
+}
+
 }  // namespace
 
 std::filesystem::path AssetDirectory() {
@@ -52,6 +57,8 @@ std::optional<LevelLayout> LoadLevelLayout(const std::filesystem::path& file) {
             layout.waypoints.push_back(ReadVector(w));
         for (const auto& w : j.value("wanderers", json::array()))
             layout.wanderers.push_back({w.at("kind").get<std::string>(), ReadPose(w)});
+        for (const auto& p : j.value("pickups", json::array()))
+            layout.pickups.push_back(ReadPickup(p));
         return layout;
     } catch (const std::exception& e) {
         engine::Log::Error("Level layout " + file.string() + " is damaged: " + e.what());

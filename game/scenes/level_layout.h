@@ -24,6 +24,13 @@ struct LayoutPose {
 struct LayoutPlacement {
     std::string kind;
     LayoutPose pose;
+// Something the player picks up by walking into it: "ammo" (`ammo` rounds for slot
+// `weaponNumber`), "grenade", or "weapon" (slot `weaponNumber` becomes owned).
+struct LayoutPickup {
+    std::string kind;
+    engine::Vector3 position;
+    int weaponNumber = 0;
+    int ammo = 0;
 };
 
 struct LevelLayout {
@@ -34,6 +41,7 @@ struct LevelLayout {
     std::vector<std::vector<LayoutPose>> spawnPoints;  // one list per level
     std::vector<engine::Vector3> waypoints;
     std::vector<LayoutPlacement> wanderers;
+    std::vector<LayoutPickup> pickups;
 };
 
 // The folder holding the game's assets: $SCRAPLINE_ASSET_DIR, else the source tree's assets/.

@@ -29,6 +29,7 @@
 #include "game/player/player_controller.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/enemy_templates.h"
+#include "game/scenes/level_pickups.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
@@ -157,7 +158,7 @@ void BindRewardToScreen(Screen& screen) {
 }
 
 GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
-    auto& player = e.CreateGameObject("Player");
+    auto& player = e.CreateGameObject("playerController");
     player.SetTag("Player");
     auto& controller = player.AddComponent<CharacterController>();
     controller.height = 2;
@@ -235,6 +236,7 @@ void BuildProvingGround(Engine& e) {
 
     LevelScreens screens = BuildScreens(e);
     GameObject& player = BuildPlayer(e, screens.hud);
+    PlacePickups(e, layout->pickups);
 
     auto& masterObject = e.CreateGameObject("GameMaster");
     auto& master = masterObject.AddComponent<GameMaster>();
