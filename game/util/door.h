@@ -22,7 +22,7 @@ class door1 : public engine::Behaviour {
     std::shared_ptr<const engine::AudioClip> moveSound;
     std::shared_ptr<const engine::AudioClip> actionsound;
     bool canOpen = true;
-    float speed = 2.0f;          // units per second
+    float speed = 2.0f;            // units per second
     engine::Vector3 moveposition;  // open offset, in the door part's local space
 
     void Start() override;

@@ -35,7 +35,8 @@ void FPScount::Update() {
 void FrameRateCount::Update() {
     float delta = Time::deltaTime();
     if (delta <= 0) return;  // paused: keep the last figure
-    smoothedDelta_ = smoothedDelta_ <= 0 ? delta : smoothedDelta_ + (delta - smoothedDelta_) * kSmoothing;
+    smoothedDelta_ =
+        smoothedDelta_ <= 0 ? delta : smoothedDelta_ + (delta - smoothedDelta_) * kSmoothing;
     if (_text) _text->text = engine::FormatFloat(1.0f / smoothedDelta_);
 }
 

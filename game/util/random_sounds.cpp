@@ -13,10 +13,10 @@ void PlayNoRepeatRandomSound(engine::AudioSource& source, ClipList& clips) {
         return;
     }
     // Slot 0 holds the clip played last; a list of one has nothing else to pick.
-    std::size_t pick = clips.size() > 1
-                           ? static_cast<std::size_t>(
-                                 engine::Random::Range(1, static_cast<int>(clips.size())))
-                           : 0;
+    std::size_t pick =
+        clips.size() > 1
+            ? static_cast<std::size_t>(engine::Random::Range(1, static_cast<int>(clips.size())))
+            : 0;
     source.SetClip(clips.at(pick));
     source.pitch = 0.9f + engine::Random::value() * 0.1f;
     source.Play();

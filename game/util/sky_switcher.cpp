@@ -81,7 +81,8 @@ void Gui::ApplySky() {
     const auto& sky = mats.at(currentSky);
     for (const auto& model : models) {
         if (!model) continue;
-        if (auto renderer = model->GetComponent<engine::MeshRenderer>()) renderer->SetSharedMaterial(sky);
+        if (auto renderer = model->GetComponent<engine::MeshRenderer>())
+            renderer->SetSharedMaterial(sky);
     }
 }
 
