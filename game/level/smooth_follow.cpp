@@ -16,7 +16,8 @@ void SmoothFollow::LateUpdate() {
     const float currentHeight =
         Mathf::Lerp(transform().position().y, wantedHeight, heightDamping * Time::deltaTime());
 
-    Vector3 place = target->position() - (Quaternion::Euler(0, yaw, 0) * Vector3::forward()) * distance;
+    Vector3 place =
+        target->position() - (Quaternion::Euler(0, yaw, 0) * Vector3::forward()) * distance;
     place.y = currentHeight;
     transform().SetPosition(place);
     transform().LookAt(target->position());

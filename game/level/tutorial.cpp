@@ -37,13 +37,20 @@ void TutorialScript::Update() {
 
 Ref<GameObject> TutorialScript::PointerOfStep(int step) const {
     switch (step) {
-        case 0: return aimPointer;
-        case 1: return joystickPointer;
-        case 2: return zoomPointer;
-        case 3: return firePointerRight;
-        case 4: return switchWeaponPointer;
-        case 5: return joystickPointer;
-        default: return {};
+        case 0:
+            return aimPointer;
+        case 1:
+            return joystickPointer;
+        case 2:
+            return zoomPointer;
+        case 3:
+            return firePointerRight;
+        case 4:
+            return switchWeaponPointer;
+        case 5:
+            return joystickPointer;
+        default:
+            return {};
     }
 }
 
@@ -61,15 +68,20 @@ void TutorialScript::HideAllPointers() {
 
 bool TutorialProgress::StepDone(int step) {
     switch (step) {
-        case 0: return Input::GetButtonDown("Aim");
+        case 0:
+            return Input::GetButtonDown("Aim");
         case 1:
         case 5:
             return std::fabs(Input::GetAxis("Horizontal")) > kMoveThreshold ||
                    std::fabs(Input::GetAxis("Vertical")) > kMoveThreshold;
-        case 2: return Input::GetButtonDown("Fire2");
-        case 3: return Input::GetButtonDown("Fire1");
-        case 4: return Input::GetButtonDown("CycleWeapons");
-        default: return false;
+        case 2:
+            return Input::GetButtonDown("Fire2");
+        case 3:
+            return Input::GetButtonDown("Fire1");
+        case 4:
+            return Input::GetButtonDown("CycleWeapons");
+        default:
+            return false;
     }
 }
 

@@ -1,7 +1,10 @@
 #include "game/scenes/build_list.h"
 
 #include "engine/core/engine.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/proving_ground.h"
+#include "game/scenes/story_scene.h"
+#include "game/scenes/test_scenes.h"
 
 namespace game {
 namespace {
@@ -15,6 +18,7 @@ class PlaceholderScene : public engine::Behaviour {
 void BuildPlaceholder(engine::Engine& e) {
     auto& root = e.CreateGameObject("Placeholder");
     root.AddComponent<PlaceholderScene>();
+    AddMetricsManager(e);
 }
 
 }  // namespace
@@ -26,6 +30,9 @@ void RegisterScenes(engine::SceneManager& scenes) {
     for (int environment = 2; environment <= 4; ++environment) {
         scenes.AddScene("ProvingGround" + std::to_string(environment), BuildProvingGround);
     }
+    scenes.AddScene(kStorySceneName, BuildStoryScene);
+    scenes.AddScene(kCorridorsSceneName, BuildCorridors);
+    scenes.AddScene(kSkySphereSceneName, BuildSkySphere);
 }
 
 }  // namespace game

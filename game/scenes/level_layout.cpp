@@ -23,6 +23,16 @@ LayoutPose ReadPose(const json& j) {
     return {ReadVector(j.at("position")), j.value("yaw", 0.0f)};
 }
 
+void ReadProps(const json& j, LevelLayout& layout) {
+    for (const auto& p : j.value("lamps", json::array())) layout.lamps.push_back(ReadVector(p));
+    for (const auto& d : j.value("doors", json::array()))
+        layout.doors.push_back({ReadBox(d.at("panel")), ReadVector(d.at("openOffset"))});
+    for (const auto& c : j.value("crates", json::array())) layout.crates.push_back(ReadPose(c));
+    for (const auto& t : j.value("taskPoints", json::array()))
+        layout.taskPoints.push_back(ReadBox(t));
+    for (const auto& v : j.value("vehicles", json::array())) layout.vehicles.push_back(ReadPose(v));
+}
+
 }  // namespace
 
 std::filesystem::path AssetDirectory() {
@@ -50,6 +60,7 @@ std::optional<LevelLayout> LoadLevelLayout(const std::filesystem::path& file) {
         }
         for (const auto& w : j.value("waypoints", json::array()))
             layout.waypoints.push_back(ReadVector(w));
+        ReadProps(j, layout);
         return layout;
     } catch (const std::exception& e) {
         engine::Log::Error("Level layout " + file.string() + " is damaged: " + e.what());

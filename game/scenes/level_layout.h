@@ -20,6 +20,12 @@ struct LayoutPose {
     float yaw = 0;
 };
 
+// A sliding door: the closed panel and how far it slides open (in the panel's own axes).
+struct LayoutDoor {
+    LayoutBox panel;
+    engine::Vector3 openOffset;
+};
+
 struct LevelLayout {
     std::string name;
     LayoutBox floor;
@@ -27,6 +33,13 @@ struct LevelLayout {
     std::vector<LayoutPose> startMarkers;              // one per level
     std::vector<std::vector<LayoutPose>> spawnPoints;  // one list per level
     std::vector<engine::Vector3> waypoints;
+    // Props, all optional: flickering lamps, sliding doors, loose crates that knock when hit,
+    // and the story pieces (task trigger volumes, vehicles in the order the story names them).
+    std::vector<engine::Vector3> lamps;
+    std::vector<LayoutDoor> doors;
+    std::vector<LayoutPose> crates;
+    std::vector<LayoutBox> taskPoints;
+    std::vector<LayoutPose> vehicles;
 };
 
 // The folder holding the game's assets: $SCRAPLINE_ASSET_DIR, else the source tree's assets/.

@@ -33,6 +33,7 @@
 #include "game/player/look_sensitivity.h"
 #include "game/player/player_controller.h"
 #include "game/progress/data_centre.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
@@ -279,6 +280,8 @@ LevelScreens BuildScreens(Engine& e) {
     BuildButton(e, failedPanel, "MoreButton", "More Games", {0.5f, 0.5f}, {0, -200},
                 [failedRef] { failedRef->More(); });
 
+    AddTutorialPointers(e, hudPanel);
+
     hud.LevelComplete = complete;
     hud.LevelFailed = failed;
     hud.LegalMenus = {pauseRef, completeRef, failedRef};
@@ -299,6 +302,8 @@ void BindRewardToScreen(Screen& screen) {
         if (ref && ref->gameObject().activeInHierarchy()) ref->onRewardedVideoCompleted();
     });
 }
+
+}  // namespace
 
 GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
     auto& player = e.CreateGameObject("Player");
@@ -338,8 +343,6 @@ GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
     BuildPlayerRig(e, player, camera, hud);
     return player;
 }
-
-}  // namespace
 
 Prefab TargetDummyPrefab() {
     return Prefab("TargetDummy", [](Engine& e) -> GameObject& {
@@ -382,6 +385,9 @@ void BuildProvingGround(Engine& e) {
     auto& sun = e.CreateGameObject("Sun");
     sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
     sun.AddComponent<Light>().type = LightType::Directional;
+
+    AddMapProps(e, *layout);
+    AddBackgroundMusic(e);
 
     LevelScreens screens = BuildScreens(e);
     GameObject& player = BuildPlayer(e, screens.hud);

@@ -1,6 +1,7 @@
 #include "game/util/light_flicker.h"
 
 #include "engine/render/light.h"
+#include "game/util/cosmetic_random.h"
 
 namespace game {
 
@@ -10,7 +11,7 @@ constexpr float kNoiseRows = 6.0f;
 
 void Lightflicker::Start() {
     // The float range includes its upper end; fold it back so the offset stays below 6.
-    randomintensity = engine::Random::Range(0.0f, kNoiseRows);
+    randomintensity = CosmeticRandom().Range(0.0f, kNoiseRows);
     if (randomintensity >= kNoiseRows) randomintensity = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collision.h"
+#include "game/util/cosmetic_random.h"
 
 namespace game {
 
@@ -15,10 +16,10 @@ void PlayNoRepeatRandomSound(engine::AudioSource& source, ClipList& clips) {
     // Slot 0 holds the clip played last; a list of one has nothing else to pick.
     std::size_t pick =
         clips.size() > 1
-            ? static_cast<std::size_t>(engine::Random::Range(1, static_cast<int>(clips.size())))
+            ? static_cast<std::size_t>(CosmeticRandom().Range(1, static_cast<int>(clips.size())))
             : 0;
     source.SetClip(clips.at(pick));
-    source.pitch = 0.9f + engine::Random::value() * 0.1f;
+    source.pitch = 0.9f + CosmeticRandom().value() * 0.1f;
     source.Play();
     std::swap(clips.at(0), clips.at(pick));
 }

@@ -50,8 +50,8 @@ class TutorialTest : public testing_support::EngineTest {
         return shown;
     }
 
-    static inline const std::array<std::string, 7> kNames = {"Aim", "Zoom", "FireLeft", "FireRight",
-                                                             "Switch", "Joystick", "Jump"};
+    static inline const std::array<std::string, 7> kNames = {
+        "Aim", "Zoom", "FireLeft", "FireRight", "Switch", "Joystick", "Jump"};
     std::array<GameObject*, 7> pointers{};
     TutorialScript* tutorial = nullptr;
 };

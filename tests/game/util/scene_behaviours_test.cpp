@@ -246,7 +246,8 @@ TEST_F(SceneBehavioursTest, CanvasesUseTheCameraOnlyInSceneFive) {
 TEST_F(SceneBehavioursTest, MenuSoldierLoopsItsPoseAndUndoesAPause) {
     auto& soldier = Make("MenuSoldier");
     auto& animation = soldier.AddComponent<engine::Animation>();
-    animation.AddClip(std::make_shared<engine::AnimationClip>(game::SoldierMainMenu::kIdleClip, 1.0f));
+    animation.AddClip(
+        std::make_shared<engine::AnimationClip>(game::SoldierMainMenu::kIdleClip, 1.0f));
     animation.playAutomatically = false;
     soldier.AddComponent<game::SoldierMainMenu>().anim = animation;
     StepFrames(1);
