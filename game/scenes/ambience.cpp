@@ -54,8 +54,8 @@ const Vector3 kSoldierPlace(2.2f, 0, 6);
 const Vector3 kSoldierCameraPlace(0, 1.4f, 0);
 
 std::shared_ptr<const AnimationClip> SoldierIdleClip() {
-    auto clip = std::make_shared<AnimationClip>(SoldierMainMenu::kIdleClip, kIdleLength,
-                                                WrapMode::Once);
+    auto clip =
+        std::make_shared<AnimationClip>(SoldierMainMenu::kIdleClip, kIdleLength, WrapMode::Once);
     // The detonator arm rises a little and the chest breathes; the clip is restarted by the
     // soldier whenever it ends.
     clip->AddRotationKey("Arm", 0, Quaternion::Euler(-70, 0, 0));
@@ -124,12 +124,12 @@ void AddDoor(Engine& e, int index, const LayoutDoor& data) {
     const Color frameColor(0.3f, 0.3f, 0.32f);
     for (float side : {-1.0f, 1.0f}) {
         auto& post = AddPiece(e, PrimitiveType::Cube, name + (side < 0 ? "PostLeft" : "PostRight"),
-                           frame.transform(), {side * (size.x + kDoorPostWidth) / 2, 0, 0},
-                           {kDoorPostWidth, size.y, size.z * 1.5f}, frameColor);
+                              frame.transform(), {side * (size.x + kDoorPostWidth) / 2, 0, 0},
+                              {kDoorPostWidth, size.y, size.z * 1.5f}, frameColor);
         post.AddComponent<BoxCollider>();
     }
     auto& panel = AddPiece(e, PrimitiveType::Cube, name + "Panel", frame.transform(), {}, size,
-                        Color(0.55f, 0.4f, 0.25f));
+                           Color(0.55f, 0.4f, 0.25f));
     panel.AddComponent<BoxCollider>();
     auto& click = PositionalSource(panel);
 
@@ -218,17 +218,18 @@ GameObject& AddMenuSoldier(Engine& e) {
     soldier.transform().SetLocalPosition(kSoldierPlace);
     soldier.transform().SetLocalRotation(Quaternion::Euler(0, 200, 0));  // facing the camera
     const Color uniform(0.25f, 0.3f, 0.2f), skin(0.85f, 0.68f, 0.55f), dark(0.1f, 0.1f, 0.1f);
-    AddPiece(e, PrimitiveType::Capsule, "Legs", soldier.transform(), {0, 0.5f, 0}, {0.45f, 0.5f, 0.3f},
-          uniform);
+    AddPiece(e, PrimitiveType::Capsule, "Legs", soldier.transform(), {0, 0.5f, 0},
+             {0.45f, 0.5f, 0.3f}, uniform);
     AddPiece(e, PrimitiveType::Cube, "Torso", soldier.transform(), {0, 1.25f, 0},
-                        {0.55f, 0.6f, 0.3f}, uniform);
-    AddPiece(e, PrimitiveType::Sphere, "Head", soldier.transform(), {0, 1.85f, 0}, {0.3f, 0.33f, 0.3f}, skin);
+             {0.55f, 0.6f, 0.3f}, uniform);
+    AddPiece(e, PrimitiveType::Sphere, "Head", soldier.transform(), {0, 1.85f, 0},
+             {0.3f, 0.33f, 0.3f}, skin);
     auto& arm = e.CreateGameObject("Arm", &soldier.transform());
     arm.transform().SetLocalPosition({0.35f, 1.45f, 0});
     AddPiece(e, PrimitiveType::Cube, "Sleeve", arm.transform(), {0, 0, 0.3f}, {0.15f, 0.15f, 0.6f},
-          uniform);
+             uniform);
     auto& detonator = AddPiece(e, PrimitiveType::Cube, "Detonator", arm.transform(), {0, 0, 0.65f},
-                            {0.12f, 0.2f, 0.08f}, dark);
+                               {0.12f, 0.2f, 0.08f}, dark);
 
     auto& animation = soldier.AddComponent<Animation>();
     animation.playAutomatically = false;
@@ -263,11 +264,10 @@ GameObject& AddAdTestPanel(Engine& e, GameObject& canvas) {
     auto& panel = e.CreateGameObject("AdTestPanel", &canvas.transform());
     panel.AddComponent<RectTransform>().Anchor({1, 0.5f}, {-110, 0}, {200, 300});
     Ref<Testing> testing(panel.AddComponent<Testing>());
-    const std::pair<const char*, void (Testing::*)()> buttons[] = {
-        {"ShowAd1", &Testing::ShowAd1},
-        {"ShowAd2", &Testing::ShowAd2},
-        {"ShowAd3", &Testing::ShowAd3},
-        {"ShowAd4", &Testing::ShowAd4}};
+    const std::pair<const char*, void (Testing::*)()> buttons[] = {{"ShowAd1", &Testing::ShowAd1},
+                                                                   {"ShowAd2", &Testing::ShowAd2},
+                                                                   {"ShowAd3", &Testing::ShowAd3},
+                                                                   {"ShowAd4", &Testing::ShowAd4}};
     float y = 105;
     for (const auto& button : buttons) {
         auto call = button.second;
@@ -323,7 +323,8 @@ void OpenStoryLevel() {
 }
 
 Button& AddStoryButton(Engine& e, GameObject& parent, Vector2 anchor, Vector2 position) {
-    return BuildButton(e, parent, "StoryButton", "Story", anchor, position, [] { OpenStoryLevel(); });
+    return BuildButton(e, parent, "StoryButton", "Story", anchor, position,
+                       [] { OpenStoryLevel(); });
 }
 
 }  // namespace game

@@ -135,8 +135,8 @@ void BuildStoryScene(Engine& e) {
     auto& taskHud = BuildPanel(e, canvas, "TaskHUD");
     BuildText(e, taskHud, "TaskText", "Drive the jeep to the green marker", {0.5f, 1}, {0, -60},
               {900, 60}, 36);
-    BuildText(e, taskHud, "TaskHint", "W A S D or the left stick", {0.5f, 1}, {0, -110},
-              {700, 40}, 24);
+    BuildText(e, taskHud, "TaskHint", "W A S D or the left stick", {0.5f, 1}, {0, -110}, {700, 40},
+              24);
     taskHud.SetActive(false);
     auto& done = BuildPanel(e, canvas, "StoryComplete", Color(0.02f, 0.1f, 0.05f, 0.85f));
     BuildText(e, done, "StoryCompleteTitle", "Story Complete", {0.5f, 0.5f}, {0, 120}, {700, 90},

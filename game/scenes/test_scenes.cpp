@@ -45,12 +45,13 @@ std::vector<std::shared_ptr<Material>> SkyMaterials() {
         {"Overcast", Color(0.6f, 0.62f, 0.65f)},   {"Night", Color(0.05f, 0.07f, 0.18f)},
         {"Dawn", Color(0.9f, 0.7f, 0.75f)},        {"Storm", Color(0.25f, 0.28f, 0.3f)}};
     std::vector<std::shared_ptr<Material>> materials;
-    for (const auto& sky : skies) materials.push_back(std::make_shared<Material>(sky.first, sky.second));
+    for (const auto& sky : skies)
+        materials.push_back(std::make_shared<Material>(sky.first, sky.second));
     return materials;
 }
 
 constexpr float kSkyRadius = 80;
-constexpr float kGlobeDistance = 4;  // the preview globe in front of the camera
+constexpr float kGlobeDistance = 4;   // the preview globe in front of the camera
 constexpr float kCameraTurn = 0.05f;  // degrees per frame of the slow pan
 
 }  // namespace
@@ -101,7 +102,8 @@ void BuildSkySphere(Engine& e) {
     auto& globe = AddPiece(e, PrimitiveType::Sphere, "SkyGlobe", cameraObject.transform(),
                            {0, 0, kGlobeDistance}, Vector3::one(), Color::white());
     for (GameObject* model : {&sky, &globe}) {
-        if (auto renderer = model->GetComponent<MeshRenderer>()) renderer->SetSharedMaterial(materials.at(0));
+        if (auto renderer = model->GetComponent<MeshRenderer>())
+            renderer->SetSharedMaterial(materials.at(0));
     }
     auto& canvas = BuildCanvas(e, "TestCanvas");
     AddTestOverlay(e, canvas);

@@ -7,7 +7,8 @@ void VehicleDrive::Update() {
     const float steer = engine::Input::GetAxis("Horizontal");
     const float dt = engine::Time::deltaTime();
     transform().Rotate(engine::Vector3(0, steer * turnSpeed * throttle * dt, 0));
-    transform().SetPosition(transform().position() + transform().forward() * (throttle * speed * dt));
+    transform().SetPosition(transform().position() +
+                            transform().forward() * (throttle * speed * dt));
 }
 
 }  // namespace game

@@ -8,8 +8,8 @@ namespace game {
 
 class VehicleDrive : public engine::Behaviour {
   public:
-    float speed = 8;        // metres per second at full throttle
-    float turnSpeed = 70;   // degrees per second at full lock and full throttle
+    float speed = 8;       // metres per second at full throttle
+    float turnSpeed = 70;  // degrees per second at full lock and full throttle
 
     void Update() override;
 };
