@@ -308,6 +308,15 @@ GameObject& AddTutorialPointers(Engine& e, GameObject& hud) {
     return root;
 }
 
+void AddLayoutGeometry(Engine& e, const LevelLayout& layout, const std::string& floorName,
+                       Color floorColor, const std::string& wallPrefix, Color wallColor) {
+    BuildStaticBox(e, floorName, layout.floor, floorColor);
+    int index = 0;
+    for (const LayoutBox& wall : layout.walls) {
+        BuildStaticBox(e, wallPrefix + std::to_string(index++), wall, wallColor);
+    }
+}
+
 void AddMapProps(Engine& e, const LevelLayout& layout) {
     int index = 0;
     for (const Vector3& lamp : layout.lamps) AddLamp(e, index++, lamp);

@@ -41,6 +41,11 @@ engine::GameObject& AddAdTestPanel(engine::Engine& e, engine::GameObject& canvas
 // The tutorial pointers over a HUD panel, shown step by step until the tutorial is watched.
 engine::GameObject& AddTutorialPointers(engine::Engine& e, engine::GameObject& hud);
 
+// The layout's floor and walls as static boxes ("<prefix>0", "<prefix>1", ...).
+void AddLayoutGeometry(engine::Engine& e, const LevelLayout& layout, const std::string& floorName,
+                       engine::Color floorColor, const std::string& wallPrefix,
+                       engine::Color wallColor);
+
 // The props a layout lists: lamps, doors and crates.
 void AddMapProps(engine::Engine& e, const LevelLayout& layout);
 

@@ -113,11 +113,8 @@ void BuildStoryScene(Engine& e) {
         return;
     }
 
-    BuildStaticBox(e, "Ground", layout->floor, Color(0.42f, 0.38f, 0.3f));
-    int wallIndex = 0;
-    for (const LayoutBox& wall : layout->walls) {
-        BuildStaticBox(e, "Fence" + std::to_string(wallIndex++), wall, Color(0.45f, 0.35f, 0.25f));
-    }
+    AddLayoutGeometry(e, *layout, "Ground", Color(0.42f, 0.38f, 0.3f), "Fence",
+                      Color(0.45f, 0.35f, 0.25f));
     auto& sun = e.CreateGameObject("Sun");
     sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
     sun.AddComponent<Light>().type = LightType::Directional;

@@ -61,11 +61,8 @@ void BuildCorridors(Engine& e) {
     DataCentre::Load();
     auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "corridors.json");
     if (!layout) return;
-    BuildStaticBox(e, "Floor", layout->floor, Color(0.3f, 0.3f, 0.32f));
-    int wallIndex = 0;
-    for (const LayoutBox& wall : layout->walls) {
-        BuildStaticBox(e, "Wall" + std::to_string(wallIndex++), wall, Color(0.55f, 0.55f, 0.5f));
-    }
+    AddLayoutGeometry(e, *layout, "Floor", Color(0.3f, 0.3f, 0.32f), "Wall",
+                      Color(0.55f, 0.55f, 0.5f));
     AddMapProps(e, *layout);
     AddBackgroundMusic(e);
 

@@ -10,26 +10,21 @@ void AnimationsController::OnEnable() {
     _animator = GetComponent<engine::Animator>();
 }
 
-void AnimationsController::ResetTriggerList() {
+bool AnimationsController::ResetTriggerList() {
+    if (!_animator) {
+        engine::Log::Error("AnimationsController on " + name() + ": no Animator on the object");
+        return false;
+    }
     for (const std::string& trigger : TriggerList) _animator->ResetTrigger(trigger);
+    return true;
 }
 
 void AnimationsController::PlayAnimation(const std::string& Trigger) {
-    if (!_animator) {
-        engine::Log::Error("AnimationsController on " + name() + ": no Animator on the object");
-        return;
-    }
-    ResetTriggerList();
-    _animator->SetTrigger(Trigger);
+    if (ResetTriggerList()) _animator->SetTrigger(Trigger);
 }
 
 void AnimationsController::ResetAnimationTrigger(const std::string& Trigger) {
-    if (!_animator) {
-        engine::Log::Error("AnimationsController on " + name() + ": no Animator on the object");
-        return;
-    }
-    ResetTriggerList();
-    _animator->ResetTrigger(Trigger);
+    if (ResetTriggerList()) _animator->ResetTrigger(Trigger);
 }
 
 void AnimationPlayer::OnTriggerEnter(engine::Collider& other) {

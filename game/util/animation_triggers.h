@@ -26,7 +26,8 @@ class AnimationsController : public engine::Behaviour {
     void ResetAnimationTrigger(const std::string& Trigger);
 
   private:
-    void ResetTriggerList();
+    // False (and logged) when the object has no animator.
+    bool ResetTriggerList();
     engine::Ref<engine::Animator> _animator;
 };
 

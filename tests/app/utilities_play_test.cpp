@@ -4,9 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "support/engine_fixture.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -14,22 +11,10 @@ namespace {
 using ::testing::HasSubstr;
 using testing_support::ProgramOutcome;
 using testing_support::ReadWholeFile;
-using testing_support::RunScrapline;
 
 class UtilitiesPlayTest : public ::testing::Test {
   protected:
-    ProgramOutcome Run(std::vector<std::string> args) {
-        args.insert(args.end(), {"--data-dir", data().string()});
-        return RunScrapline(std::move(args), dir_.path());
-    }
-    std::string Script(const std::string& text) {
-        auto path = dir_.path() / "script.txt";
-        std::ofstream(path) << text;
-        return path.string();
-    }
-    std::filesystem::path data() const { return dir_.path() / "data"; }
-
-    testing_support::TempDir dir_;
+    testing_support::ProgramSandbox sandbox;
 };
 
 // Each control in the order the pointers show them: aim, move, scope, fire, switch, move.
@@ -50,8 +35,8 @@ expect-no-log "[error]"
 )";
 
 TEST_F(UtilitiesPlayTest, AFirstStartPlaysTheTutorialStepsInOrderAndStoresItAsWatched) {
-    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script",
-                              Script(kTutorialScript)});
+    ProgramOutcome run = sandbox.Run({"--headless", "--scene", "ProvingGround", "--dump",
+                                      "--script", sandbox.Script(kTutorialScript)});
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     std::size_t at = 0;
     for (int step = 0; step <= 5; ++step) {
@@ -59,18 +44,19 @@ TEST_F(UtilitiesPlayTest, AFirstStartPlaysTheTutorialStepsInOrderAndStoresItAsWa
         ASSERT_NE(at, std::string::npos) << "step " << step << "\n" << run.out;
     }
     EXPECT_THAT(run.out, HasSubstr("AimPointer (inactive)"));  // hidden once watched
-    EXPECT_THAT(Run({"progress", "show"}).out, HasSubstr("isTutorialWatched = True\n"));
+    EXPECT_THAT(sandbox.Run({"progress", "show"}).out, HasSubstr("isTutorialWatched = True\n"));
 
     // The next start shows no pointer and advances nothing.
-    ProgramOutcome again = Run({"--headless", "--scene", "ProvingGround", "--script",
-                                Script("wait-log currrrrrrrrrrrrr0\ntap Aim\nwait 0.2\n"
-                                       "expect-no-log \"Tutorial step\"\n")});
+    ProgramOutcome again =
+        sandbox.Run({"--headless", "--scene", "ProvingGround", "--script",
+                     sandbox.Script("wait-log currrrrrrrrrrrrr0\ntap Aim\nwait 0.2\n"
+                                    "expect-no-log \"Tutorial step\"\n")});
     EXPECT_EQ(again.code, 0) << again.out;
 }
 
 TEST_F(UtilitiesPlayTest, DrivingTheJeepToTheTaskPointCompletesTheStory) {
-    ProgramOutcome run =
-        Run({"--headless", "--scene", "StoryScene", "--dump", "--script", Script(R"(wait 3 frames
+    ProgramOutcome run = sandbox.Run({"--headless", "--scene", "StoryScene", "--dump", "--script",
+                                      sandbox.Script(R"(wait 3 frames
 axis Vertical 1 5
 wait-log "Story complete" 3
 expect-no-log "[error]"
@@ -79,22 +65,23 @@ expect-no-log "[warning]"
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_THAT(run.out, HasSubstr("TaskHUD (inactive)"));
     EXPECT_THAT(run.out, HasSubstr("StoryCompleteTitle: \"Story Complete\""));
-    EXPECT_THAT(Run({"progress", "show"}).out, HasSubstr("CutSceneShown = True\n"));
+    EXPECT_THAT(sandbox.Run({"progress", "show"}).out, HasSubstr("CutSceneShown = True\n"));
 }
 
 TEST_F(UtilitiesPlayTest, TheFirstSceneWritesTheAnalyticsStartUpEvent) {
-    ProgramOutcome run = Run({"--headless", "--seconds", "0.5"});
+    ProgramOutcome run = sandbox.Run({"--headless", "--seconds", "0.5"});
     EXPECT_EQ(run.code, 0) << run.err;
-    std::string events = ReadWholeFile(data() / "analytics.jsonl");
+    std::string events = ReadWholeFile(sandbox.data() / "analytics.jsonl");
     EXPECT_THAT(events, HasSubstr("\"event_id\":\"GameStart\""));
     EXPECT_THAT(events, HasSubstr("\"value\":24.0"));
 }
 
 TEST_F(UtilitiesPlayTest, TheTestScenesComeUpCleanAndQuitOnTheQuitButton) {
     for (const char* scene : {"corridors", "SkySphere"}) {
-        ProgramOutcome run = Run({"--headless", "--scene", scene, "--seconds", "5", "--script",
-                                  Script("wait 1\nexpect-no-log \"[error]\"\n"
-                                         "expect-no-log \"[warning]\"\ntap Quit\nwait 1\n")});
+        ProgramOutcome run =
+            sandbox.Run({"--headless", "--scene", scene, "--seconds", "5", "--script",
+                         sandbox.Script("wait 1\nexpect-no-log \"[error]\"\n"
+                                        "expect-no-log \"[warning]\"\ntap Quit\nwait 1\n")});
         EXPECT_EQ(run.code, 0) << scene << "\n" << run.out;
         EXPECT_THAT(run.out, HasSubstr("frames: 6")) << scene;  // quit long before 5 s
     }
