@@ -69,6 +69,7 @@ std::shared_ptr<const AnimationClip> SoldierIdleClip() {
 
 // ---- tutorial pointers ----
 
+// Where each pointer sits: its corner at `position` from the anchor corner of the HUD.
 struct PointerPlace {
     const char* name;
     const char* label;
@@ -282,13 +283,13 @@ GameObject& AddTutorialPointers(Engine& e, GameObject& hud) {
     auto& root = BuildPanel(e, hud, "TutorialHUD");
     root.AddComponent<TutorialHUDScript>();
     const PointerPlace places[] = {
-        {"AimPointer", "Aim: right mouse button", {1, 0}, {-230, 220}},
-        {"ZoomPointer", "Scope: Shift or stick press", {1, 0}, {-230, 290}},
-        {"FirePointerLeft", "Fire", {0, 0}, {230, 220}},
-        {"FirePointerRight", "Fire: left mouse button", {1, 0}, {-230, 150}},
-        {"SwitchWeaponPointer", "Switch weapon: Q or E", {1, 0}, {-230, 360}},
-        {"JoystickPointer", "Move: W A S D or left stick", {0, 0}, {230, 150}},
-        {"JumpPointer", "Jump: Space", {1, 0}, {-230, 430}},
+        {"AimPointer", "Aim: right mouse button", {1, 0}, {-20, 210}},
+        {"ZoomPointer", "Scope: Shift or stick press", {1, 0}, {-20, 270}},
+        {"FirePointerLeft", "Fire", {0, 0}, {20, 210}},
+        {"FirePointerRight", "Fire: left mouse button", {1, 0}, {-20, 150}},
+        {"SwitchWeaponPointer", "Switch weapon: Q or E", {1, 0}, {-20, 330}},
+        {"JoystickPointer", "Move: W A S D or left stick", {0, 0}, {20, 150}},
+        {"JumpPointer", "Jump: Space", {1, 0}, {-20, 390}},
     };
     std::vector<Ref<GameObject>> pointers;
     for (const PointerPlace& place : places) pointers.emplace_back(Pointer(e, root, place));

@@ -391,6 +391,7 @@ void BuildProvingGround(Engine& e) {
 
     LevelScreens screens = BuildScreens(e);
     GameObject& player = BuildPlayer(e, screens.hud);
+    FollowSoundSetting(player);
 
     auto& masterObject = e.CreateGameObject("GameMaster");
     auto& master = masterObject.AddComponent<GameMaster>();

@@ -130,9 +130,9 @@ void BuildStoryScene(Engine& e) {
 
     auto& canvas = BuildCanvas(e, "StoryCanvas");
     auto& taskHud = BuildPanel(e, canvas, "TaskHUD");
-    BuildText(e, taskHud, "TaskText", "Drive the jeep to the green marker", {0.5f, 1}, {0, -60},
+    BuildText(e, taskHud, "TaskText", "Drive the jeep to the green marker", {0.5f, 1}, {0, -140},
               {900, 60}, 36);
-    BuildText(e, taskHud, "TaskHint", "W A S D or the left stick", {0.5f, 1}, {0, -110}, {700, 40},
+    BuildText(e, taskHud, "TaskHint", "W A S D or the left stick", {0.5f, 1}, {0, -190}, {700, 40},
               24);
     taskHud.SetActive(false);
     auto& done = BuildPanel(e, canvas, "StoryComplete", Color(0.02f, 0.1f, 0.05f, 0.85f));
@@ -175,6 +175,11 @@ void BuildStoryScene(Engine& e) {
              Color(0.6f, 0.6f, 0.58f))
         .AddComponent<BoxCollider>();
     auto& task2 = BuildTaskPoint(e, "TaskPoint2", layout->taskPoints.at(1), story2.transform());
+    // Its own hint, shown with the story's root.
+    auto& hint = BuildCanvas(e, "TruckTaskCanvas");
+    hint.transform().SetParent(&story2.transform(), false);
+    BuildText(e, hint, "TruckTaskText", "Drive the trailer truck to the green marker", {0.5f, 1},
+              {0, -140}, {1000, 60}, 36);
     auto& second = story2.AddComponent<Level2Story>();
     second.Jeep = stowedJeep;
     second.TraillerTruck = truck;
