@@ -30,6 +30,7 @@
 #include "game/progress/data_centre.h"
 #include "game/scenes/enemy_templates.h"
 #include "game/scenes/level_pickups.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
@@ -136,6 +137,8 @@ LevelScreens BuildScreens(Engine& e) {
     BuildButton(e, failedPanel, "MoreButton", "More Games", {0.5f, 0.5f}, {0, -200},
                 [failedRef] { failedRef->More(); });
 
+    AddTutorialPointers(e, hudPanel);
+
     hud.LevelComplete = complete;
     hud.LevelFailed = failed;
     hud.LegalMenus = {pauseRef, completeRef, failedRef};
@@ -156,6 +159,8 @@ void BindRewardToScreen(Screen& screen) {
         if (ref && ref->gameObject().activeInHierarchy()) ref->onRewardedVideoCompleted();
     });
 }
+
+}  // namespace
 
 GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
     auto& player = e.CreateGameObject("playerController");
@@ -196,6 +201,8 @@ GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
     return player;
 }
 
+namespace {
+
 // Wanderers stand in the level from the start; they do not count towards the robot quota.
 void PlaceWanderers(const std::vector<LayoutPlacement>& wanderers) {
     const Prefab creepers = CreeperPrefab();
@@ -234,9 +241,13 @@ void BuildProvingGround(Engine& e) {
     sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
     sun.AddComponent<Light>().type = LightType::Directional;
 
+    AddMapProps(e, *layout);
+    AddBackgroundMusic(e);
+
     LevelScreens screens = BuildScreens(e);
     GameObject& player = BuildPlayer(e, screens.hud);
     PlacePickups(e, layout->pickups);
+    FollowSoundSetting(player);
 
     auto& masterObject = e.CreateGameObject("GameMaster");
     auto& master = masterObject.AddComponent<GameMaster>();
