@@ -12,6 +12,7 @@
 #include "app/desktop/desktop_input.h"
 #include "app/desktop/house_ads.h"
 #include "app/desktop/openal_audio.h"
+#include "app/desktop/pointer_capture.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/screenshot.h"
 #include "app/headless_runner.h"
@@ -171,6 +172,8 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
 
     engine->scenes().LoadNow(sceneIndex);
     BackgroundWatch background;
+    PointerCaptureFacts capture;
+    bool focusLostOnce = false;
     bool relativeMouse = false;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -186,6 +189,17 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
                     input.SetWindowSize(e.window.data1, e.window.data2);
                 }
                 if (background.Handle(e.window)) input.ReleaseAll();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    capture.windowFocused = false;
+                    focusLostOnce = true;
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    capture.windowFocused = true;
+                    capture.waitingForClick = focusLostOnce;
+                }
+            } else if (e.type == SDL_MOUSEBUTTONDOWN && capture.waitingForClick) {
+                // The click that brings the pointer back into play does not fire.
+                capture.waitingForClick = false;
+                if (!ShouldCapturePointer(capture)) input.HandleEvent(e);
             } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
                 if (background.Enter()) input.ReleaseAll();
             } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 &&
@@ -197,6 +211,16 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         }
         if (!running) break;
 
+        capture.overlayOpen = overlay.fullScreenShowing();
+        ReadGameFacts(*engine, capture);
+        const bool captured = ShouldCapturePointer(capture);
+        if (captured != input.pointerCaptured()) {
+            input.SetPointerCaptured(captured);
+            engine::Log::Info(captured ? "Pointer captured for play" : "Pointer released");
+        }
+        const bool menus = InMenus(capture);
+        ui.navigation().enabled = menus;
+        input.gamepad().menus = menus;
         const bool look = input.looking();
         input.keyboardMouse().lookEnabled = look;
         if (look != relativeMouse) {

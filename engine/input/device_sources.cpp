@@ -140,6 +140,14 @@ GamepadBindings GamepadBindings::Defaults() {
     b.triggers = {{"Fire1", GamepadAxis::RightTrigger, 0.5f},
                   {"Aim", GamepadAxis::LeftTrigger, 0.5f}};
     b.keys = {{KeyCode::Escape, GamepadButton::Start}, {KeyCode::Escape, GamepadButton::Back}};
+    b.menuKeys = {
+        {KeyCode::UpArrow, GamepadButton::DPadUp},
+        {KeyCode::DownArrow, GamepadButton::DPadDown},
+        {KeyCode::LeftArrow, GamepadButton::DPadLeft},
+        {KeyCode::RightArrow, GamepadButton::DPadRight},
+        {KeyCode::Return, GamepadButton::South},
+        {KeyCode::Escape, GamepadButton::East},
+    };
     return b;
 }
 
@@ -181,6 +189,14 @@ Vector2 GamepadSource::Stick(GamepadAxis x, GamepadAxis y) const {
     return v * (stretched / m);
 }
 
+bool GamepadSource::TakenByMenus(GamepadButton pad) const {
+    if (!menus) return false;
+    for (const auto& k : bindings.menuKeys) {
+        if (k.pad == pad) return true;
+    }
+    return false;
+}
+
 void GamepadSource::Feed(InputFrame& frame) {
     bool pressed[kButtons];
     for (int i = 0; i < kButtons; ++i) {
@@ -199,20 +215,31 @@ void GamepadSource::Feed(InputFrame& frame) {
     }
     for (const auto& b : bindings.buttons) {
         int i = static_cast<int>(b.pad);
-        if (i >= 0 && i < kButtons && pressed[i]) frame.HoldButton(b.button);
+        if (i >= 0 && i < kButtons && pressed[i] && !TakenByMenus(b.pad))
+            frame.HoldButton(b.button);
     }
     for (const auto& t : bindings.triggers) {
         int i = static_cast<int>(t.axis);
         if (i >= 0 && i < kAxes && axes_[i] >= t.threshold) frame.HoldButton(t.button);
     }
-    for (const auto& k : bindings.keys) {
-        int i = static_cast<int>(k.pad);
-        int key = static_cast<int>(k.key);
-        if (i >= 0 && i < kButtons && pressed[i] && key > 0 &&
-            key < static_cast<int>(KeyCode::Count)) {
-            frame.keys[key] = true;
+    auto pressKeys = [&](const std::vector<GamepadKeyBinding>& keys) {
+        for (const auto& k : keys) {
+            int i = static_cast<int>(k.pad);
+            int key = static_cast<int>(k.key);
+            if (i >= 0 && i < kButtons && pressed[i] && key > 0 &&
+                key < static_cast<int>(KeyCode::Count)) {
+                frame.keys[key] = true;
+            }
         }
-    }
+    };
+    pressKeys(bindings.keys);
+    if (!menus) return;
+    pressKeys(bindings.menuKeys);
+    const float t = bindings.menuStickThreshold;
+    if (move.x <= -t) frame.keys[static_cast<int>(KeyCode::LeftArrow)] = true;
+    if (move.x >= t) frame.keys[static_cast<int>(KeyCode::RightArrow)] = true;
+    if (move.y >= t) frame.keys[static_cast<int>(KeyCode::UpArrow)] = true;
+    if (move.y <= -t) frame.keys[static_cast<int>(KeyCode::DownArrow)] = true;
 }
 
 }  // namespace engine
