@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/desktop/desktop_settings.h"
 #include "app/desktop/house_ads.h"
 #include "engine/core/engine.h"
 #include "engine/services/service_hub.h"
@@ -60,16 +61,7 @@ KeyCode KeyFromScancode(SDL_Scancode s) {
 }
 
 engine::KeyboardMouseBindings DesktopKeyBindings() {
-    engine::KeyboardMouseBindings b = engine::KeyboardMouseBindings::Defaults();
-    // Q and E step the weapon axis back and forth; Tab is the plain "next" button.
-    b.axes.push_back({"CycleWeapons", KeyCode::Q, KeyCode::E});
-    b.keys = {
-        {"Fire2", KeyCode::LeftShift}, {"Jump", KeyCode::Space},       {"Crouch", KeyCode::C},
-        {"Reload", KeyCode::R},        {"ThrowGrenade", KeyCode::G},   {"Melee", KeyCode::V},
-        {"Action", KeyCode::F},        {"CycleWeapons", KeyCode::Tab}, {"Quit", KeyCode::F10},
-    };
-    b.mouseButtons = {{"Fire1", 0}, {"Aim", 1}};
-    return b;
+    return DesktopSettings{}.KeyBindings();
 }
 
 namespace {

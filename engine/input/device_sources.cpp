@@ -111,8 +111,9 @@ void KeyboardMouseSource::Feed(InputFrame& frame) {
     if (lookEnabled && (motion_.x != 0 || motion_.y != 0)) {
         const InputSystem& settings = engine_.input();
         float k = mouseLookScale * settings.lookSensitivity / FrameSeconds(engine_);
-        frame.SetAxis(bindings.lookX, motion_.x * k);
-        frame.SetAxis(bindings.lookY, motion_.y * k * (settings.invertY ? -1.0f : 1.0f));
+        frame.SetAxis(bindings.lookX, motion_.x * k * settings.lookSensitivityX);
+        frame.SetAxis(bindings.lookY, motion_.y * k * settings.lookSensitivityY *
+                                          (settings.invertY ? -1.0f : 1.0f));
     }
     motion_ = {};
     if (wheel_ != 0) frame.SetAxis(bindings.wheelAxis, wheel_);
@@ -210,8 +211,9 @@ void GamepadSource::Feed(InputFrame& frame) {
     if (look.x != 0 || look.y != 0) {
         const InputSystem& settings = engine_.input();
         float k = bindings.lookRate * settings.lookSensitivity;
-        frame.SetAxis(bindings.lookX, look.x * k);
-        frame.SetAxis(bindings.lookY, look.y * k * (settings.invertY ? -1.0f : 1.0f));
+        frame.SetAxis(bindings.lookX, look.x * k * settings.lookSensitivityX);
+        frame.SetAxis(bindings.lookY,
+                      look.y * k * settings.lookSensitivityY * (settings.invertY ? -1.0f : 1.0f));
     }
     for (const auto& b : bindings.buttons) {
         int i = static_cast<int>(b.pad);

@@ -53,8 +53,7 @@ void VisitSelectables(Transform& node, Fn& fn) {
     if (!go.activeInHierarchy()) return;
     if (Canvas* canvas = Canvas::On(go); canvas != nullptr && !canvas->enabled()) return;
     for (const auto& c : go.components()) {
-        if (auto* s = dynamic_cast<Selectable*>(c.get()); s != nullptr && s->IsActive())
-            fn(*s);
+        if (auto* s = dynamic_cast<Selectable*>(c.get()); s != nullptr && s->IsActive()) fn(*s);
     }
     for (Transform* child : node.children()) VisitSelectables(*child, fn);
 }
@@ -95,14 +94,12 @@ void SelectionNavigator::Collect() {
             continue;
         auto visit = [&](Selectable& s) {
             if (!s.IsInteractable()) return;
-            const Vector2 centre =
-                RectTransform::FrameOf(s.transform()).CanvasRect().center();
+            const Vector2 centre = RectTransform::FrameOf(s.transform()).CanvasRect().center();
             // Reachable: what a press at its centre lands on belongs to it.
             Ref<Graphic> hit = ui_.Raycast(centre);
-            GameObject* owner = hit ? ui_events::GetEventHandler<IPointerDownHandler>(
-                                          &hit->gameObject())
-                                          .get()
-                                    : nullptr;
+            GameObject* owner =
+                hit ? ui_events::GetEventHandler<IPointerDownHandler>(&hit->gameObject()).get()
+                    : nullptr;
             if (owner != &s.gameObject()) return;
             candidates_.push_back({&s, centre, canvas->sortingOrder});
             top = candidates_.size() == 1 ? canvas->sortingOrder

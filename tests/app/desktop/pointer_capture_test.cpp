@@ -28,15 +28,40 @@ TEST(PointerCaptureTest, CapturedOnlyWhilePlayingInAFocusedWindow) {
     } cases[] = {
         {"playing", playing, true, false},
         {"a menu scene", PointerCaptureFacts{}, false, true},
-        {"pause or result screen up", [&] { auto f = playing; f.menuScreenUp = true; return f; }(),
+        {"pause or result screen up",
+         [&] {
+             auto f = playing;
+             f.menuScreenUp = true;
+             return f;
+         }(),
          false, true},
-        {"focus lost", [&] { auto f = playing; f.windowFocused = false; return f; }(), false,
-         false},
-        {"focus back, no click yet", [&] { auto f = playing; f.waitingForClick = true; return f; }(),
+        {"focus lost",
+         [&] {
+             auto f = playing;
+             f.windowFocused = false;
+             return f;
+         }(),
          false, false},
-        {"settings or a full-screen ad", [&] { auto f = playing; f.overlayOpen = true; return f; }(),
+        {"focus back, no click yet",
+         [&] {
+             auto f = playing;
+             f.waitingForClick = true;
+             return f;
+         }(),
+         false, false},
+        {"settings or a full-screen ad",
+         [&] {
+             auto f = playing;
+             f.overlayOpen = true;
+             return f;
+         }(),
          false, true},
-        {"the game asks for the lock", [] { PointerCaptureFacts f; f.lockRequested = true; return f; }(),
+        {"the game asks for the lock",
+         [] {
+             PointerCaptureFacts f;
+             f.lockRequested = true;
+             return f;
+         }(),
          true, false},
     };
     for (const Case& c : cases) {

@@ -155,10 +155,10 @@ TEST_F(NavigationTest, ArrowsAlongASelectedSliderChangeItsValueAndAcrossItMove) 
     Slider& slider = track.AddComponent<Slider>();
     slider.SetValueWithoutNotify(0.5f);
     StepFrames(1);
-    Press(KeyCode::DownArrow);                // R0C0
-    Press(KeyCode::RightArrow);               // R0C1
-    Press(KeyCode::DownArrow);                // R1C1
-    Press(KeyCode::DownArrow);                // the slider below
+    Press(KeyCode::DownArrow);   // R0C0
+    Press(KeyCode::RightArrow);  // R0C1
+    Press(KeyCode::DownArrow);   // R1C1
+    Press(KeyCode::DownArrow);   // the slider below
     ASSERT_EQ(Selected(), "Volume");
     Press(KeyCode::RightArrow);
     EXPECT_FLOAT_EQ(slider.value(), 0.6f);
