@@ -12,7 +12,9 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/enemies/damage_receivers.h"
+#include "game/enemies/wandering_enemies.h"
 #include "game/level/hud_menu_controller.h"
+#include "game/player/weapon_inventory.h"
 #include "game/scenes/player_rig.h"
 
 namespace app {
@@ -30,27 +32,45 @@ constexpr float kYawDegreesPerUnit = 43.2f;
 constexpr float kPitchDegreesPerUnit = 75.0f;
 // The view turns slower while walking than while aiming.
 constexpr float kWalkTurnShare = 0.5f;
+// Turns smaller than this in a frame say too little about the look's sensitivity to learn from.
+constexpr float kLearnTurnDegrees = 0.2f;
+constexpr float kLearnShare = 0.5f;  // how much of a new reading of the sensitivity is taken
+constexpr float kGainFloor = 0.05f;  // readings outside these shares of the nominal are noise
+constexpr float kGainCeiling = 5.0f;
+
+// The view counts as zoomed once its field of view is this far below the widest one seen.
+constexpr float kZoomedFovDrop = 3;
+constexpr double kAimToggleInterval = 1.0;  // between presses of "Aim", for the view to follow
+constexpr int kIneffectiveAimPresses = 2;   // presses that change nothing: this gun does not zoom
+constexpr double kZoomRestSeconds = 10;     // before trying again
+constexpr double kUnzoomAfter = 1.5;        // seconds without a target before zooming out
 
 // The same layers the player's shots see.
 constexpr int kSightMask = engine::kDefaultRaycastLayers & ~(1 << game::kLayerPlayer);
 // Triggers on the way are looked through, up to this many.
 constexpr int kTriggersSeenThrough = 4;
 
-constexpr float kCornerReached = 0.6f;     // metres from a path corner that count as there
-constexpr double kReplanSeconds = 0.75;    // paths are planned again this often
-constexpr double kMinReplanSeconds = 0.25; // but not more often, even without a path
-constexpr float kGoalMoveReplan = 1.0f;    // or when the goal has moved this far
-constexpr float kWanderNear = 6;           // wandering goals lie this far off ...
-constexpr float kWanderFar = 14;           // ... up to this far
-constexpr float kWanderSnap = 4;           // and this close to the mesh
-constexpr double kWanderGiveUp = 10;       // a goal not reached by then is given up
+constexpr float kCornerReached = 0.6f;      // metres from a path corner that count as there
+constexpr double kReplanSeconds = 0.75;     // paths are planned again this often
+constexpr double kMinReplanSeconds = 0.25;  // but not more often, even without a path
+constexpr float kGoalMoveReplan = 1.0f;     // or when the goal has moved this far
+constexpr float kWanderNear = 6;            // wandering goals lie this far off ...
+constexpr float kWanderFar = 14;            // ... up to this far
+constexpr float kWanderSnap = 4;            // and this close to the mesh
+constexpr double kWanderGiveUp = 10;        // a goal not reached by then is given up
 
-constexpr double kStuckWindow = 1.0;   // seconds over which progress is measured
-constexpr float kStuckDistance = 0.4f; // walking less than this in the window is being stuck
+constexpr double kStuckWindow = 1.0;    // seconds over which progress is measured
+constexpr float kStuckDistance = 0.4f;  // walking less than this in the window is being stuck
 constexpr double kUnstickSeconds = 0.6;
 
 constexpr float kTargetStickiness = 0.7f;  // the current target counts as this much nearer
-constexpr double kScreenSettle = 1.0;      // a screen is up this long before it is clicked
+// A creeper counts for no quota, but one this close is running at the player to strike.
+constexpr float kCreeperThreatDistance = 10;
+// Pickups (ammunition, grenades, guns) this close are fetched while no enemy is in sight.
+constexpr float kPickupReach = 20;
+// Seconds without an enemy in sight after which the clip is topped up.
+constexpr double kQuietBeforeReload = 1.0;
+constexpr double kScreenSettle = 1.0;  // a screen is up this long before it is clicked
 constexpr double kClickRetry = 2.0;
 constexpr double kCycleInterval = 1.5;
 
@@ -82,26 +102,27 @@ bool FirstSolidHit(Vector3 origin, Vector3 direction, float maxDistance, engine:
     return false;
 }
 
-// The first solid, enabled collider of the object or its active descendants: the body a player
-// would aim at.
-const engine::Collider* BodyOf(const GameObject& object) {
+// Where a player aims: the centre of the enemy's solid collider nearest chest height (the
+// torso of a soldier, the body of a dummy, the turret of a robot), or the chest itself.
+constexpr float kChestHeight = 1.2f;
+
+void NearestToChest(const GameObject& object, float chestY, std::optional<Vector3>& best) {
     for (const auto& component : object.components()) {
         const auto* collider = dynamic_cast<const engine::Collider*>(component.get());
-        if (collider != nullptr && collider->enabled() && !collider->isTrigger) return collider;
+        if (collider == nullptr || !collider->enabled() || collider->isTrigger) continue;
+        const Vector3 centre = collider->transform().TransformPoint(collider->center);
+        if (!best || std::fabs(centre.y - chestY) < std::fabs(best->y - chestY)) best = centre;
     }
     for (const engine::Transform* child : object.transform().children()) {
-        if (!child->gameObject().activeSelf()) continue;
-        if (const engine::Collider* body = BodyOf(child->gameObject())) return body;
+        if (child->gameObject().activeSelf()) NearestToChest(child->gameObject(), chestY, best);
     }
-    return nullptr;
 }
 
 Vector3 AimPointOf(const GameObject& enemy) {
-    if (const engine::Collider* body = BodyOf(enemy)) {
-        return body->transform().TransformPoint(body->center);
-    }
-    constexpr float kChestHeight = 1.0f;
-    return enemy.transform().position() + Vector3::up() * kChestHeight;
+    const Vector3 chest = enemy.transform().position() + Vector3::up() * kChestHeight;
+    std::optional<Vector3> best;
+    NearestToChest(enemy, chest.y, best);
+    return best.value_or(chest);
 }
 
 bool InSight(Vector3 eye, Vector3 point, const GameObject& enemy) {
@@ -126,7 +147,7 @@ std::optional<AmmoReading> ParseAmmoText(const std::string& text) {
 }
 
 Autoplay::Autoplay(engine::Engine& engine, AutoplaySettings settings)
-    : engine_(engine), settings_(settings), random_(settings.seed) {
+    : engine_(engine), settings_(settings), random_(settings.seed), yawGain_(kYawDegreesPerUnit) {
     constexpr std::size_t kTypicalEnemies = 64;
     enemies_.reserve(kTypicalEnemies);
     engine_.input().AddSource(this);
@@ -161,9 +182,18 @@ void Autoplay::Step(float frameSeconds) {
     const Vector3 forward = camera->transform().forward();
     const Vector3 feet = eye - Vector3::up() * kEyeHeight;
     const float viewYaw = YawOf(forward);
+    if (camera.get() != camera_.get()) {  // a new level: its view starts unzoomed
+        camera_ = camera;
+        normalFov_ = camera->fieldOfView;
+        yawGain_ = kYawDegreesPerUnit;
+        lastYaw_.reset();
+    }
+    LearnLookGain(viewYaw);
 
     SeeEnemies(eye);
     const Enemy* target = ChooseTarget();
+    if (target != nullptr) lastTargetTime_ = clock_;
+    Zoom(camera->fieldOfView, clock_ - lastTargetTime_ < kUnzoomAfter);
     bool walking = false;
     if (target != nullptr) {
         AimAt(forward, target->aimPoint - eye);
@@ -174,13 +204,15 @@ void Autoplay::Step(float frameSeconds) {
     } else {
         const Enemy* nearest = nullptr;
         for (const Enemy& e : enemies_) {
-            if (nearest == nullptr || e.distance < nearest->distance) nearest = &e;
+            if (e.counts && (nearest == nullptr || e.distance < nearest->distance)) nearest = &e;
         }
         if (nearest == nullptr && (!wanderGoal_ || clock_ - wanderSince_ > kWanderGiveUp)) {
             PickWanderGoal(feet);
         }
         std::optional<float> moveYaw;
-        if (nearest != nullptr) {
+        if (std::optional<Vector3> pickup = NearestPickup(feet)) {
+            moveYaw = WalkTowards(feet, *pickup, viewYaw);
+        } else if (nearest != nullptr) {
             moveYaw = WalkTowards(feet, nearest->root->transform().position(), viewYaw);
         } else if (wanderGoal_) {
             moveYaw = WalkTowards(feet, *wanderGoal_, viewYaw);
@@ -208,6 +240,8 @@ void Autoplay::Feed(engine::InputFrame& frame) {
     button("Reload", next_.reload);
     button("CycleWeapons", next_.cycleWeapons);
     button("Jump", next_.jump);
+    button("Aim", next_.aim);
+    fedLookX_ = next_.lookX;
     next_ = {};  // one decision is one frame's input
 }
 
@@ -253,14 +287,32 @@ void Autoplay::SeeEnemies(Vector3 eye) {
     enemies_.clear();
     for (GameObject* object : engine_.allObjects()) {
         if (object == nullptr || !object->activeInHierarchy()) continue;
-        if (!object->GetComponent<game::DamageManager>()) continue;
         Enemy enemy;
         enemy.root = object;
+        enemy.counts = static_cast<bool>(object->GetComponent<game::DamageManager>());
+        if (!enemy.counts && !object->GetComponent<game::creeper>()) continue;
         enemy.aimPoint = AimPointOf(*object);
         enemy.distance = Vector3::Distance(eye, enemy.aimPoint);
+        if (!enemy.counts && enemy.distance > kCreeperThreatDistance) continue;
         enemy.visible = InSight(eye, enemy.aimPoint, *object);
         enemies_.push_back(enemy);
     }
+}
+
+std::optional<Vector3> Autoplay::NearestPickup(Vector3 feet) const {
+    std::optional<Vector3> best;
+    float bestDistance = kPickupReach;
+    for (GameObject* object : engine_.allObjects()) {
+        if (object == nullptr || !object->activeInHierarchy()) continue;
+        if (!object->GetComponent<game::InventoryPickup>()) continue;
+        const Vector3 at = object->transform().position();
+        const float distance = FlatDistance(at, feet);
+        if (distance < bestDistance) {
+            best = at;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 const Autoplay::Enemy* Autoplay::ChooseTarget() {
@@ -280,21 +332,62 @@ const Autoplay::Enemy* Autoplay::ChooseTarget() {
 
 bool Autoplay::CrosshairOnEnemy(Vector3 eye, Vector3 forward) const {
     engine::RaycastHit hit;
-    if (!FirstSolidHit(eye, forward, settings_.shotRange, hit) || !hit.gameObject) return false;
-    return static_cast<bool>(hit.gameObject->GetComponentInParent<game::DamageManager>());
+    if (!FirstSolidHit(eye, forward, settings_.fireDistance, hit) || !hit.gameObject) return false;
+    for (const Enemy& e : enemies_) {
+        if (hit.transform && hit.transform->IsChildOf(e.root->transform())) return true;
+    }
+    return false;
+}
+
+void Autoplay::LearnLookGain(float viewYaw) {
+    const float frame = engine_.time().deltaTime;  // the frame that applied the last look
+    if (lastYaw_ && fedLookX_ != 0 && frame > 0 &&
+        std::fabs(fedLookX_ * yawGain_ * frame) >= kLearnTurnDegrees) {
+        const float observed = Mathf::DeltaAngle(*lastYaw_, viewYaw) / (fedLookX_ * frame);
+        if (observed > kYawDegreesPerUnit * kGainFloor &&
+            observed < kYawDegreesPerUnit * kGainCeiling) {
+            yawGain_ += (observed - yawGain_) * kLearnShare;
+        }
+    }
+    lastYaw_ = viewYaw;
+    fedLookX_ = 0;
+}
+
+float Autoplay::pitchGain() const {
+    // Recoil and hurt kicks move the pitch too, so it follows what the yaw has shown.
+    return kPitchDegreesPerUnit * yawGain_ / kYawDegreesPerUnit;
+}
+
+void Autoplay::Zoom(float fieldOfView, bool wanted) {
+    normalFov_ = std::max(normalFov_, fieldOfView);
+    const bool zoomed = fieldOfView < normalFov_ - kZoomedFovDrop;
+    if (zoomed == wanted || clock_ < nextAimPress_) return;
+    if (aimPressed_) {
+        // The last press changed nothing a player could see (or was refused, mid-reload).
+        ineffectiveAimPresses_ = zoomed == zoomedAtPress_ ? ineffectiveAimPresses_ + 1 : 0;
+        aimPressed_ = false;
+    }
+    if (ineffectiveAimPresses_ >= kIneffectiveAimPresses) {
+        ineffectiveAimPresses_ = 0;
+        nextAimPress_ = clock_ + kZoomRestSeconds;
+        return;
+    }
+    next_.aim = true;
+    aimPressed_ = true;
+    zoomedAtPress_ = zoomed;
+    nextAimPress_ = clock_ + kAimToggleInterval;
 }
 
 void Autoplay::AimAt(Vector3 forward, Vector3 toPoint) {
-    next_.lookX = LookAxis(Mathf::DeltaAngle(YawOf(forward), YawOf(toPoint)), kYawDegreesPerUnit,
+    next_.lookX = LookAxis(Mathf::DeltaAngle(YawOf(forward), YawOf(toPoint)), yawGain_,
                            settings_.maxTurnRate);
-    next_.lookY = LookAxis(PitchOf(toPoint) - PitchOf(forward), kPitchDegreesPerUnit,
-                           settings_.maxTurnRate);
+    next_.lookY = LookAxis(PitchOf(toPoint) - PitchOf(forward), pitchGain(), settings_.maxTurnRate);
 }
 
 void Autoplay::LookAlong(Vector3 forward, float yaw) {
     const float rate = settings_.maxTurnRate * kWalkTurnShare;
-    next_.lookX = LookAxis(Mathf::DeltaAngle(YawOf(forward), yaw), kYawDegreesPerUnit, rate);
-    next_.lookY = LookAxis(-PitchOf(forward), kPitchDegreesPerUnit, rate);
+    next_.lookX = LookAxis(Mathf::DeltaAngle(YawOf(forward), yaw), yawGain_, rate);
+    next_.lookY = LookAxis(-PitchOf(forward), pitchGain(), rate);
 }
 
 std::optional<float> Autoplay::WalkTowards(Vector3 feet, Vector3 goal, float viewYaw) {
@@ -370,7 +463,12 @@ void Autoplay::UseAmmoText() {
     }
     if (!ammoText_) return;
     const std::optional<AmmoReading> ammo = ParseAmmoText(ammoText_->text);
-    if (!ammo || ammo->clip > 0) return;
+    if (!ammo) return;
+    if (ammo->clip > 0) {
+        // Quiet: top the clip up (a full one ignores the button).
+        next_.reload = ammo->reserve > 0 && clock_ - lastTargetTime_ >= kQuietBeforeReload;
+        return;
+    }
     next_.fire = false;  // an empty clip only clicks
     if (ammo->reserve > 0) {
         next_.reload = true;

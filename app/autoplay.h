@@ -1,7 +1,7 @@
 #pragma once
 // A bot that plays the current level through the player's own inputs: "Horizontal" and
 // "Vertical" to walk, "Mouse X" and "Mouse Y" to look (rates, like a mouse or a stick), and the
-// buttons "Fire1", "Reload", "CycleWeapons" and "Jump". It sees what a player sees: the main
+// buttons "Fire1", "Aim", "Reload", "CycleWeapons" and "Jump". It sees what a player sees: the main
 // camera's position and facing, where the enemies stand (objects with a DamageManager, their
 // transforms and colliders only, never their health), physics rays for line of sight, the HUD's
 // "AmmoText", and which screens are up. It walks the level's navigation mesh, and on the
@@ -24,8 +24,9 @@
 #include "engine/navigation/nav_mesh.h"
 
 namespace engine {
+class Camera;
 class Text;
-}
+}  // namespace engine
 namespace game {
 class HudMenuController;
 }
@@ -33,12 +34,12 @@ class HudMenuController;
 namespace app {
 
 struct AutoplaySettings {
-    int levelsToWin = 1;      // presses Next until this many levels are won
-    std::uint64_t seed = 1;   // wandering and sidestep choices
-    float maxTurnRate = 240;  // degrees per second the view turns at most
-    float aimTime = 0.1f;     // seconds in which an aim error is closed (before the rate cap)
+    int levelsToWin = 1;        // presses Next until this many levels are won
+    std::uint64_t seed = 1;     // wandering and sidestep choices
+    float maxTurnRate = 360;    // degrees per second the view turns at most
+    float aimTime = 0.1f;       // seconds in which an aim error is closed (before the rate cap)
     float engageDistance = 18;  // a visible enemy farther than this is also walked towards
-    float shotRange = 60;       // how far the crosshair test looks
+    float fireDistance = 30;    // the crosshair on an enemy no farther than this fires
 };
 
 // The numbers the bot reads off the HUD's ammunition text ("6/24": clip / reserve).
@@ -80,17 +81,21 @@ class Autoplay : public engine::InputSource {
         bool reload = false;
         bool cycleWeapons = false;
         bool jump = false;
+        bool aim = false;
     };
     struct Enemy {
         engine::GameObject* root = nullptr;  // valid during Step only
         engine::Vector3 aimPoint;
         float distance = 0;
         bool visible = false;
+        bool counts = true;  // a DamageManager: counts for the quota (a close creeper does not)
     };
 
     // True while a result or pause screen is up: those frames are for the screens.
     bool HandleScreens();
     void SeeEnemies(engine::Vector3 eye);
+    // The nearest ammunition box, grenade or gun lying within reach.
+    std::optional<engine::Vector3> NearestPickup(engine::Vector3 feet) const;
     const Enemy* ChooseTarget();
     bool CrosshairOnEnemy(engine::Vector3 eye, engine::Vector3 forward) const;
     void AimAt(engine::Vector3 forward, engine::Vector3 toPoint);
@@ -105,6 +110,12 @@ class Autoplay : public engine::InputSource {
     // Reloads an empty clip, or cycles on from a weapon that is dry.
     void UseAmmoText();
     float Uniform(float low, float high);
+    // Reads the look's sensitivity off how far the last frame's "Mouse X" turned the view.
+    void LearnLookGain(float viewYaw);
+    float pitchGain() const;
+    // Presses "Aim" to zoom in while fighting and out after; a gun whose presses change
+    // nothing on screen is left alone for a while.
+    void Zoom(float fieldOfView, bool wanted);
     // The look axis that turns the view through `errorDegrees`, at most `maxRate` per second.
     float LookAxis(float errorDegrees, float degreesPerUnit, float maxRate) const;
 
@@ -119,6 +130,18 @@ class Autoplay : public engine::InputSource {
     engine::Ref<engine::GameObject> target_;
     engine::Ref<engine::Text> ammoText_;
     engine::Ref<game::HudMenuController> hud_;
+    engine::Ref<engine::Camera> camera_;
+
+    // Degrees a second per unit of "Mouse X", as seen; the look axes are rates.
+    float yawGain_ = 0;
+    std::optional<float> lastYaw_;
+    float fedLookX_ = 0;
+    float normalFov_ = 0;
+    double lastTargetTime_ = -1e9;
+    double nextAimPress_ = 0;
+    bool aimPressed_ = false;
+    bool zoomedAtPress_ = false;
+    int ineffectiveAimPresses_ = 0;
 
     engine::NavMeshPath path_;
     std::size_t corner_ = 0;
@@ -129,7 +152,6 @@ class Autoplay : public engine::InputSource {
 
     engine::Vector3 progressFrom_;
     double progressSince_ = 0;
-    bool movedOnPurpose_ = false;
     double unstickUntil_ = -1;
     float unstickSide_ = 1;
     double nextCycle_ = 0;

@@ -152,10 +152,11 @@ TEST_F(AutoplayYard, TurnsNoFasterThanItsTurnRate) {
     Open({0, 0, 0}, 0);
     Target({0, 0, -10});  // straight behind
     Play(0.25);
-    // 240 degrees a second at most: a quarter second turns 60 degrees, give or take a frame.
+    // At most the turn rate, and the rate itself while far off: a quarter second's worth,
+    // give or take a frame.
+    const float rate = app::AutoplaySettings{}.maxTurnRate;
     const float turned = Vector3::Angle(Vector3::forward(), camera->transform().forward());
-    EXPECT_GT(turned, 40.0f);
-    EXPECT_LT(turned, 66.0f);
+    EXPECT_NEAR(turned, rate * 0.25f, rate * frameTime * 1.5f);
     EXPECT_FALSE(Held("Fire1"));
 }
 
@@ -224,9 +225,9 @@ TEST(AutoplayAmmoText, ReadsClipAndReserveAndNothingElse) {
         const char* text;
         std::optional<std::pair<int, int>> reading;
     } cases[] = {
-        {"6/24", std::pair{6, 24}}, {"0/0", std::pair{0, 0}},  {"12/160", std::pair{12, 160}},
-        {"", std::nullopt},         {"12", std::nullopt},      {"a/b", std::nullopt},
-        {"3/4x", std::nullopt},     {"3/", std::nullopt},      {"/4", std::nullopt},
+        {"6/24", std::pair{6, 24}}, {"0/0", std::pair{0, 0}}, {"12/160", std::pair{12, 160}},
+        {"", std::nullopt},         {"12", std::nullopt},     {"a/b", std::nullopt},
+        {"3/4x", std::nullopt},     {"3/", std::nullopt},     {"/4", std::nullopt},
     };
     for (const Case& c : cases) {
         std::optional<app::AmmoReading> got = app::ParseAmmoText(c.text);
@@ -290,8 +291,8 @@ class AutoplayProgram : public ::testing::Test {
 
 TEST_F(AutoplayProgram, WinsTheFirstLevelFromAFreshRecordAndIsPaid) {
     ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
-    ProgramOutcome run = Run({"--headless", "--autoplay", "--scene", "ProvingGround", "--fps",
-                              "30", "--seconds", "90"});
+    ProgramOutcome run = Run(
+        {"--headless", "--autoplay", "--scene", "ProvingGround", "--fps", "30", "--seconds", "90"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("[info] hellllooooooo\n"));
     EXPECT_THAT(run.out, HasSubstr("[info] autoplay: level won (1 of 1)\n"));
@@ -314,7 +315,7 @@ TEST_F(AutoplayProgram, WinsThreeLevelsInARowThroughTheNextButton) {
         EXPECT_THAT(run.out, HasSubstr(line));
     }
     ProgramOutcome record = Run({"progress", "show"});
-    EXPECT_THAT(record.out, HasSubstr("Coins = 1000\n"));  // 500 + 100 + 150 + 250
+    EXPECT_THAT(record.out, HasSubstr("Coins = 1000\n"));   // 500 + 100 + 150 + 250
     EXPECT_THAT(record.out, HasSubstr("Diamonds = 20\n"));  // 10 + 2 + 3 + 5
     EXPECT_THAT(record.out, HasSubstr("UnlockLevels1[3] = True\n"));
     EXPECT_THAT(record.out, HasSubstr("RateID = 3\n"));
