@@ -220,7 +220,10 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             }
             if (bot) bot->Step(frameTime);
             if (bot && bot->finished()) {
-                if (executor) executor->Finish(context, "the bot is done");
+                if (executor) {
+                    executor->Advance(context);  // the script may wait for what the bot saw
+                    if (!executor->finished()) executor->Finish(context, "the bot is done");
+                }
                 break;
             }
             if (frameLimit && framesRun >= *frameLimit) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 
 #include "app/autoplay.h"
 #include "engine/audio/audio_clip_bank.h"
@@ -319,6 +321,32 @@ TEST_F(AutoplayProgram, WinsThreeLevelsInARowThroughTheNextButton) {
     EXPECT_THAT(record.out, HasSubstr("Diamonds = 20\n"));  // 10 + 2 + 3 + 5
     EXPECT_THAT(record.out, HasSubstr("UnlockLevels1[3] = True\n"));
     EXPECT_THAT(record.out, HasSubstr("RateID = 3\n"));
+}
+
+// The whole way a player goes: splash, main menu, PLAY, the first level, and the bot wins it.
+TEST_F(AutoplayProgram, FromTheSplashThroughTheMenusTheBotWinsTheFirstLevel) {
+    const auto script = dir_.path() / "menus.txt";
+    std::ofstream(script) << R"script(wait-scene MainMenu 10
+click PlayClickAd
+wait-active LevelSelection 5
+wait 0.5
+click LoadLevel0
+wait-scene MyGameScene 5
+wait-log currrrrrrrrrrrrr0 5
+wait-log "autoplay: level won (1 of 1)" 120
+expect-no-log "[error]"
+)script";
+    ProgramOutcome run =
+        Run({"--headless", "--autoplay", "--fps", "30", "--dump", "--script", script.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("== screens\nLevelComplete [LevelCompleteController]\n"));
+    EXPECT_THAT(run.out, HasSubstr("DollarsText: \"Gifted Level's Cash: 100\"\n"));
+
+    ProgramOutcome record = Run({"progress", "show"});
+    EXPECT_THAT(record.out, HasSubstr("Coins = 600\n"));
+    EXPECT_THAT(record.out, HasSubstr("Diamonds = 12\n"));
+    EXPECT_THAT(record.out, HasSubstr("UnlockLevels1[1] = True\n"));
+    EXPECT_THAT(record.out, HasSubstr("RateID = 1\n"));
 }
 
 TEST_F(AutoplayProgram, ARunThatEndsBeforeTheWinFailsAndBadLevelCountsAreRefused) {
