@@ -26,6 +26,7 @@
 #include "game/player/look.h"
 #include "game/player/player_controller.h"
 #include "game/scenes/scene_kit.h"
+#include "level_scripts.h"
 #include "support/engine_fixture.h"
 #include "support/program_runner.h"
 
@@ -284,6 +285,14 @@ TEST_F(AutoplayYard, AFailedScreenEndsThePlayAsLost) {
 
 class AutoplayProgram : public ::testing::Test {
   protected:
+    // The first level's reward on a fresh record, and one more level won for the review count.
+    void ExpectFirstLevelPaid() {
+        ProgramOutcome record = Run({"progress", "show"});
+        EXPECT_THAT(record.out, HasSubstr("Coins = 600\n"));
+        EXPECT_THAT(record.out, HasSubstr("Diamonds = 12\n"));
+        EXPECT_THAT(record.out, HasSubstr("UnlockLevels1[1] = True\n"));
+        EXPECT_THAT(record.out, HasSubstr("RateID = 1\n"));
+    }
     ProgramOutcome Run(std::vector<std::string> args) {
         args.insert(args.end(), {"--data-dir", (dir_.path() / "data").string()});
         return RunScrapline(std::move(args), dir_.path());
@@ -300,11 +309,7 @@ TEST_F(AutoplayProgram, WinsTheFirstLevelFromAFreshRecordAndIsPaid) {
     EXPECT_THAT(run.out, HasSubstr("[info] autoplay: level won (1 of 1)\n"));
     EXPECT_THAT(run.out, ::testing::Not(HasSubstr("[error]")));
 
-    ProgramOutcome record = Run({"progress", "show"});
-    EXPECT_THAT(record.out, HasSubstr("Coins = 600\n"));
-    EXPECT_THAT(record.out, HasSubstr("Diamonds = 12\n"));
-    EXPECT_THAT(record.out, HasSubstr("UnlockLevels1[1] = True\n"));
-    EXPECT_THAT(record.out, HasSubstr("RateID = 1\n"));
+    ExpectFirstLevelPaid();
 }
 
 TEST_F(AutoplayProgram, WinsThreeLevelsInARowThroughTheNextButton) {
@@ -326,13 +331,7 @@ TEST_F(AutoplayProgram, WinsThreeLevelsInARowThroughTheNextButton) {
 // The whole way a player goes: splash, main menu, PLAY, the first level, and the bot wins it.
 TEST_F(AutoplayProgram, FromTheSplashThroughTheMenusTheBotWinsTheFirstLevel) {
     const auto script = dir_.path() / "menus.txt";
-    std::ofstream(script) << R"script(wait-scene MainMenu 10
-click PlayClickAd
-wait-active LevelSelection 5
-wait 0.5
-click LoadLevel0
-wait-scene MyGameScene 5
-wait-log currrrrrrrrrrrrr0 5
+    std::ofstream(script) << std::string(testing_support::kToTheFirstLevel) + R"script(
 wait-log "autoplay: level won (1 of 1)" 120
 expect-no-log "[error]"
 )script";
@@ -342,11 +341,7 @@ expect-no-log "[error]"
     EXPECT_THAT(run.out, HasSubstr("== screens\nLevelComplete [LevelCompleteController]\n"));
     EXPECT_THAT(run.out, HasSubstr("DollarsText: \"Gifted Level's Cash: 100\"\n"));
 
-    ProgramOutcome record = Run({"progress", "show"});
-    EXPECT_THAT(record.out, HasSubstr("Coins = 600\n"));
-    EXPECT_THAT(record.out, HasSubstr("Diamonds = 12\n"));
-    EXPECT_THAT(record.out, HasSubstr("UnlockLevels1[1] = True\n"));
-    EXPECT_THAT(record.out, HasSubstr("RateID = 1\n"));
+    ExpectFirstLevelPaid();
 }
 
 TEST_F(AutoplayProgram, ARunThatEndsBeforeTheWinFailsAndBadLevelCountsAreRefused) {

@@ -7,9 +7,9 @@
 
 #include <fstream>
 
+#include "level_scripts.h"
 #include "support/engine_fixture.h"
 #include "support/program_runner.h"
-#include "level_scripts.h"
 
 namespace {
 
@@ -35,15 +35,7 @@ class FrontEndTest : public ::testing::Test {
     testing_support::TempDir dir_;
 };
 
-// From the main menu to level 1 of the first map; the carousel settles before the click.
-constexpr const char* kToTheFirstLevel = R"(wait-scene MainMenu 10
-click PlayClickAd
-wait-active LevelSelection 5
-wait 0.5
-click LoadLevel0
-wait-scene MyGameScene 5
-wait-log currrrrrrrrrrrrr0 5
-)";
+using testing_support::kToTheFirstLevel;
 
 constexpr const char* kWinTheLevel = testing_support::kKillTheFirstQuota;
 

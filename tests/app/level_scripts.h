@@ -3,6 +3,16 @@
 
 namespace testing_support {
 
+// From the main menu to level 1 of the first map; the carousel settles before the click.
+constexpr const char* kToTheFirstLevel = R"(wait-scene MainMenu 10
+click PlayClickAd
+wait-active LevelSelection 5
+wait 0.5
+click LoadLevel0
+wait-scene MyGameScene 5
+wait-log currrrrrrrrrrrrr0 5
+)";
+
 // The quota of environment 1, level 0 is ten; dummies, robots and soldiers appear at 0 s, 1 s and
 // then every 3 s. The creepers, which count for nothing, are put down first. Ends on the win.
 constexpr const char* kKillTheFirstQuota = R"(damage CreeperBody 1000
