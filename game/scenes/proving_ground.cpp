@@ -29,6 +29,8 @@
 #include "game/player/player_controller.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/enemy_templates.h"
+#include "game/scenes/level_pickups.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
@@ -135,6 +137,8 @@ LevelScreens BuildScreens(Engine& e) {
     BuildButton(e, failedPanel, "MoreButton", "More Games", {0.5f, 0.5f}, {0, -200},
                 [failedRef] { failedRef->More(); });
 
+    AddTutorialPointers(e, hudPanel);
+
     hud.LevelComplete = complete;
     hud.LevelFailed = failed;
     hud.LegalMenus = {pauseRef, completeRef, failedRef};
@@ -156,8 +160,10 @@ void BindRewardToScreen(Screen& screen) {
     });
 }
 
+}  // namespace
+
 GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
-    auto& player = e.CreateGameObject("Player");
+    auto& player = e.CreateGameObject("playerController");
     player.SetTag("Player");
     auto& controller = player.AddComponent<CharacterController>();
     controller.height = 2;
@@ -194,6 +200,8 @@ GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
     BuildPlayerRig(e, player, camera, hud);
     return player;
 }
+
+namespace {
 
 // Wanderers stand in the level from the start; they do not count towards the robot quota.
 void PlaceWanderers(const std::vector<LayoutPlacement>& wanderers) {
@@ -233,8 +241,13 @@ void BuildProvingGround(Engine& e) {
     sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
     sun.AddComponent<Light>().type = LightType::Directional;
 
+    AddMapProps(e, *layout);
+    AddBackgroundMusic(e);
+
     LevelScreens screens = BuildScreens(e);
     GameObject& player = BuildPlayer(e, screens.hud);
+    PlacePickups(e, layout->pickups);
+    FollowSoundSetting(player);
 
     auto& masterObject = e.CreateGameObject("GameMaster");
     auto& master = masterObject.AddComponent<GameMaster>();

@@ -84,7 +84,7 @@ TEST_F(LevelPlayTest, LosingAllHealthEndsOnTheFailedScreenWithTimeStopped) {
     ProgramOutcome run = Run(
         {"--headless", "--scene", "ProvingGround", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
 wait 0.5
-damage Player 1000
+damage playerController 1000
 wait-log playyyyyyyyyyyyyyyyyyyyyyyyy 2
 wait-log Switch 2
 wait 3.5
