@@ -1,12 +1,13 @@
 // The proving ground's enemy data fits the enemies: enough waypoints for the soldier's first
-// draw, and waypoints, spawn points and wanderers clear of the walls, so that no patrol stalls
-// short of a point it can never reach and nothing spawns with no room to turn.
+// draw, and waypoints, spawn points and wanderers clear of the walls and props, so that no patrol
+// stalls short of a point it can never reach and nothing spawns with no room to turn.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/scenes/level_layout.h"
 
@@ -31,11 +32,15 @@ TEST(ProvingGroundLayoutTest, EnemyPointsLieOnTheFloorClearOfEveryWall) {
 
     // Agents keep half a metre from walls; an arrival radius and room to turn come on top.
     constexpr float kRoom = 2.5f;
+    // Props stand on the walkable floor, so agents do not steer round them.
+    std::vector<LayoutBox> obstacles = layout->walls;
+    for (const auto& door : layout->doors) obstacles.push_back(door.panel);
+    for (const auto& crate : layout->crates) obstacles.push_back({crate.position, {1, 1, 1}});
     auto check = [&](Vector3 p, const std::string& what) {
         SCOPED_TRACE(what);
         EXPECT_LT(std::fabs(p.x - layout->floor.center.x), layout->floor.size.x / 2 - kRoom);
         EXPECT_LT(std::fabs(p.z - layout->floor.center.z), layout->floor.size.z / 2 - kRoom);
-        for (const LayoutBox& wall : layout->walls) EXPECT_GT(ClearanceFrom(wall, p), kRoom);
+        for (const LayoutBox& box : obstacles) EXPECT_GT(ClearanceFrom(box, p), kRoom);
     };
     for (std::size_t i = 0; i < layout->waypoints.size(); ++i)
         check(layout->waypoints[i], "waypoint " + std::to_string(i));
