@@ -18,6 +18,7 @@
 #include "app/desktop/renderer.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/session_log.h"
+#include "app/desktop/settings_screen.h"
 #include "app/headless_runner.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
@@ -202,10 +203,6 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
     int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
     SDL_GetWindowSize(window.get(), &windowWidth, &windowHeight);
     input.SetWindowSize(windowWidth, windowHeight);
-    engine->renderHook = [&] {
-        overlay.Update(ads, ui.canvasSize());
-        renderer.Render(*engine, drawableWidth, drawableHeight, overlay);
-    };
 
     // The settings take effect at once, here and whenever the settings screen changes them.
     auto apply = [&] {
@@ -221,6 +218,17 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         Window::SetVerticalSync(settings.verticalSync);
     };
     apply();
+    SettingsScreen settingsScreen(settings, [&] {
+        apply();
+        settings.Save(dataDir);
+    });
+    bool settingsWereOpen = false;
+    float timeScaleBeforeSettings = 1;
+    engine->renderHook = [&] {
+        overlay.Update(ads, ui.canvasSize());
+        settingsScreen.Draw(ui.gui(), ui.screenSize());
+        renderer.Render(*engine, drawableWidth, drawableHeight, overlay);
+    };
 
     engine->scenes().LoadNow(sceneIndex);
     BackgroundWatch background;
@@ -249,6 +257,8 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
                     capture.windowFocused = true;
                     capture.waitingForClick = focusLostOnce;
                 }
+            } else if (settingsScreen.HandleEvent(e, ui.gui())) {
+                continue;
             } else if (e.type == SDL_MOUSEBUTTONDOWN && capture.waitingForClick) {
                 // The click that brings the pointer back into play does not fire.
                 capture.waitingForClick = false;
@@ -268,7 +278,19 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         }
         if (!running) break;
 
-        capture.overlayOpen = overlay.fullScreenShowing();
+        // The game stands still under the settings screen.
+        if (settingsScreen.isOpen() != settingsWereOpen) {
+            settingsWereOpen = settingsScreen.isOpen();
+            engine::TimeState& time = engine->time();
+            if (settingsWereOpen) {
+                input.ReleaseAll();
+                timeScaleBeforeSettings = time.timeScale;
+                time.timeScale = 0;
+            } else if (time.timeScale == 0) {
+                time.timeScale = timeScaleBeforeSettings;
+            }
+        }
+        capture.overlayOpen = overlay.fullScreenShowing() || settingsScreen.isOpen();
         ReadGameFacts(*engine, capture);
         const bool captured = ShouldCapturePointer(capture);
         if (captured != input.pointerCaptured()) {
