@@ -130,8 +130,8 @@ void SettingsScreen::Step(int row, int direction) {
     const Row r = RowAt(row);
     switch (r.kind) {
         case RowKind::Page:
-            page_ = static_cast<Page>((static_cast<int>(page_) + direction + kPageCount) %
-                                      kPageCount);
+            page_ =
+                static_cast<Page>((static_cast<int>(page_) + direction + kPageCount) % kPageCount);
             selected_ = 0;
             waiting_ = false;
             return;
@@ -254,8 +254,8 @@ bool SettingsScreen::HandleEvent(const SDL_Event& e, engine::ImmediateGui& gui) 
     }
     if (!open_) return false;
     // The window's own keys (fullscreen, screenshot) work over the screen too.
-    if (e.type == SDL_KEYDOWN && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
-                                  e.key.keysym.scancode == SDL_SCANCODE_F12))
+    if (e.type == SDL_KEYDOWN &&
+        (e.key.keysym.scancode == SDL_SCANCODE_F11 || e.key.keysym.scancode == SDL_SCANCODE_F12))
         return false;
     switch (e.type) {
         case SDL_KEYDOWN:
@@ -269,10 +269,10 @@ bool SettingsScreen::HandleEvent(const SDL_Event& e, engine::ImmediateGui& gui) 
             if (e.button.button == SDL_BUTTON_LEFT) {
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 if (down) waiting_ = false;  // a click elsewhere gives up the wait
-                gui.QueueEvent({down ? engine::GuiPointerEvent::Type::Down
-                                     : engine::GuiPointerEvent::Type::Up,
-                                -1,
-                                {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}});
+                gui.QueueEvent(
+                    {down ? engine::GuiPointerEvent::Type::Down : engine::GuiPointerEvent::Type::Up,
+                     -1,
+                     {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}});
             }
             return true;
         case SDL_MOUSEMOTION:

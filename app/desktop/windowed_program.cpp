@@ -213,6 +213,7 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         input.keyboardMouse().bindings = settings.KeyBindings();
         input.gamepad().bindings = settings.PadBindings();
         renderer.mainFieldOfView = settings.fieldOfView;
+        renderer.renderScale = settings.renderScale;
         if (sound != nullptr) sound->SetMasterGains(settings.musicVolume, settings.soundVolume);
         window.SetFullscreen(settings.fullscreen);
         Window::SetVerticalSync(settings.verticalSync);

@@ -105,7 +105,8 @@ TEST_F(SettingsScreenTest, AClickOnAButtonChangesItsRow) {
     engine::Rect plus;
     int arrowsSeen = 0;
     for (const auto& cmd : gui().drawCommands()) {
-        if (cmd.kind == engine::GuiDrawCommand::Kind::Button && cmd.text == ">" && ++arrowsSeen == 2)
+        if (cmd.kind == engine::GuiDrawCommand::Kind::Button && cmd.text == ">" &&
+            ++arrowsSeen == 2)
             plus = cmd.rect;
     }
     ASSERT_GE(arrowsSeen, 2);
