@@ -124,4 +124,12 @@ const AtlasGlyph* FontAtlas::Find(char32_t c) const {
     return &ascii_[static_cast<int>('?')];
 }
 
+std::future<LoadedFont> LoadFontInBackground(std::filesystem::path fontFile) {
+    return std::async(std::launch::async, [file = std::move(fontFile)] {
+        LoadedFont font;
+        font.atlas.Load(file, font.error);
+        return font;
+    });
+}
+
 }  // namespace app

@@ -4,6 +4,7 @@
 // solid block, so plain quads and glyphs draw in the same batch.
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,8 @@ struct AtlasGlyph {
     float advance = 0;     // ems
     bool visible = false;  // false for blanks
 };
+
+struct LoadedFont;
 
 class FontAtlas {
   public:
@@ -56,5 +59,13 @@ class FontAtlas {
     engine::Vector2 solidUv_;
     bool loaded_ = false;
 };
+
+// A font baked away from the main thread: baking takes about as long as opening the window, so
+// the two overlap and the first frame comes sooner.
+struct LoadedFont {
+    FontAtlas atlas;
+    std::string error;  // empty when it loaded
+};
+std::future<LoadedFont> LoadFontInBackground(std::filesystem::path fontFile);
 
 }  // namespace app

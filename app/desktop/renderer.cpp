@@ -11,10 +11,15 @@
 namespace app {
 
 bool Renderer::Init(std::string& error) {
-    std::string fontError;
-    if (!font_.Load(kDefaultFontPath, fontError)) {
-        engine::Log::Error("Renderer: " + fontError + "; texts are not drawn");
-    }
+    LoadedFont font;
+    font.atlas.Load(kDefaultFontPath, font.error);
+    return Init(std::move(font), error);
+}
+
+bool Renderer::Init(LoadedFont font, std::string& error) {
+    font_ = std::move(font.atlas);
+    if (!font.error.empty())
+        engine::Log::Error("Renderer: " + font.error + "; texts are not drawn");
     if (!scene_.Init(error)) return false;
     if (!ui_.Init(font_, error)) return false;
     cameras_.reserve(8);

@@ -21,6 +21,8 @@ class Renderer {
   public:
     // Needs a current OpenGL 3.3 context. A missing font is logged and only costs the text.
     bool Init(std::string& error);
+    // The same with a font baked beforehand (see LoadFontInBackground).
+    bool Init(LoadedFont font, std::string& error);
     // Draws one frame into the default framebuffer of that size in pixels.
     void Render(engine::Engine& engine, int drawableWidth, int drawableHeight,
                 const HouseAdOverlay& ads);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,18 @@
 namespace app {
 namespace {
 
+// Close enough to the process's start: static objects are made before main runs.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+bool DisplayNamed() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
+
 // SDL with a window and a current GL context; everything undone in reverse on destruction.
 class Window {
   public:
@@ -44,7 +57,7 @@ class Window {
     bool Open(int width, int height, bool fullscreen, bool verticalSync, std::string& reason) {
         // Without a display SDL would fall back to drawing off screen, which nobody sees; a
         // video driver asked for by name (SDL_VIDEODRIVER=kmsdrm, offscreen) is still tried.
-        if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
+        if (!DisplayNamed()) {
             reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
             return false;
         }
@@ -104,11 +117,6 @@ class Window {
     }
 
   private:
-    static bool Set(const char* variable) {
-        const char* value = std::getenv(variable);
-        return value != nullptr && *value != '\0';
-    }
-
     bool initialized_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -135,6 +143,9 @@ class LogToStream {
 
 WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std::ostream& err) {
     WindowedOutcome outcome;
+    // Without a display nothing opens, and nobody would wait for the font.
+    std::future<LoadedFont> font;
+    if (DisplayNamed()) font = LoadFontInBackground(kDefaultFontPath);
     const std::filesystem::path dataDir =
         engine::Application::ResolveDataDirectory(options.dataDir);
     std::error_code ec;
@@ -182,7 +193,8 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
 
     Renderer renderer;
     std::string problem;
-    if (!renderer.Init(problem)) {
+    const bool started = font.valid() ? renderer.Init(font.get(), problem) : renderer.Init(problem);
+    if (!started) {
         outcome.opened = false;
         outcome.reason = "the renderer could not start: " + problem;
         return outcome;
@@ -236,6 +248,7 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
     PointerCaptureFacts capture;
     bool focusLostOnce = false;
     bool screenshotAsked = false;
+    bool firstFrame = true;
     bool relativeMouse = false;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -337,6 +350,13 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
             }
         }
         SDL_GL_SwapWindow(window.get());
+        if (firstFrame) {
+            firstFrame = false;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - kProgramStart)
+                                .count();
+            engine::Log::Info("First frame shown " + std::to_string(ms) + " ms after start");
+        }
         if (timeUp || engine::Application::QuitRequested()) running = false;
         if (background.minimized()) SDL_Delay(16);  // nothing to show; do not spin
     }
