@@ -143,14 +143,15 @@ class LogToStream {
 
 WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std::ostream& err) {
     WindowedOutcome outcome;
-    // Without a display nothing opens, and nobody would wait for the font.
-    std::future<LoadedFont> font;
-    if (DisplayNamed()) font = LoadFontInBackground(kDefaultFontPath);
     const std::filesystem::path dataDir =
         engine::Application::ResolveDataDirectory(options.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     const bool dataDirReady = std::filesystem::is_directory(dataDir, ec);
+    // Without a display nothing opens, and nobody would wait for the font.
+    std::future<LoadedFont> font;
+    if (DisplayNamed() && dataDirReady)
+        font = LoadFontInBackground(kDefaultFontPath, dataDir / kFontCacheFile);
     DesktopSettings settings = dataDirReady ? DesktopSettings::Load(dataDir) : DesktopSettings{};
     if (options.fullscreen) settings.fullscreen = true;
     if (options.windowed) settings.fullscreen = false;
