@@ -184,17 +184,22 @@ void SettingsScreen::Press(int row) {
     }
 }
 
+namespace {
+// Puts `value` at `at`; the entry that had it takes the one given up, so nothing does two things.
+template <class T, std::size_t N>
+void BindSwapping(std::array<T, N>& table, std::size_t at, T value) {
+    for (auto& other : table) {
+        if (other == value) other = table.at(at);
+    }
+    table.at(at) = value;
+}
+}  // namespace
+
 void SettingsScreen::Bind(KeyCode key) {
     const Row r = RowAt(selected_);
     waiting_ = false;
     if (r.kind != RowKind::Key || key == KeyCode::None) return;
-    auto& keys = settings_.keys;
-    const auto at = static_cast<std::size_t>(r.action);
-    // The action that had this key takes the one given up, so no key does two things.
-    for (auto& other : keys) {
-        if (other == key) other = keys[at];
-    }
-    keys[at] = key;
+    BindSwapping(settings_.keys, static_cast<std::size_t>(r.action), key);
     Changed();
 }
 
@@ -202,12 +207,7 @@ void SettingsScreen::Bind(GamepadButton button) {
     const Row r = RowAt(selected_);
     waiting_ = false;
     if (r.kind != RowKind::Pad) return;
-    auto& pad = settings_.pad;
-    const auto at = static_cast<std::size_t>(r.action);
-    for (auto& other : pad) {
-        if (other == button) other = pad[at];
-    }
-    pad[at] = button;
+    BindSwapping(settings_.pad, static_cast<std::size_t>(r.action), button);
     Changed();
 }
 
