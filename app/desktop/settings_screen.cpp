@@ -80,10 +80,10 @@ SettingsScreen::Row SettingsScreen::RowAt(int index) const {
         };
         switch (i) {
             case 0:
-                number("Mouse sensitivity X", &s.lookSensitivityX, 0.1f, 5, 0.1f);
+                number("Look sensitivity X", &s.lookSensitivityX, 0.1f, 5, 0.1f);
                 break;
             case 1:
-                number("Mouse sensitivity Y", &s.lookSensitivityY, 0.1f, 5, 0.1f);
+                number("Look sensitivity Y", &s.lookSensitivityY, 0.1f, 5, 0.1f);
                 break;
             case 2:
                 flag("Invert Y", &s.invertY);
