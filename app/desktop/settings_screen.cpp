@@ -259,6 +259,8 @@ bool SettingsScreen::HandleEvent(const SDL_Event& e, engine::ImmediateGui& gui) 
         return false;
     switch (e.type) {
         case SDL_KEYDOWN:
+            // A held key repeating must not bind itself to the row it just pressed.
+            if (waiting_ && e.key.repeat != 0) return true;
             return Key(e.key.keysym.scancode);
         case SDL_KEYUP:
         case SDL_TEXTINPUT:

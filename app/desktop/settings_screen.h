@@ -4,7 +4,8 @@
 // display", "Keys" and "Gamepad". Mouse clicks work its buttons; the arrows (or the d-pad) move
 // the selected row and change its value, Enter (A) presses it, Escape (B) or F1 closes it. A
 // binding row waits for the next key or pad button (Escape cancels); a key already in use
-// moves to the action that gave it up. Every change is applied and saved at once.
+// moves to the action that gave it up. Every change is reported at once (the program applies
+// it), and the program saves the settings when the screen closes.
 
 #include <SDL.h>
 
@@ -23,7 +24,7 @@ class SettingsScreen {
   public:
     enum class Page { General, Keys, Gamepad, Count };
 
-    // `changed` runs after every change (apply and save).
+    // `changed` runs after every change.
     SettingsScreen(DesktopSettings& settings, std::function<void()> changed);
 
     bool isOpen() const { return open_; }

@@ -232,10 +232,7 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         Window::SetVerticalSync(settings.verticalSync);
     };
     apply();
-    SettingsScreen settingsScreen(settings, [&] {
-        apply();
-        settings.Save(dataDir);
-    });
+    SettingsScreen settingsScreen(settings, apply);
     bool settingsWereOpen = false;
     float timeScaleBeforeSettings = 1;
     engine->renderHook = [&] {
@@ -301,8 +298,9 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
                 input.ReleaseAll();
                 timeScaleBeforeSettings = time.timeScale;
                 time.timeScale = 0;
-            } else if (time.timeScale == 0) {
-                time.timeScale = timeScaleBeforeSettings;
+            } else {
+                if (time.timeScale == 0) time.timeScale = timeScaleBeforeSettings;
+                settings.Save(dataDir);
             }
         }
         capture.overlayOpen = overlay.fullScreenShowing() || settingsScreen.isOpen();

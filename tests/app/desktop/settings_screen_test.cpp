@@ -61,6 +61,10 @@ TEST_F(SettingsScreenTest, ABindingRowTakesTheNextKeyAndTheActionThatHadItTakesT
     for (int i = 0; i < jumpRow; ++i) Key(SDL_SCANCODE_DOWN);
     Key(SDL_SCANCODE_RETURN);
     ASSERT_TRUE(screen.waitingForBinding());
+    SDL_Event held = KeyDown(SDL_SCANCODE_RETURN);
+    held.key.repeat = 1;
+    screen.HandleEvent(held, gui());
+    EXPECT_TRUE(screen.waitingForBinding()) << "the held Enter does not bind itself";
     Key(SDL_SCANCODE_C);  // the crouch key
     EXPECT_FALSE(screen.waitingForBinding());
     EXPECT_EQ(settings.key(KeyAction::Jump), KeyCode::C);
