@@ -91,6 +91,11 @@ class Window {
             return false;
         }
         SetVerticalSync(verticalSync);
+        // The loading screen's colour at once, rather than whatever the window held, while the
+        // renderer and the first scene get ready.
+        glClearColor(0.05f, 0.06f, 0.08f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window_);
         return true;
     }
 
