@@ -64,12 +64,9 @@ ScopeOverlays BuildScopeOverlays(Engine& e, HudMenuController* hud) {
     GameObject& marks = Overlay(e, panel, "ScopeOverlay3");
     for (int i = 1; i <= 4; ++i) {
         const float step = 60.0f * static_cast<float>(i);
-        Block(e, marks, "ScopeOverlay3MarkDown" + std::to_string(i), {0, -step}, {24, 3},
-              kReticle);
-        Block(e, marks, "ScopeOverlay3MarkLeft" + std::to_string(i), {-step, 0}, {3, 24},
-              kReticle);
-        Block(e, marks, "ScopeOverlay3MarkRight" + std::to_string(i), {step, 0}, {3, 24},
-              kReticle);
+        Block(e, marks, "ScopeOverlay3MarkDown" + std::to_string(i), {0, -step}, {24, 3}, kReticle);
+        Block(e, marks, "ScopeOverlay3MarkLeft" + std::to_string(i), {-step, 0}, {3, 24}, kReticle);
+        Block(e, marks, "ScopeOverlay3MarkRight" + std::to_string(i), {step, 0}, {3, 24}, kReticle);
     }
     overlays.styles[2] = &marks;
     return overlays;
