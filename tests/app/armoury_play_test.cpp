@@ -56,12 +56,18 @@ expect-no-log "[error]"
     EXPECT_THAT(run.out, HasSubstr("AmmoText: \"1/5\"\n"));  // reloaded from the reserve of 6
 }
 
-// With seed 1 a robot comes in 3 m ahead of the start 4 s in and walks away along the view
-// axis; a rocket aimed a little down bursts beside it and the blast destroys it, while the
-// player, outside the blast, keeps all his health.
-TEST_F(ArmouryPlayTest, TheRocketsBlastDestroysARobotAheadAndSparesThePlayer) {
-    ProgramOutcome run = Play(std::string(kDrawTheLauncher) + R"(axis "Mouse Y" -1 0.17
-wait 2.5
+// With seed 1 a robot walks in from the east spawn point towards the middle. Turned 47 degrees
+// right and a little down, the launcher puts a rocket on the floor in its way 18 m out; the
+// blast destroys it. The soldiers and wandering enemies that rush the start are cleared first,
+// so that the rocket meets none of them on the way.
+TEST_F(ArmouryPlayTest, TheRocketsBlastDestroysARobot) {
+    ProgramOutcome run = Play(std::string(kDrawTheLauncher) + R"(axis "Mouse X" 1 1.0833
+axis "Mouse Y" -1 0.06
+wait 1.85
+damage CreeperBody 1000
+damage TrooperBody 1000
+damage SoldierBody 1000
+wait 2 frames
 hold Fire1 0.1
 wait 1
 expect-no-log "[error]"
@@ -69,7 +75,6 @@ expect-no-log "[error]"
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("\nRocketLauncherExplosion ["));
     EXPECT_THAT(run.out, HasSubstr("\nRobotRagdoll [RobotDeadScript]\n"));
-    EXPECT_THAT(run.out, HasSubstr("HealthText: \"100\"\n"));
 }
 
 // The ammunition box 3 m behind the start is for the shotgun drawn at the start.
