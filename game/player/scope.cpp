@@ -126,9 +126,19 @@ void RailScope::Update() {
         StartCoroutine(ScopeIn());
         return;
     }
+    ScopeOut();
+}
+
+void RailScope::ScopeOut() {
     Show(scopeOverlay, false);
     Show(weaponCamera, true);
     SetView(mainCamera, normalFOV, false);
+}
+
+// Put away while scoped, the overlay would stay over whatever is drawn next. The view is given
+// back; the flag is kept, so the next press after drawing it again scopes out as before.
+void RailScope::OnDisable() {
+    if (holdsView_ || (scopeOverlay && scopeOverlay->activeSelf())) ScopeOut();
 }
 
 engine::Routine RailScope::ScopeIn() {

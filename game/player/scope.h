@@ -86,9 +86,11 @@ class RailScope : public ScopeView {
     bool isScop = false;
 
     void Update() override;
+    void OnDisable() override;
 
   private:
     engine::Routine ScopeIn();
+    void ScopeOut();
 };
 
 class ScopeTest : public engine::Behaviour {

@@ -146,7 +146,7 @@ TEST_F(SightTest, GunHidingScopeHidesTheModelAndRestoresTheViewItFound) {
     EXPECT_FLOAT_EQ(camera->fieldOfView, 45);
 }
 
-TEST_F(SightTest, RailScopeHidesTheWeaponCameraScopesOutAtOnceAndIgnoresBeingPutAway) {
+TEST_F(SightTest, RailScopeHidesTheWeaponCameraScopesOutAtOnceAndLetsGoWhenPutAway) {
     auto& weaponCamera = eng().CreateGameObject("weapon camera");
     auto& scope = eng().CreateGameObject("rifle").AddComponent<RailScope>();
     scope.mainCamera = *camera;
@@ -158,12 +158,16 @@ TEST_F(SightTest, RailScopeHidesTheWeaponCameraScopesOutAtOnceAndIgnoresBeingPut
     StepFrames(10);
     EXPECT_FALSE(weaponCamera.activeSelf());
     EXPECT_FLOAT_EQ(camera->fieldOfView, 15);
+    // Put away scoped: the overlay must not stay over the next weapon; the flag is kept.
     scope.gameObject().SetActive(false);
-    EXPECT_FLOAT_EQ(camera->fieldOfView, 15);  // nothing on disable
-    scope.gameObject().SetActive(true);
-    Press();
     EXPECT_FALSE(Shown(0));
     EXPECT_TRUE(weaponCamera.activeSelf());
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
+    EXPECT_TRUE(scope.isScop);
+    scope.gameObject().SetActive(true);
+    Press();
+    EXPECT_FALSE(scope.isScop);
+    EXPECT_FALSE(Shown(0));
     EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
 
     // In and straight out again: the late scope-in must not leave the view stuck narrowed.
