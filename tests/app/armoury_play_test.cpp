@@ -56,18 +56,12 @@ expect-no-log "[error]"
     EXPECT_THAT(run.out, HasSubstr("AmmoText: \"1/5\"\n"));  // reloaded from the reserve of 6
 }
 
-// With seed 1 a robot walks in from the east spawn point towards the middle. Turned 47 degrees
-// right and a little down, the launcher puts a rocket on the floor in its way 18 m out; the
-// blast destroys it. The soldiers and wandering enemies that rush the start are cleared first,
-// so that the rocket meets none of them on the way.
-TEST_F(ArmouryPlayTest, TheRocketsBlastDestroysARobot) {
-    ProgramOutcome run = Play(std::string(kDrawTheLauncher) + R"(axis "Mouse X" 1 1.0833
-axis "Mouse Y" -1 0.06
-wait 1.85
-damage CreeperBody 1000
-damage TrooperBody 1000
-damage SoldierBody 1000
-wait 2 frames
+// With seed 1 a robot has come to within a few metres ahead of the start 6 s after the launcher
+// is drawn; a rocket aimed a little down bursts beside it and the blast destroys it. (The enemies
+// shoot back by then, so the player's health says nothing about the blast here.)
+TEST_F(ArmouryPlayTest, TheRocketsBlastDestroysARobotAhead) {
+    ProgramOutcome run = Play(std::string(kDrawTheLauncher) + R"(axis "Mouse Y" -1 0.17
+wait 6
 hold Fire1 0.1
 wait 1
 expect-no-log "[error]"
