@@ -1,5 +1,7 @@
 #include "game/scenes/scope_overlays.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/ui/graphic.h"
@@ -12,8 +14,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kLens = 600;  // side of the clear middle, in canvas units
-const Color kSurround(0, 0, 0, 0.96f);
+constexpr float kLens = 600;        // side of the clear middle, in canvas units
+const Color kSurround(0, 0, 0, 1);  // opaque: the bands overlap by a pixel
 const Color kReticle(0.02f, 0.02f, 0.02f, 0.9f);
 
 void Block(Engine& e, GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
@@ -35,12 +37,21 @@ GameObject& Overlay(Engine& e, GameObject& hud, const std::string& name) {
     const float band = (720 - kLens) / 2;
     Block(e, root, name + "Top", {0, half + band / 2}, {kLens, band}, kSurround);
     Block(e, root, name + "Bottom", {0, -half - band / 2}, {kLens, band}, kSurround);
-    // Cut corners: the lens reads as round rather than square.
-    const float corner = kLens * 0.15f;
-    for (int i = 0; i < 4; ++i) {
-        const float x = (i % 2 == 0 ? -1.0f : 1.0f) * (half - corner / 2);
-        const float y = (i < 2 ? -1.0f : 1.0f) * (half - corner / 2);
-        Block(e, root, name + "Corner" + std::to_string(i), {x, y}, {corner, corner}, kSurround);
+    // The lens's corners filled in bands, so that it reads as round.
+    constexpr int kBands = 12;
+    const float bandHeight = half / kBands;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float sx = corner % 2 == 0 ? -1.0f : 1.0f;
+        const float sy = corner < 2 ? -1.0f : 1.0f;
+        for (int b = 0; b < kBands; ++b) {
+            const float fromEdge = (static_cast<float>(b) + 0.5f) * bandHeight;
+            const float rise = half - fromEdge;
+            const float width = half - std::sqrt(std::max(0.0f, half * half - rise * rise));
+            if (width < 1) continue;
+            Block(e, root, name + "Corner" + std::to_string(corner) + "_" + std::to_string(b),
+                  {sx * (half - width / 2), sy * (half - fromEdge)}, {width, bandHeight + 1},
+                  kSurround);
+        }
     }
     Block(e, root, name + "CrossH", {0, 0}, {kLens, 2}, kReticle);
     Block(e, root, name + "CrossV", {0, 0}, {2, kLens}, kReticle);
