@@ -23,6 +23,11 @@ LayoutPose ReadPose(const json& j) {
     return {ReadVector(j.at("position")), j.value("yaw", 0.0f)};
 }
 
+LayoutPickup ReadPickup(const json& j) {
+    return {j.at("kind").get<std::string>(), ReadVector(j.at("position")),
+            j.value("weaponNumber", 0), j.value("ammo", 0)};
+}
+
 void ReadProps(const json& j, LevelLayout& layout) {
     for (const auto& p : j.value("lamps", json::array())) layout.lamps.push_back(ReadVector(p));
     for (const auto& d : j.value("doors", json::array()))
@@ -60,6 +65,10 @@ std::optional<LevelLayout> LoadLevelLayout(const std::filesystem::path& file) {
         }
         for (const auto& w : j.value("waypoints", json::array()))
             layout.waypoints.push_back(ReadVector(w));
+        for (const auto& w : j.value("wanderers", json::array()))
+            layout.wanderers.push_back({w.at("kind").get<std::string>(), ReadPose(w)});
+        for (const auto& p : j.value("pickups", json::array()))
+            layout.pickups.push_back(ReadPickup(p));
         ReadProps(j, layout);
         return layout;
     } catch (const std::exception& e) {

@@ -20,6 +20,21 @@ struct LayoutPose {
     float yaw = 0;
 };
 
+// An enemy placed in the level by kind ("creeper", "trooper") rather than spawned over time.
+struct LayoutPlacement {
+    std::string kind;
+    LayoutPose pose;
+};
+
+// Something the player picks up by walking into it: "ammo" (`ammo` rounds for slot
+// `weaponNumber`), "grenade", or "weapon" (slot `weaponNumber` becomes owned).
+struct LayoutPickup {
+    std::string kind;
+    engine::Vector3 position;
+    int weaponNumber = 0;
+    int ammo = 0;
+};
+
 // A sliding door: the closed panel and how far it slides open (in the panel's own axes).
 struct LayoutDoor {
     LayoutBox panel;
@@ -33,6 +48,8 @@ struct LevelLayout {
     std::vector<LayoutPose> startMarkers;              // one per level
     std::vector<std::vector<LayoutPose>> spawnPoints;  // one list per level
     std::vector<engine::Vector3> waypoints;
+    std::vector<LayoutPlacement> wanderers;
+    std::vector<LayoutPickup> pickups;
     // Props, all optional: flickering lamps, sliding doors, loose crates that knock when hit,
     // and the story pieces (task trigger volumes, vehicles in the order the story names them).
     std::vector<engine::Vector3> lamps;
