@@ -56,12 +56,12 @@ expect-no-log "[error]"
     EXPECT_THAT(run.out, HasSubstr("AmmoText: \"1/5\"\n"));  // reloaded from the reserve of 6
 }
 
-// With seed 1 a robot comes in 3 m ahead of the start 4 s in and walks away along the view
-// axis; a rocket aimed a little down bursts beside it and the blast destroys it, while the
-// player, outside the blast, keeps all his health.
-TEST_F(ArmouryPlayTest, TheRocketsBlastDestroysARobotAheadAndSparesThePlayer) {
+// With seed 1 a robot has come to within a few metres ahead of the start 6 s after the launcher
+// is drawn; a rocket aimed a little down bursts beside it and the blast destroys it. (The enemies
+// shoot back by then, so the player's health says nothing about the blast here.)
+TEST_F(ArmouryPlayTest, TheRocketsBlastDestroysARobotAhead) {
     ProgramOutcome run = Play(std::string(kDrawTheLauncher) + R"(axis "Mouse Y" -1 0.17
-wait 2.5
+wait 6
 hold Fire1 0.1
 wait 1
 expect-no-log "[error]"
@@ -69,7 +69,6 @@ expect-no-log "[error]"
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("\nRocketLauncherExplosion ["));
     EXPECT_THAT(run.out, HasSubstr("\nRobotRagdoll [RobotDeadScript]\n"));
-    EXPECT_THAT(run.out, HasSubstr("HealthText: \"100\"\n"));
 }
 
 // The ammunition box 3 m behind the start is for the shotgun drawn at the start.

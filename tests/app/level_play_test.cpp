@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "level_scripts.h"
 #include "support/engine_fixture.h"
 #include "support/program_runner.h"
 
@@ -33,34 +34,8 @@ class LevelPlayTest : public ::testing::Test {
 
 // The quota of environment 1, level 0 is ten; dummies, robots and soldiers appear at 0 s, 1 s and
 // then every 3 s. The creepers, which count for nothing, are put down first.
-constexpr const char* kWinScript = R"(wait-log currrrrrrrrrrrrr0
-damage CreeperBody 1000
-wait 1.5
-damage DummyBody 1000
-damage RobotHull 1000
-damage SoldierBody 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-damage SoldierBody 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-damage SoldierBody 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-damage SoldierBody 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-damage SoldierBody 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-damage SoldierBody 1000
-wait-log hellllooooooo 10
-wait-log Switch 5
+const std::string kWinScript = std::string("wait-log currrrrrrrrrrrrr0\n") +
+                               testing_support::kKillTheFirstQuota + R"(wait-log Switch 5
 wait 3.5
 expect-no-log playyyyyyyyyyyyyyyyyyyyyyyyy
 )";

@@ -244,7 +244,7 @@ TEST_F(ProgramTest, ALevelTooLargeToNavigateIsReportedAndTheRunGoesOn) {
     std::string layout =
         ReadFile(std::filesystem::path(SCRAPLINE_ASSET_DIR) / "levels" / "proving_ground.json");
     // The floor's first size component becomes 1e30.
-    const std::size_t size = layout.find("\"size\"");
+    const std::size_t size = layout.find("\"size\"", layout.find("\"floor\""));
     ASSERT_NE(size, std::string::npos);
     const std::size_t first = layout.find_first_of("0123456789", size);
     layout.replace(first, layout.find_first_of(",\n ", first) - first, "1e30");
