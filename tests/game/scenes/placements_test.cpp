@@ -152,7 +152,9 @@ TEST_F(PlacementsTest, ThePlayerWalkingUpToACorridorDoorOpensItWithAction) {
     StepFrames(2);
     EXPECT_FALSE(door->isOpening());
 
-    Object("Player").transform().SetPosition(Object("Door0").transform().position() +
+    auto player = eng().FindWithTag("Player");
+    ASSERT_TRUE(player);
+    player->transform().SetPosition(Object("Door0").transform().position() +
                                              engine::Vector3(0, -1.25f, -1.5f));
     StepFrames(5);
     input().TapButton("Action");
