@@ -155,7 +155,7 @@ TEST_F(PlacementsTest, ThePlayerWalkingUpToACorridorDoorOpensItWithAction) {
     auto player = eng().FindWithTag("Player");
     ASSERT_TRUE(player);
     player->transform().SetPosition(Object("Door0").transform().position() +
-                                             engine::Vector3(0, -1.25f, -1.5f));
+                                    engine::Vector3(0, -1.25f, -1.5f));
     StepFrames(5);
     input().TapButton("Action");
     StepFrames(1);
