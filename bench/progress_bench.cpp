@@ -17,24 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "engine/core/application.h"
 #include "game/progress/data_centre.h"
 #include "game/progress/preference_file.h"
-
-// Counts heap allocations so the per-frame paths can show they make none.
-std::atomic<long long> gAllocations{0};
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
