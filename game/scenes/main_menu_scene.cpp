@@ -129,8 +129,7 @@ void WireLevelScreen(BuiltScreen& built, const Screens& s) {
                                                      "NextLevel");
     Screens screens = s;
     built.OnClick("LevelsBack", [screens] { screens.levels->SwitchNextMenu(screens.main); });
-    built.OnClick("ChangeMap",
-                  [screens] { screens.levels->SwitchNextMenu(screens.environments); });
+    built.OnClick("ChangeMap", [screens] { screens.levels->SwitchNextMenu(screens.environments); });
 
     if (Ref<GameObject> note = built.Object("NoLevelsText")) {
         auto& toggle = note->transform().parent()->gameObject().AddComponent<ShowWhileInactive>();
@@ -273,8 +272,8 @@ void BuildMainMenuScene(Engine& e) {
     manager.SubMenus = {s.exit};
 
     Ref<AudioSource> clickRef(click);
-    for (const BuiltScreen* built : {&*mainLayout, &*levelLayout, &*environmentLayout,
-                                     &*settingsLayout}) {
+    for (const BuiltScreen* built :
+         {&*mainLayout, &*levelLayout, &*environmentLayout, &*settingsLayout}) {
         PlayClickOnEveryButton(*built, clickRef);
         built->CheckAllButtonsWired();
     }

@@ -30,9 +30,9 @@ bool OnPath(const std::string& name) {
 // Runs `sh -c script BINARY DATA_DIR` under xvfb-run with output to `log`; the exit code.
 int RunUnderXvfb(const std::string& script, const std::filesystem::path& dataDir,
                  const std::filesystem::path& log) {
-    std::vector<std::string> args = {"xvfb-run", "-a",    "-s",           "-screen 0 1024x768x24",
-                                     "sh",       "-c",    script,         "sh",
-                                     SCRAPLINE_BINARY,    dataDir.string()};
+    std::vector<std::string> args = {
+        "xvfb-run", "-a",   "-s", "-screen 0 1024x768x24", "sh",
+        "-c",       script, "sh", SCRAPLINE_BINARY,        dataDir.string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
