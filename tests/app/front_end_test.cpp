@@ -82,7 +82,7 @@ expect-no-log "[error]"
     EXPECT_THAT(run.out, HasSubstr("scene: MainMenu (index 5)\n"));
     EXPECT_THAT(run.out, HasSubstr("== screens\nMainMenu [MainMenuController]\n"));
     EXPECT_THAT(run.out, HasSubstr("MainMenuCoins: \"600\"\n"));
-    EXPECT_THAT(run.out, HasSubstr("== buttons\nOpenShooting \"SCRAPLINE SHOOTING\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("== buttons\nOpenShooting \"SHOOTING\"\n"));
     EXPECT_THAT(run.out, HasSubstr("\nPlayClickAd \"PLAY\"\n"));
 
     std::string record = Progress();
