@@ -185,8 +185,11 @@ void WireSettingsScreens(BuiltScreen& built, const Screens& s, Ref<AudioSource> 
     settings->soundScrollbar = built.Get<Scrollbar>("SoundScrollbar");
     settings->LegalMenus = {s.audio};
     if (settings->musicScrollbar) {
-        settings->musicScrollbar->onValueChanged.AddListener(
-            [settings](float) { settings->MusicValueChanged(); });
+        // The menu music follows the bar at once, as it does the slider screen's slider.
+        settings->musicScrollbar->onValueChanged.AddListener([settings, music](float) {
+            settings->MusicValueChanged();
+            if (music) music->volume = DataCentre::MUSIC;
+        });
     }
     if (settings->soundScrollbar) {
         settings->soundScrollbar->onValueChanged.AddListener(

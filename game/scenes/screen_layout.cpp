@@ -33,10 +33,14 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[] = {
-    {"panel", LayoutKind::Panel, {0, 0}},         {"image", LayoutKind::Image, {100, 100}},
-    {"bar", LayoutKind::Bar, {400, 24}},          {"text", LayoutKind::Text, {400, 50}},
-    {"button", LayoutKind::Button, {260, 70}},    {"slider", LayoutKind::Slider, {420, 30}},
-    {"scrollbar", LayoutKind::Scrollbar, {420, 30}}, {"carousel", LayoutKind::Carousel, {1200, 360}},
+    {"panel", LayoutKind::Panel, {0, 0}},
+    {"image", LayoutKind::Image, {100, 100}},
+    {"bar", LayoutKind::Bar, {400, 24}},
+    {"text", LayoutKind::Text, {400, 50}},
+    {"button", LayoutKind::Button, {260, 70}},
+    {"slider", LayoutKind::Slider, {420, 30}},
+    {"scrollbar", LayoutKind::Scrollbar, {420, 30}},
+    {"carousel", LayoutKind::Carousel, {1200, 360}},
 };
 
 // Fields every element may have, then those of each kind.
@@ -76,8 +80,8 @@ class Validator {
 
     void Fault(const std::string& element, const std::string& path, const std::string& field,
                const std::string& expected, const json* got) {
-        std::string line = file_ + ": element " + element + " (" + path + "): field \"" + field +
-                           "\" " + expected;
+        std::string line =
+            file_ + ": element " + element + " (" + path + "): field \"" + field + "\" " + expected;
         if (got != nullptr) line += ", got " + Describe(*got);
         faults_.push_back(std::move(line));
     }
@@ -154,8 +158,8 @@ class Parser {
         }
         LayoutElement e;
         std::string label = "?";
-        if (auto it = j.find("name"); it == j.end() || !it->is_string() ||
-                                      it->get<std::string>().empty()) {
+        if (auto it = j.find("name");
+            it == j.end() || !it->is_string() || it->get<std::string>().empty()) {
             v_.Fault(label, path, "name", "expected a non-empty text",
                      it == j.end() ? nullptr : &*it);
         } else {
@@ -178,6 +182,7 @@ class Parser {
         }
         e.kind = kind->kind;
         e.size = kind->defaultSize;
+        if (e.kind == LayoutKind::Button) e.fontSize = ButtonStyle{}.fontSize;
         e.stretch = e.kind == LayoutKind::Panel && !j.contains("anchor");
 
         std::set<std::string> allowed = KindFields(e.kind);
@@ -376,7 +381,8 @@ engine::GameObject& BuildElement(engine::Engine& e, engine::GameObject& parent,
             engine::Color fallback =
                 el.kind == LayoutKind::Panel ? engine::Color::clear() : engine::Color::white();
             engine::GameObject& go = BuildPanel(e, parent, el.name, el.color.value_or(fallback));
-            if (!el.stretch) go.GetComponent<engine::RectTransform>()->Anchor(el.anchor, el.position, el.size);
+            if (!el.stretch)
+                go.GetComponent<engine::RectTransform>()->Anchor(el.anchor, el.position, el.size);
             if (el.kind == LayoutKind::Bar) {
                 if (auto image = go.GetComponent<engine::Image>()) {
                     image->type = engine::ImageType::Filled;
@@ -423,8 +429,8 @@ engine::GameObject& BuildElement(engine::Engine& e, engine::GameObject& parent,
             break;
         }
         case LayoutKind::Carousel: {
-            made = &BuildCarousel(e, parent, el.name, el.anchor, el.position, el.size,
-                                  el.vertical, el.cellWidth);
+            made = &BuildCarousel(e, parent, el.name, el.anchor, el.position, el.size, el.vertical,
+                                  el.cellWidth);
             break;
         }
     }
