@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "support/engine_fixture.h"
+#include "support/level_scripts.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -44,30 +45,9 @@ wait-scene MyGameScene 5
 wait-log currrrrrrrrrrrrr0 5
 )";
 
-// The quota of level index 0 is ten: dummies and robots appear at 0 s, 1 s and every 3 s.
-constexpr const char* kWinTheLevel = R"(wait 1.5
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait-log hellllooooooo 10
-)";
-
 TEST_F(FrontEndTest, FromTheSplashThroughTheMenuToALevelAndHomeAgain) {
-    ProgramOutcome run = Play(std::string(kToTheFirstLevel) + kWinTheLevel + R"(
+    ProgramOutcome run =
+        Play(std::string(kToTheFirstLevel) + testing_support::KillTheFirstLevelsQuota() + R"(
 wait-active CompleteHomeButton 10
 click CompleteHomeButton
 wait-scene MainMenu 5

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/engine_fixture.h"
+#include "support/level_scripts.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -31,32 +32,11 @@ class LevelPlayTest : public ::testing::Test {
     testing_support::TempDir dir_;
 };
 
-// The quota of environment 1, level 0 is ten; dummies and robots appear at 0 s, 1 s and then every
-// 3 s.
-constexpr const char* kWinScript = R"(wait-log currrrrrrrrrrrrr0
-wait 1.5
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait-log hellllooooooo 10
-wait-log Switch 5
-wait 3.5
-expect-no-log playyyyyyyyyyyyyyyyyyyyyyyyy
-)";
+// The level starts, its quota is shot down, the complete screen comes up and nothing failed.
+const std::string kWinScript = "wait-log currrrrrrrrrrrrr0\n" +
+                               testing_support::KillTheFirstLevelsQuota() +
+                               "wait-log Switch 5\nwait 3.5\n"
+                               "expect-no-log playyyyyyyyyyyyyyyyyyyyyyyyy\n";
 
 TEST_F(LevelPlayTest, KillingTheQuotaWinsAndPaysTheLevelReward) {
     ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
