@@ -48,6 +48,8 @@ class PlayerDetect : public engine::Behaviour {
 
   private:
     bool HaveBrain();
+    // Whether a contact counts: a body that is not part of this robot.
+    bool Touches(engine::Collider& other);
 
     engine::Ref<FinalAI> finalAI;
     bool reported_ = false;

@@ -3,6 +3,8 @@
 #include "engine/core/engine.h"
 #include "game/scenes/front_end_scenes.h"
 #include "game/scenes/proving_ground.h"
+#include "game/scenes/story_scene.h"
+#include "game/scenes/test_scenes.h"
 
 namespace game {
 
@@ -22,6 +24,9 @@ void RegisterScenes(engine::SceneManager& scenes) {
     // The proving ground by its own name, as scripts have long started it.
     scenes.AddScene("ProvingGround", BuildProvingGround);
     // Scenes added after this point keep the indexes above.
+    scenes.AddScene(kStorySceneName, BuildStoryScene);
+    scenes.AddScene(kCorridorsSceneName, BuildCorridors);
+    scenes.AddScene(kSkySphereSceneName, BuildSkySphere);
 }
 
 }  // namespace game

@@ -4,11 +4,16 @@
 
 #include "engine/core/scene.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace game {
 
 void BuildProvingGround(engine::Engine& e);
 
-// The dummy robot: a DamageManager on the root, head and body colliders with BodyPartDamage.
-engine::Prefab TargetDummyPrefab();
+class HudMenuController;
+// The armed first-person player with its camera; `hud` (may be null) shows ammunition.
+engine::GameObject& BuildPlayer(engine::Engine& e, HudMenuController* hud);
 
 }  // namespace game

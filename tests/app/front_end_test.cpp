@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "support/engine_fixture.h"
-#include "support/level_scripts.h"
 #include "support/program_runner.h"
+#include "level_scripts.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ wait-log currrrrrrrrrrrrr0 5
 
 TEST_F(FrontEndTest, FromTheSplashThroughTheMenuToALevelAndHomeAgain) {
     ProgramOutcome run =
-        Play(std::string(kToTheFirstLevel) + testing_support::KillTheFirstLevelsQuota() + R"(
+        Play(std::string(kToTheFirstLevel) + testing_support::kKillTheFirstQuota + R"(
 wait-active CompleteHomeButton 10
 click CompleteHomeButton
 wait-scene MainMenu 5
