@@ -21,6 +21,7 @@
 #include "game/frontend/level_selection.h"
 #include "game/frontend/main_menu.h"
 #include "game/progress/data_centre.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/front_end_scenes.h"
 #include "game/scenes/scene_kit.h"
 #include "game/scenes/screen_layout.h"
@@ -100,6 +101,7 @@ void WireMainMenu(BuiltScreen& built, const Screens& s, Ref<GameObject> shop) {
     built.OnClick("OpenShooting", [main] { main->OpenShooting(); });
     built.OnClick("OpenVelora", [main] { main->OpenVelora(); });
     built.OnClick("Exit", [screens] { screens.main->SwitchNextMenu(screens.exit); });
+    built.OnClick("OpenStoryLevel", [] { OpenStoryLevel(); });
 }
 
 void WireLevelScreen(BuiltScreen& built, const Screens& s) {
@@ -185,11 +187,8 @@ void WireSettingsScreens(BuiltScreen& built, const Screens& s, Ref<AudioSource> 
     settings->soundScrollbar = built.Get<Scrollbar>("SoundScrollbar");
     settings->LegalMenus = {s.audio};
     if (settings->musicScrollbar) {
-        // The menu music follows the bar at once, as it does the slider screen's slider.
-        settings->musicScrollbar->onValueChanged.AddListener([settings, music](float) {
-            settings->MusicValueChanged();
-            if (music) music->volume = DataCentre::MUSIC;
-        });
+        settings->musicScrollbar->onValueChanged.AddListener(
+            [settings](float) { settings->MusicValueChanged(); });
     }
     if (settings->soundScrollbar) {
         settings->soundScrollbar->onValueChanged.AddListener(
@@ -266,11 +265,8 @@ void BuildMainMenuScene(Engine& e) {
     auto& sounds = e.CreateGameObject("MenuSounds");
     auto& click = sounds.AddComponent<AudioSource>();
     click.playOnAwake = false;
-    auto& musicObject = e.CreateGameObject("MenuMusic");
-    auto& music = musicObject.AddComponent<AudioSource>();
-    music.SetClip(AudioClipBank::Shared().Clip("menu_music"));
-    music.loop = true;
-    music.volume = DataCentre::MUSIC;
+    // Made before the screens: the slider screen's live volume comes after the music's own step.
+    auto& music = *AddBackgroundMusic(e).GetComponent<AudioSource>();
 
     e.CreateGameObject("EventSystem").AddComponent<EventSystem>();
     auto& canvas = BuildCanvas(e, "MenuCanvas");

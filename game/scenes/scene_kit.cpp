@@ -14,6 +14,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/menu_manager.h"
 #include "game/frontend/loading_script.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/screen_layout.h"
 #include "game/services/ad_manager.h"
 
@@ -52,6 +53,8 @@ void BuildLoadingScreen(Engine& e, GameObject& canvas, MenuManager& manager) {
         });
     }
     built.CheckAllButtonsWired();
+    // The cross-promotion buttons wait for the advertising release date.
+    AddMarketingIcons(*screen);
     manager.LoadingScreen = loading;
 }
 
