@@ -121,7 +121,7 @@ Button& BuildButton(Engine& e, GameObject& parent, const std::string& name,
     button.targetGraphic = background;
     button.colors.highlightedColor = Color(1.45f, 1.45f, 1.45f, 1);
     button.colors.pressedColor = Color(0.7f, 0.7f, 0.7f, 1);
-    button.colors.selectedColor = Color(2.6f, 1.9f, 0.7f, 1);
+    button.colors.selectedColor = Color(1.3f, 1.25f, 1.1f, 1);
     button.colors.disabledColor = Color(0.6f, 0.6f, 0.6f, 0.6f);
     if (onClick) button.onClick.AddListener(std::move(onClick));
     auto& text =
@@ -182,7 +182,7 @@ Scrollbar& BuildScrollbar(Engine& e, GameObject& parent, const std::string& name
     bar.targetGraphic = handleImage;
     bar.handleRect = handleRect;
     bar.colors.highlightedColor = Color(1.3f, 1.3f, 1.3f, 1);
-    bar.colors.selectedColor = Color(2.2f, 1.6f, 0.6f, 1);
+    bar.colors.selectedColor = Color(1.3f, 1.25f, 1.1f, 1);
     bar.SetSize(0.15f);
     bar.SetValueWithoutNotify(value);
     return bar;
