@@ -1,6 +1,7 @@
 #include "game/scenes/player_rig.h"
 
 #include "game/scenes/scene_kit.h"
+#include "game/scenes/scope_overlays.h"
 
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -28,6 +30,7 @@
 #include "game/player/player_controller.h"
 #include "game/player/projectiles.h"
 #include "game/player/ray_firer.h"
+#include "game/player/scope.h"
 #include "game/player/weapon_inventory.h"
 
 namespace game {
@@ -696,6 +699,34 @@ GameObject* Crosshair(Engine& e, HudMenuController* hud) {
     return &cross;
 }
 
+// Sights on the long guns, toggled with "Fire2": a rail scope on the hand cannon, the bazooka
+// hides itself behind its scope, and the swarm launcher zooms without an overlay (the name-picked
+// overlays are for grenade launchers).
+void FitScopes(weaponselector& inventory, GameObject& camera, const ScopeOverlays& overlays) {
+    const Ref<Camera> view = camera.GetComponent<Camera>();
+    auto slot = [&](std::size_t index) -> GameObject& { return *inventory.Weapons.at(index); };
+    auto overlay = [&](std::size_t style) {
+        GameObject* go = overlays.styles.at(style);
+        return go != nullptr ? Ref<GameObject>(*go) : Ref<GameObject>();
+    };
+    auto& rail = slot(kPistolSlot + 2).AddComponent<RailScope>();
+    rail.mainCamera = view;
+    rail.scopeFOV = 20;
+    rail.scopeOverlay = overlay(0);
+    auto& hiding = slot(kLauncherSlot + 1).AddComponent<ScopeGunHide>();
+    hiding.mainCamera = view;
+    hiding.scopeFOV = 25;
+    hiding.scopeOverlay = overlay(1);
+    if (Transform* model = slot(kLauncherSlot + 1).transform().Find("Model"))
+        hiding.gunmodel = model->gameObject();
+    auto& sight = slot(kLauncherSlot + 2).AddComponent<Scope>();
+    sight.mainCamera = view;
+    sight.scopeFOV = 30;
+    sight.scopeOverlay1 = overlay(0);
+    sight.scopeOverlay2 = overlay(1);
+    sight.scopeOverlay3 = overlay(2);
+}
+
 }  // namespace
 
 GameObject& ModelPiece(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
@@ -755,6 +786,8 @@ weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera
         inventory.Weapons.at(kShotgunSlot + k) = ShotgunGun(e, root, links, kShotguns[k]);
         inventory.Weapons.at(kLauncherSlot + k) = LauncherGun(e, root, links, kLaunchers[k]);
     }
+
+    FitScopes(inventory, camera, BuildScopeOverlays(e, hud));
 
     player.AddComponent<MyWeaponSettings>().Weapons = inventory.Weapons;
     return inventory;

@@ -104,17 +104,8 @@ class WindowSmokeTest : public ::testing::Test {
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, out_.c_str(), O_WRONLY | O_APPEND, 0644);
-        // The X, D-Bus and software-GL libraries (and llvmpipe's generated code) keep memory to
-        // the end of the process, which the sanitizer build's leak check would report as ours;
-        // our own code's leaks are checked by the unit tests, which need no display.
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string_view(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
-        }
+        std::vector<std::string> env = testing_support::WindowedChildEnvironment();
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env.push_back(std::string("ASAN_OPTIONS=") +
-                      (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
