@@ -89,13 +89,16 @@ wait 2 frames
 click ShopBack
 wait 2 frames
 )") + kToTheFirstLevel + R"(wait 1
+axis CycleWeapons -1 0.05
+wait 1.5
 expect-no-log "[error]"
 )");
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_THAT(run.out, HasSubstr("scene: MyGameScene (index 1)\n"));
-    // The starting pistol stays in the holster: pistol 1 took its place.
-    EXPECT_THAT(run.out, HasSubstr("Pistol (inactive) ["));
+    // The starting pistol stays in the holster; one weapon back from the shotgun is pistol 1.
+    EXPECT_THAT(run.out, HasSubstr("      Pistol (inactive) ["));
+    EXPECT_THAT(run.out, HasSubstr("      MachinePistol [Animation, genericShooter"));
 
     std::string record = Progress();
     EXPECT_THAT(record, ::testing::StartsWith("Coins = 0\n"));
