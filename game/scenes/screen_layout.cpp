@@ -130,20 +130,22 @@ engine::Vector2 Pair(const json& j) {
     return {j[0].get<float>(), j[1].get<float>()};
 }
 
-void Substitute(std::string& text, int index) {
-    for (auto [key, value] :
-         {std::pair{"{i}", std::to_string(index)}, std::pair{"{n}", std::to_string(index + 1)}}) {
-        for (std::size_t at = text.find(key); at != std::string::npos;
-             at = text.find(key, at + value.size())) {
-            text.replace(at, 3, value);
+// {i} and {n} become the copy's number from 0 and from 1; {label} its entry of "labels".
+void Substitute(std::string& text, int index, const std::string& label) {
+    const std::pair<std::string, std::string> keys[] = {
+        {"{i}", std::to_string(index)}, {"{n}", std::to_string(index + 1)}, {"{label}", label}};
+    for (const auto& key : keys) {
+        for (std::size_t at = text.find(key.first); at != std::string::npos;
+             at = text.find(key.first, at + key.second.size())) {
+            text.replace(at, key.first.size(), key.second);
         }
     }
 }
 
-void SubstituteTree(LayoutElement& element, int index) {
-    Substitute(element.name, index);
-    Substitute(element.label, index);
-    for (LayoutElement& child : element.children) SubstituteTree(child, index);
+void SubstituteTree(LayoutElement& element, int index, const std::string& label) {
+    Substitute(element.name, index, label);
+    Substitute(element.label, index, label);
+    for (LayoutElement& child : element.children) SubstituteTree(child, index, label);
 }
 
 class Parser {
@@ -182,6 +184,7 @@ class Parser {
         }
         e.kind = kind->kind;
         e.size = kind->defaultSize;
+        if (e.kind == LayoutKind::Button) e.fontSize = ButtonStyle{}.fontSize;
         e.stretch = e.kind == LayoutKind::Panel && !j.contains("anchor");
 
         std::set<std::string> allowed = KindFields(e.kind);
@@ -195,6 +198,7 @@ class Parser {
 
         int repeat = 1;
         engine::Vector2 step;
+        std::vector<std::string> labels;
         if (auto it = j.find("repeat"); it != j.end()) {
             const json& r = *it;
             if (!r.is_object() || !r.contains("count") || !r["count"].is_number_integer() ||
@@ -207,6 +211,18 @@ class Parser {
             } else {
                 repeat = r["count"].get<int>();
                 if (r.contains("step")) step = Pair(r["step"]);
+                if (r.contains("labels")) {
+                    const json& l = r["labels"];
+                    bool texts = l.is_array() && l.size() == static_cast<std::size_t>(repeat) &&
+                                 std::all_of(l.begin(), l.end(),
+                                             [](const json& x) { return x.is_string(); });
+                    if (!texts) {
+                        v_.Fault(label, path, "repeat",
+                                 "expected \"labels\" to be one text per copy", &l);
+                    } else {
+                        for (const json& x : l) labels.push_back(x.get<std::string>());
+                    }
+                }
             }
         }
 
@@ -222,7 +238,11 @@ class Parser {
 
         for (int i = 0; i < repeat; ++i) {
             LayoutElement copy = e;
-            if (j.contains("repeat")) SubstituteTree(copy, i);
+            if (j.contains("repeat")) {
+                SubstituteTree(
+                    copy, i,
+                    labels.empty() ? std::string() : labels.at(static_cast<std::size_t>(i)));
+            }
             copy.position = e.position + step * static_cast<float>(i);
             out.push_back(std::move(copy));
         }
