@@ -23,6 +23,8 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxRepeat = 50;
+// Repeats inside repeats multiply; no screen needs more than this many widgets.
+constexpr std::size_t kMaxElements = 5000;
 constexpr int kMinFontSize = 6;
 constexpr int kMaxFontSize = 200;
 
@@ -236,6 +238,14 @@ class Parser {
             }
         }
 
+        const std::size_t adding = CountTree(e) * static_cast<std::size_t>(repeat);
+        if (built_ + adding > kMaxElements) {
+            v_.Fault(label, path, "repeat",
+                     "makes the file build more than " + std::to_string(kMaxElements) + " elements",
+                     nullptr);
+            return;
+        }
+        built_ += adding;
         for (int i = 0; i < repeat; ++i) {
             LayoutElement copy = e;
             if (j.contains("repeat")) {
@@ -249,6 +259,12 @@ class Parser {
     }
 
   private:
+    static std::size_t CountTree(const LayoutElement& e) {
+        std::size_t count = 1;
+        for (const LayoutElement& child : e.children) count += CountTree(child);
+        return count;
+    }
+
     void Fields(const json& j, const std::string& label, const std::string& path,
                 LayoutElement& e) {
         auto field = [&](const char* name) -> const json* {
@@ -370,6 +386,7 @@ class Parser {
     }
 
     Validator& v_;
+    std::size_t built_ = 0;  // elements made so far, copies included
 };
 
 void CheckUniqueNames(const std::vector<LayoutElement>& elements, std::set<std::string>& seen,

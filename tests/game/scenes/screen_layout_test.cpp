@@ -166,6 +166,10 @@ TEST_F(ScreenLayoutTest, DamagedFilesAreRefusedNamingTheFileElementAndField) {
         {R"({"elements": [{"name": "A{i}", "kind": "text",
                            "repeat": {"count": 2, "labels": ["x"]}}]})",
          "field \"repeat\" expected \"labels\" to be one text per copy, got [\"x\"]"},
+        {R"({"elements": [{"name": "A{i}", "kind": "panel", "repeat": {"count": 50},
+            "children": [{"name": "B{i}", "kind": "panel", "repeat": {"count": 50},
+              "children": [{"name": "C{i}", "kind": "text", "repeat": {"count": 50}}]}]}]})",
+         "field \"repeat\" makes the file build more than 5000 elements"},
         {R"({"elements": [{"name": "A", "kind": "text"}, {"name": "A", "kind": "image"}]})",
          "broken.json: element \"A\" appears twice"},
     };
