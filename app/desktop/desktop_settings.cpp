@@ -47,7 +47,7 @@ constexpr std::array<const char*, kPadActionCount> kPadButtons = {
 
 struct FloatEntry {
     const char* name;
-    float DesktopSettings::* field;
+    float DesktopSettings::*field;
     float min, max;
 };
 constexpr FloatEntry kFloats[] = {
@@ -60,7 +60,7 @@ constexpr FloatEntry kFloats[] = {
 };
 struct BoolEntry {
     const char* name;
-    bool DesktopSettings::* field;
+    bool DesktopSettings::*field;
 };
 constexpr BoolEntry kBools[] = {
     {"invert_y", &DesktopSettings::invertY},
@@ -69,7 +69,7 @@ constexpr BoolEntry kBools[] = {
 };
 struct IntEntry {
     const char* name;
-    int DesktopSettings::* field;
+    int DesktopSettings::*field;
     int min, max;
 };
 constexpr IntEntry kInts[] = {
@@ -139,15 +139,15 @@ const KeyActionInfo& Info(PadAction a) {
 }
 
 std::array<KeyCode, kKeyActionCount> DesktopSettings::DefaultKeys() {
-    return {KeyCode::W, KeyCode::S, KeyCode::A,   KeyCode::D, KeyCode::LeftShift,
+    return {KeyCode::W,     KeyCode::S, KeyCode::A, KeyCode::D, KeyCode::LeftShift,
             KeyCode::Space, KeyCode::C, KeyCode::R, KeyCode::G, KeyCode::V,
-            KeyCode::F, KeyCode::Q, KeyCode::E};
+            KeyCode::F,     KeyCode::Q, KeyCode::E};
 }
 
 std::array<GamepadButton, kPadActionCount> DesktopSettings::DefaultPad() {
-    return {GamepadButton::South,        GamepadButton::East,          GamepadButton::West,
-            GamepadButton::North,        GamepadButton::LeftShoulder, GamepadButton::RightShoulder,
-            GamepadButton::LeftStick,    GamepadButton::DPadUp};
+    return {GamepadButton::South,     GamepadButton::East,         GamepadButton::West,
+            GamepadButton::North,     GamepadButton::LeftShoulder, GamepadButton::RightShoulder,
+            GamepadButton::LeftStick, GamepadButton::DPadUp};
 }
 
 engine::KeyboardMouseBindings DesktopSettings::KeyBindings() const {
@@ -161,10 +161,14 @@ engine::KeyboardMouseBindings DesktopSettings::KeyBindings() const {
         {"CycleWeapons", k(KeyAction::PreviousWeapon), k(KeyAction::NextWeapon)},
     };
     b.keys = {
-        {"Fire2", k(KeyAction::Run)},        {"Jump", k(KeyAction::Jump)},
-        {"Crouch", k(KeyAction::Crouch)},    {"Reload", k(KeyAction::Reload)},
-        {"ThrowGrenade", k(KeyAction::Grenade)}, {"Melee", k(KeyAction::Melee)},
-        {"Action", k(KeyAction::Use)},       {"CycleWeapons", KeyCode::Tab},
+        {"Fire2", k(KeyAction::Run)},
+        {"Jump", k(KeyAction::Jump)},
+        {"Crouch", k(KeyAction::Crouch)},
+        {"Reload", k(KeyAction::Reload)},
+        {"ThrowGrenade", k(KeyAction::Grenade)},
+        {"Melee", k(KeyAction::Melee)},
+        {"Action", k(KeyAction::Use)},
+        {"CycleWeapons", KeyCode::Tab},
         {"Quit", KeyCode::F10},
     };
     b.mouseButtons = {{"Fire1", 0}, {"Aim", 1}};
@@ -184,8 +188,10 @@ engine::GamepadBindings DesktopSettings::PadBindings() const {
 std::string DesktopSettings::Serialize() const {
     std::ostringstream out;
     out << "# Scrapline desktop settings (the game's own are in a.bin)\n";
-    for (const FloatEntry& e : kFloats) out << e.name << " = " << engine::FormatFloat(this->*e.field) << '\n';
-    for (const BoolEntry& e : kBools) out << e.name << " = " << (this->*e.field ? "true" : "false") << '\n';
+    for (const FloatEntry& e : kFloats)
+        out << e.name << " = " << engine::FormatFloat(this->*e.field) << '\n';
+    for (const BoolEntry& e : kBools)
+        out << e.name << " = " << (this->*e.field ? "true" : "false") << '\n';
     for (const IntEntry& e : kInts) out << e.name << " = " << this->*e.field << '\n';
     for (int i = 0; i < kKeyActionCount; ++i) {
         out << "key." << kKeyActions[static_cast<std::size_t>(i)].id << " = "
@@ -209,8 +215,8 @@ DesktopSettings DesktopSettings::Parse(std::string_view text) {
         line = Trim(line);
         if (line.empty() || line.front() == '#') continue;
         const std::size_t eq = line.find('=');
-        const std::string where = "Desktop settings: line " + std::to_string(lineNumber) + " '" +
-                                  std::string(line) + "'";
+        const std::string where =
+            "Desktop settings: line " + std::to_string(lineNumber) + " '" + std::string(line) + "'";
         if (eq == std::string_view::npos) {
             engine::Log::Warning(where + " is damaged; skipped");
             continue;

@@ -8,22 +8,22 @@ namespace {
 constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
 
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
-    "None",      "Escape",    "Return",    "Space",      "Tab",    "Backspace", "LeftShift",
-    "LeftControl", "LeftAlt", "UpArrow",   "DownArrow",  "LeftArrow", "RightArrow", "Alpha0",
-    "Alpha1",    "Alpha2",    "Alpha3",    "Alpha4",     "Alpha5", "Alpha6",    "Alpha7",
-    "Alpha8",    "Alpha9",    "A",         "B",          "C",      "D",         "E",
-    "F",         "G",         "H",         "I",          "J",      "K",         "L",
-    "M",         "N",         "O",         "P",          "Q",      "R",         "S",
-    "T",         "U",         "V",         "W",          "X",      "Y",         "Z",
-    "F1",        "F2",        "F3",        "F4",         "F5",     "F6",        "F7",
-    "F8",        "F9",        "F10",       "F11",        "F12",
+    "None",        "Escape",  "Return",  "Space",     "Tab",       "Backspace",  "LeftShift",
+    "LeftControl", "LeftAlt", "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Alpha0",
+    "Alpha1",      "Alpha2",  "Alpha3",  "Alpha4",    "Alpha5",    "Alpha6",     "Alpha7",
+    "Alpha8",      "Alpha9",  "A",       "B",         "C",         "D",          "E",
+    "F",           "G",       "H",       "I",         "J",         "K",          "L",
+    "M",           "N",       "O",       "P",         "Q",         "R",          "S",
+    "T",           "U",       "V",       "W",         "X",         "Y",          "Z",
+    "F1",          "F2",      "F3",      "F4",        "F5",        "F6",         "F7",
+    "F8",          "F9",      "F10",     "F11",       "F12",
 };
 
 constexpr int kPadCount = static_cast<int>(GamepadButton::Count);
 
 constexpr std::array<std::string_view, kPadCount> kPadNames = {
-    "South",     "East",       "West",   "North",    "LeftShoulder", "RightShoulder", "Back",
-    "Start",     "LeftStick",  "RightStick", "DPadUp", "DPadDown",   "DPadLeft",      "DPadRight",
+    "South", "East",      "West",       "North",  "LeftShoulder", "RightShoulder", "Back",
+    "Start", "LeftStick", "RightStick", "DPadUp", "DPadDown",     "DPadLeft",      "DPadRight",
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The sensors that wake a robot brain: a view cone on a sphere trigger with a line-of-sight ray,
-// and a plain trigger volume that wakes it on any contact.
+// and a plain trigger volume that wakes it when any body (not a sensor, not the robot itself)
+// touches it.
 
 #include "engine/core/engine.h"
 

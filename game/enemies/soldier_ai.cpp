@@ -185,7 +185,7 @@ void SoldierAI::HurtPlayer(float amount) {
 
 void SoldierAI::FiringFromGun() {
     if (!BulletSpawnPoint) {
-        ReportOnce(reportedNoAgent_, "SoldierAI on '" + name() + "': no muzzle to shoot from");
+        ReportOnce(reportedNoMuzzle_, "SoldierAI on '" + name() + "': no muzzle to shoot from");
         return;
     }
     const Vector3 local(engine::Random::Range(-Accuracy, Accuracy),

@@ -89,6 +89,7 @@ class SoldierAI : public engine::Behaviour {
     bool reportedNoWaypoint_ = false;
     bool reportedNoPlayer_ = false;
     bool reportedNoAgent_ = false;
+    bool reportedNoMuzzle_ = false;
 };
 
 }  // namespace game

@@ -187,7 +187,7 @@ void TrooperNPC::Update() {
             agent->updateRotation = false;
         }
         lookweight = 1;
-        TurnTowards(seen.transform->position() - transform().position());
+        TurnTowards(seen.gameObject->transform().position() - transform().position());
         return;
     }
     lookweight = 0;

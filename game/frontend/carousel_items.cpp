@@ -91,7 +91,8 @@ template class CarouselItem<engine::CarouselScrollViewVertical>;
 // ---- level and environment entry
 
 void MyWidgetCarouselItemHorizontal::Start() {
-    engine::DontDestroyOnLoad(gameObject());
+    // Only a root object can survive a load; entries inside a carousel stay with their scene.
+    if (transform().parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
 }
 
 void MyWidgetCarouselItemHorizontal::OnStart() {

@@ -1,5 +1,6 @@
 #pragma once
-// Level layouts (geometry, start markers, spawn points, waypoints) read from assets/levels/*.json.
+// Level layouts (geometry, start markers, spawn points, waypoints, placed wanderers) read from
+// assets/levels/*.json.
 
 #include <filesystem>
 #include <optional>

@@ -26,23 +26,23 @@ GameObject& Volume(Engine& e, const std::string& name, Vector3 position) {
 
 void AmmoBox(Engine& e, GameObject& root) {
     ModelPiece(e, PrimitiveType::Cube, "AmmoBoxCrate", root, {0, 0.15f, 0}, {0.5f, 0.3f, 0.35f},
-         Color(0.3f, 0.36f, 0.2f));
+               Color(0.3f, 0.36f, 0.2f));
     ModelPiece(e, PrimitiveType::Cube, "AmmoBoxBand", root, {0, 0.2f, 0}, {0.52f, 0.06f, 0.37f},
-         Color(0.85f, 0.7f, 0.2f));
+               Color(0.85f, 0.7f, 0.2f));
 }
 
 void GrenadeCrate(Engine& e, GameObject& root) {
     ModelPiece(e, PrimitiveType::Cube, "GrenadeCrateBase", root, {0, 0.08f, 0}, {0.4f, 0.16f, 0.4f},
-         Color(0.35f, 0.25f, 0.15f));
+               Color(0.35f, 0.25f, 0.15f));
     ModelPiece(e, PrimitiveType::Sphere, "GrenadeCrateGrenade", root, {0, 0.25f, 0},
-         {0.16f, 0.16f, 0.16f}, Color(0.2f, 0.3f, 0.15f));
+               {0.16f, 0.16f, 0.16f}, Color(0.2f, 0.3f, 0.15f));
 }
 
 void WeaponRack(Engine& e, GameObject& root) {
     ModelPiece(e, PrimitiveType::Cube, "WeaponRackStand", root, {0, 0.3f, 0}, {0.1f, 0.6f, 0.1f},
-         Color(0.25f, 0.25f, 0.27f));
+               Color(0.25f, 0.25f, 0.27f));
     ModelPiece(e, PrimitiveType::Cylinder, "WeaponRackGun", root, {0, 0.7f, 0}, {0.1f, 0.4f, 0.1f},
-         Color(0.45f, 0.3f, 0.15f));
+               Color(0.45f, 0.3f, 0.15f));
 }
 
 }  // namespace

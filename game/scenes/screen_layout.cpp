@@ -23,6 +23,8 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxRepeat = 50;
+// Repeats inside repeats multiply; no screen needs more than this many widgets.
+constexpr std::size_t kMaxElements = 5000;
 constexpr int kMinFontSize = 6;
 constexpr int kMaxFontSize = 200;
 
@@ -33,10 +35,14 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[] = {
-    {"panel", LayoutKind::Panel, {0, 0}},         {"image", LayoutKind::Image, {100, 100}},
-    {"bar", LayoutKind::Bar, {400, 24}},          {"text", LayoutKind::Text, {400, 50}},
-    {"button", LayoutKind::Button, {260, 70}},    {"slider", LayoutKind::Slider, {420, 30}},
-    {"scrollbar", LayoutKind::Scrollbar, {420, 30}}, {"carousel", LayoutKind::Carousel, {1200, 360}},
+    {"panel", LayoutKind::Panel, {0, 0}},
+    {"image", LayoutKind::Image, {100, 100}},
+    {"bar", LayoutKind::Bar, {400, 24}},
+    {"text", LayoutKind::Text, {400, 50}},
+    {"button", LayoutKind::Button, {260, 70}},
+    {"slider", LayoutKind::Slider, {420, 30}},
+    {"scrollbar", LayoutKind::Scrollbar, {420, 30}},
+    {"carousel", LayoutKind::Carousel, {1200, 360}},
 };
 
 // Fields every element may have, then those of each kind.
@@ -76,8 +82,8 @@ class Validator {
 
     void Fault(const std::string& element, const std::string& path, const std::string& field,
                const std::string& expected, const json* got) {
-        std::string line = file_ + ": element " + element + " (" + path + "): field \"" + field +
-                           "\" " + expected;
+        std::string line =
+            file_ + ": element " + element + " (" + path + "): field \"" + field + "\" " + expected;
         if (got != nullptr) line += ", got " + Describe(*got);
         faults_.push_back(std::move(line));
     }
@@ -126,20 +132,22 @@ engine::Vector2 Pair(const json& j) {
     return {j[0].get<float>(), j[1].get<float>()};
 }
 
-void Substitute(std::string& text, int index) {
-    for (auto [key, value] :
-         {std::pair{"{i}", std::to_string(index)}, std::pair{"{n}", std::to_string(index + 1)}}) {
-        for (std::size_t at = text.find(key); at != std::string::npos;
-             at = text.find(key, at + value.size())) {
-            text.replace(at, 3, value);
+// {i} and {n} become the copy's number from 0 and from 1; {label} its entry of "labels".
+void Substitute(std::string& text, int index, const std::string& label) {
+    const std::pair<std::string, std::string> keys[] = {
+        {"{i}", std::to_string(index)}, {"{n}", std::to_string(index + 1)}, {"{label}", label}};
+    for (const auto& key : keys) {
+        for (std::size_t at = text.find(key.first); at != std::string::npos;
+             at = text.find(key.first, at + key.second.size())) {
+            text.replace(at, key.first.size(), key.second);
         }
     }
 }
 
-void SubstituteTree(LayoutElement& element, int index) {
-    Substitute(element.name, index);
-    Substitute(element.label, index);
-    for (LayoutElement& child : element.children) SubstituteTree(child, index);
+void SubstituteTree(LayoutElement& element, int index, const std::string& label) {
+    Substitute(element.name, index, label);
+    Substitute(element.label, index, label);
+    for (LayoutElement& child : element.children) SubstituteTree(child, index, label);
 }
 
 class Parser {
@@ -154,8 +162,8 @@ class Parser {
         }
         LayoutElement e;
         std::string label = "?";
-        if (auto it = j.find("name"); it == j.end() || !it->is_string() ||
-                                      it->get<std::string>().empty()) {
+        if (auto it = j.find("name");
+            it == j.end() || !it->is_string() || it->get<std::string>().empty()) {
             v_.Fault(label, path, "name", "expected a non-empty text",
                      it == j.end() ? nullptr : &*it);
         } else {
@@ -178,6 +186,7 @@ class Parser {
         }
         e.kind = kind->kind;
         e.size = kind->defaultSize;
+        if (e.kind == LayoutKind::Button) e.fontSize = ButtonStyle{}.fontSize;
         e.stretch = e.kind == LayoutKind::Panel && !j.contains("anchor");
 
         std::set<std::string> allowed = KindFields(e.kind);
@@ -191,6 +200,7 @@ class Parser {
 
         int repeat = 1;
         engine::Vector2 step;
+        std::vector<std::string> labels;
         if (auto it = j.find("repeat"); it != j.end()) {
             const json& r = *it;
             if (!r.is_object() || !r.contains("count") || !r["count"].is_number_integer() ||
@@ -203,6 +213,18 @@ class Parser {
             } else {
                 repeat = r["count"].get<int>();
                 if (r.contains("step")) step = Pair(r["step"]);
+                if (r.contains("labels")) {
+                    const json& l = r["labels"];
+                    bool texts = l.is_array() && l.size() == static_cast<std::size_t>(repeat) &&
+                                 std::all_of(l.begin(), l.end(),
+                                             [](const json& x) { return x.is_string(); });
+                    if (!texts) {
+                        v_.Fault(label, path, "repeat",
+                                 "expected \"labels\" to be one text per copy", &l);
+                    } else {
+                        for (const json& x : l) labels.push_back(x.get<std::string>());
+                    }
+                }
             }
         }
 
@@ -216,15 +238,33 @@ class Parser {
             }
         }
 
+        const std::size_t adding = CountTree(e) * static_cast<std::size_t>(repeat);
+        if (built_ + adding > kMaxElements) {
+            v_.Fault(label, path, "repeat",
+                     "makes the file build more than " + std::to_string(kMaxElements) + " elements",
+                     nullptr);
+            return;
+        }
+        built_ += adding;
         for (int i = 0; i < repeat; ++i) {
             LayoutElement copy = e;
-            if (j.contains("repeat")) SubstituteTree(copy, i);
+            if (j.contains("repeat")) {
+                SubstituteTree(
+                    copy, i,
+                    labels.empty() ? std::string() : labels.at(static_cast<std::size_t>(i)));
+            }
             copy.position = e.position + step * static_cast<float>(i);
             out.push_back(std::move(copy));
         }
     }
 
   private:
+    static std::size_t CountTree(const LayoutElement& e) {
+        std::size_t count = 1;
+        for (const LayoutElement& child : e.children) count += CountTree(child);
+        return count;
+    }
+
     void Fields(const json& j, const std::string& label, const std::string& path,
                 LayoutElement& e) {
         auto field = [&](const char* name) -> const json* {
@@ -346,6 +386,7 @@ class Parser {
     }
 
     Validator& v_;
+    std::size_t built_ = 0;  // elements made so far, copies included
 };
 
 void CheckUniqueNames(const std::vector<LayoutElement>& elements, std::set<std::string>& seen,
@@ -376,7 +417,8 @@ engine::GameObject& BuildElement(engine::Engine& e, engine::GameObject& parent,
             engine::Color fallback =
                 el.kind == LayoutKind::Panel ? engine::Color::clear() : engine::Color::white();
             engine::GameObject& go = BuildPanel(e, parent, el.name, el.color.value_or(fallback));
-            if (!el.stretch) go.GetComponent<engine::RectTransform>()->Anchor(el.anchor, el.position, el.size);
+            if (!el.stretch)
+                go.GetComponent<engine::RectTransform>()->Anchor(el.anchor, el.position, el.size);
             if (el.kind == LayoutKind::Bar) {
                 if (auto image = go.GetComponent<engine::Image>()) {
                     image->type = engine::ImageType::Filled;
@@ -423,8 +465,8 @@ engine::GameObject& BuildElement(engine::Engine& e, engine::GameObject& parent,
             break;
         }
         case LayoutKind::Carousel: {
-            made = &BuildCarousel(e, parent, el.name, el.anchor, el.position, el.size,
-                                  el.vertical, el.cellWidth);
+            made = &BuildCarousel(e, parent, el.name, el.anchor, el.position, el.size, el.vertical,
+                                  el.cellWidth);
             break;
         }
     }

@@ -138,13 +138,15 @@ GameObject* BuildWeaponShop(Engine& e, GameObject& canvas, Ref<AudioSource> clic
             shop.*fields.equip = built.Object("Equip_" + kindName + n);
             shop.*fields.unequip = built.Object("UnEquip_" + kindName + n);
             if (Ref<Text> price = built.Get<Text>(kindName + n + "Price")) {
-                price->text = PriceLabel(kind.kind, Prices(kind.kind).at(static_cast<std::size_t>(slot)));
+                price->text =
+                    PriceLabel(kind.kind, Prices(kind.kind).at(static_cast<std::size_t>(slot)));
             }
         }
     }
     shop.SMGAnimator = animators.at(kShotgunKind);
 
-    if (Ref<CarouselScrollViewVertical> kinds = built.Get<CarouselScrollViewVertical>("KindCarousel")) {
+    if (Ref<CarouselScrollViewVertical> kinds =
+            built.Get<CarouselScrollViewVertical>("KindCarousel")) {
         kinds->startCenterIndex = kShotgunKind;
     }
     for (int id = 0; id < kWeaponKinds; ++id) {

@@ -6,9 +6,9 @@
 
 #include <fstream>
 
+#include "level_scripts.h"
 #include "support/engine_fixture.h"
 #include "support/program_runner.h"
-#include "level_scripts.h"
 
 namespace {
 

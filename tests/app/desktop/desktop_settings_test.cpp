@@ -67,17 +67,17 @@ TEST_F(DesktopSettingsTest, DamagedEntriesAreLoggedAndKeepTheirDefaultsTheRestIs
     const DesktopSettings s = DesktopSettings::Parse(
         "# a comment\n"
         "look_sensitivity_x = 3\n"
-        "look_sensitivity_y = fast\n"    // not a number
-        "field_of_view = 400\n"          // out of range
-        "invert_y = yes\n"               // not true/false
+        "look_sensitivity_y = fast\n"  // not a number
+        "field_of_view = 400\n"        // out of range
+        "invert_y = yes\n"             // not true/false
         "window_width = 1024\n"
-        "window_height = -5\n"           // out of range
-        "key.jump = NoSuchKey\n"         // not a key
+        "window_height = -5\n"    // out of range
+        "key.jump = NoSuchKey\n"  // not a key
         "key.crouch = X\n"
-        "pad.reload = Triangle\n"        // not a pad button
-        "music_volume 0.5\n"             // no '='
-        "colour_depth = 32\n"            // names no setting
-        "sound_volume = 0.5\r\n");       // Windows line end
+        "pad.reload = Triangle\n"   // not a pad button
+        "music_volume 0.5\n"        // no '='
+        "colour_depth = 32\n"       // names no setting
+        "sound_volume = 0.5\r\n");  // Windows line end
     const DesktopSettings d;
     EXPECT_FLOAT_EQ(s.lookSensitivityX, 3);
     EXPECT_FLOAT_EQ(s.lookSensitivityY, d.lookSensitivityY);
@@ -93,8 +93,9 @@ TEST_F(DesktopSettingsTest, DamagedEntriesAreLoggedAndKeepTheirDefaultsTheRestIs
     EXPECT_EQ(Warnings(), 8);
     const auto& lines = engine::Log::Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const engine::LogLine& l) {
-        return l.text == "Desktop settings: line 3 'look_sensitivity_y = fast' is damaged; the "
-                         "default is kept";
+        return l.text ==
+               "Desktop settings: line 3 'look_sensitivity_y = fast' is damaged; the "
+               "default is kept";
     }));
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "enemy_arena.h"
 #include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/navigation/nav_mesh.h"
@@ -58,20 +59,9 @@ class RobotsTest : public testing_support::EngineTest {
   protected:
     RobotsTest() {
         KeyValueStore::Forget();
-        auto& floor = eng().CreateGameObject("Floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().size = {60, 1, 60};
-        NavMeshBuildInput nav;
-        nav.AddBox({0, -0.5f, 0}, {60, 1, 60});
-        eng().System<NavMesh>().Build(nav);
-
-        player = &eng().CreateGameObject("Player");
-        player->SetTag("Player");
-        player->transform().SetPosition({0, 0, 40});  // far out of sight until a test moves it
-        auto& capsule = player->AddComponent<CharacterController>();
-        capsule.height = 2;
-        capsule.radius = 0.4f;
-        capsule.center = {0, 1, 0};
+        enemy_tests::BuildFlatArena(eng(), 60);
+        // Far out of sight until a test moves it.
+        player = &enemy_tests::BuildPlayerCapsule(eng(), {0, 0, 40});
 
         auto& masterObject = eng().CreateGameObject("GameMaster");
         master = &masterObject.AddComponent<GameMaster>();
@@ -560,13 +550,7 @@ TEST_F(RobotHealthTest, WithoutARagdollTheRobotJustVanishesAndStillScores) {
 
 namespace {
 
-// Stands in for the player's "Damage" receiver.
-class DamageCounter : public Behaviour {
-  public:
-    float taken = 0;
-    void Damage(float amount) { taken += amount; }
-    MESSAGE_TABLE(DamageCounter, Behaviour, Receiver("Damage", &DamageCounter::Damage))
-};
+using enemy_tests::DamageCounter;
 
 TEST_F(RobotsTest, GunHitsHurtAtMostOncePerIntervalAndOnlyFromAFightingRobot) {
     struct Case {

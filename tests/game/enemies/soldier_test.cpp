@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "enemy_arena.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -35,22 +36,11 @@ constexpr float kTriggerRadius = 16;
 class SoldierTest : public testing_support::EngineTest {
   protected:
     SoldierTest() {
-        auto& floor = eng().CreateGameObject("Floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().size = {80, 1, 80};
-        NavMeshBuildInput nav;
-        nav.AddBox({0, -0.5f, 0}, {80, 1, 80});
-        eng().System<NavMesh>().Build(nav);
-
+        enemy_tests::BuildFlatArena(eng(), 80);
         Engine::BuildScope wire(eng());
-        player = &eng().CreateGameObject("Player");
-        player->SetTag("Player");
+        // Out of reach until a test moves it.
+        player = &enemy_tests::BuildPlayerCapsule(eng(), {0, 0, 35});
         player->SetLayer(game::kSoldierSightLayer);
-        player->transform().SetPosition({0, 0, 35});  // out of reach until a test moves it
-        auto& capsule = player->AddComponent<CharacterController>();
-        capsule.height = 2;
-        capsule.radius = 0.4f;
-        capsule.center = {0, 1, 0};
         body = &player->AddComponent<game::playercontroller>();
         body->SetEnabled(false);  // only its hit points are wanted
 

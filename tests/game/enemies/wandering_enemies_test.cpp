@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "enemy_arena.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -31,13 +32,7 @@ using game::creeper;
 using game::TrooperNPC;
 using game::WanderingEnemy;
 
-// Stands in for the player's "Damage" receiver.
-class DamageCounter : public Behaviour {
-  public:
-    float taken = 0;
-    void Damage(float amount) { taken += amount; }
-    MESSAGE_TABLE(DamageCounter, Behaviour, Receiver("Damage", &DamageCounter::Damage))
-};
+using enemy_tests::DamageCounter;
 
 std::shared_ptr<const AudioClip> Clip(const std::string& name) {
     return std::make_shared<AudioClip>(name, 1000, 1, std::vector<float>(50, 0.1f));  // 50 ms
@@ -50,20 +45,8 @@ float Yaw(const Transform& t) {
 class WanderingEnemiesTest : public testing_support::EngineTest {
   protected:
     WanderingEnemiesTest() {
-        auto& floor = eng().CreateGameObject("Floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().size = {80, 1, 80};
-        NavMeshBuildInput nav;
-        nav.AddBox({0, -0.5f, 0}, {80, 1, 80});
-        eng().System<NavMesh>().Build(nav);
-
-        player = &eng().CreateGameObject("Player");
-        player->SetTag("Player");
-        player->transform().SetPosition({0, 0, 35});
-        auto& capsule = player->AddComponent<CharacterController>();
-        capsule.height = 2;
-        capsule.radius = 0.4f;
-        capsule.center = {0, 1, 0};
+        enemy_tests::BuildFlatArena(eng(), 80);
+        player = &enemy_tests::BuildPlayerCapsule(eng(), {0, 0, 35});
         counter = &player->AddComponent<DamageCounter>();
     }
 
