@@ -1,11 +1,12 @@
 #pragma once
 // A bot that plays the current level through the player's own inputs: "Horizontal" and
 // "Vertical" to walk, "Mouse X" and "Mouse Y" to look (rates, like a mouse or a stick), and the
-// buttons "Fire1", "Aim", "Reload", "CycleWeapons" and "Jump". It sees what a player sees: the main
-// camera's position and facing, where the enemies stand (objects with a DamageManager, their
-// transforms and colliders only, never their health), physics rays for line of sight, the HUD's
-// "AmmoText", and which screens are up. It walks the level's navigation mesh, and on the
-// level-complete screen clicks "Next" the way a finger would until it has won its levels.
+// buttons "Fire1", "Aim", "Reload", "CycleWeapons" and "Jump". It sees what a player sees: the
+// main camera's position, facing and field of view, where the enemies stand (objects with a
+// DamageManager, and creepers close by: their transforms and colliders only, never their
+// health), physics rays for line of sight, the pickups lying about, the HUD's "AmmoText", and
+// which screens are up. It walks the level's navigation mesh, and on the level-complete screen
+// clicks "Next" the way a finger would until it has won its levels.
 //
 // The runner calls Step between frames (where it looks and decides, and clicks screens); the
 // engine's input samples what was decided at the start of the next frame. Decisions are

@@ -25,6 +25,7 @@
 #include "game/level/hud_menu_controller.h"
 #include "game/player/look.h"
 #include "game/player/player_controller.h"
+#include "game/player/weapon_inventory.h"
 #include "game/scenes/scene_kit.h"
 #include "level_scripts.h"
 #include "support/engine_fixture.h"
@@ -221,6 +222,27 @@ TEST_F(AutoplayYard, ReloadsAnEmptyClipAndCyclesOnFromADryWeapon) {
         return false;
     });
     EXPECT_EQ(cycles, 2);  // at once and again 1.5 s later, not every frame
+}
+
+TEST_F(AutoplayYard, FetchesAPickupWhileNoEnemyIsInSight) {
+    Open({0, 0, 0}, 90);  // facing away from it
+    auto& box = eng().CreateGameObject("AmmoBox");
+    box.transform().SetPosition({-2, 0, 9});
+    box.AddComponent<game::TriggerClip>();
+    Play(4.0);
+    EXPECT_LT(Vector3::Distance(feet(), box.transform().position()), 1.0f);
+}
+
+TEST_F(AutoplayYard, AimsThroughTheSightsButLeavesAGunThatDoesNotZoom) {
+    Open({0, 0, 0}, 0);
+    Target({0, 0, 10});
+    int aimPresses = 0;
+    Play(4.0, [&] {
+        aimPresses += eng().input().GetButtonDown("Aim") ? 1 : 0;
+        return false;
+    });
+    // No firearm here narrows the view: two presses that change nothing, then it stops trying.
+    EXPECT_EQ(aimPresses, 2);
 }
 
 TEST(AutoplayAmmoText, ReadsClipAndReserveAndNothingElse) {
