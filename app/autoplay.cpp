@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
