@@ -32,8 +32,10 @@ constexpr double kMinLadderRise = 0.5;
 std::string Describe(const json* value) {
     if (value == nullptr) return "nothing (the field is missing)";
     switch (value->type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return value->get<bool>() ? "true" : "false";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return value->get<bool>() ? "true" : "false";
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
         case json::value_t::number_float: {
@@ -46,9 +48,12 @@ std::string Describe(const json* value) {
             if (s.size() > 40) s = s.substr(0, 40) + "...";
             return "\"" + s + "\"";
         }
-        case json::value_t::array: return "a list of " + std::to_string(value->size());
-        case json::value_t::object: return "an object";
-        default: return "an unreadable value";
+        case json::value_t::array:
+            return "a list of " + std::to_string(value->size());
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "an unreadable value";
     }
 }
 
@@ -128,8 +133,8 @@ class MapReader {
                  int& out, bool required = false) {
         const json* v = Field(object, key);
         if (v == nullptr && !required) return true;
-        const std::string expected = "a whole number from " + std::to_string(lo) + " to " +
-                                     std::to_string(hi);
+        const std::string expected =
+            "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
         if (v == nullptr || !v->is_number_integer())
             return Problem(Join(path, key), expected, v), false;
         const auto n = v->get<long long>();
@@ -163,12 +168,13 @@ class MapReader {
             return Problem(path, "a list of 3 numbers", v), false;
         float c[3];
         bool ok = true;
-        for (std::size_t i = 0; i < 3; ++i) ok &= Real(&(*v)[i], Index(path, i), lo, hi, loOpen, c[i]);
+        for (std::size_t i = 0; i < 3; ++i)
+            ok &= Real(&(*v)[i], Index(path, i), lo, hi, loOpen, c[i]);
         if (ok) out = {c[0], c[1], c[2]};
         return ok;
     }
-    bool Point(const json& object, const char* key, const std::string& path,
-               engine::Vector3& out, bool required = true) {
+    bool Point(const json& object, const char* key, const std::string& path, engine::Vector3& out,
+               bool required = true) {
         const json* v = Field(object, key);
         if (v == nullptr && !required) return true;
         return Vector(v, Join(path, key), -kMaxMapCoordinate, kMaxMapCoordinate, false, out);
@@ -192,7 +198,8 @@ class MapReader {
             return Problem(path, "a colour: a list of 3 or 4 numbers from 0 to 1", v), false;
         float c[4] = {0, 0, 0, 1};
         bool ok = true;
-        for (std::size_t i = 0; i < v->size(); ++i) ok &= Real(&(*v)[i], Index(path, i), 0, 1, false, c[i]);
+        for (std::size_t i = 0; i < v->size(); ++i)
+            ok &= Real(&(*v)[i], Index(path, i), 0, 1, false, c[i]);
         if (ok) out = engine::Color(c[0], c[1], c[2], c[3]);
         return ok;
     }
@@ -217,10 +224,10 @@ class MapReader {
         if (v == nullptr && !required) return;
         const std::string at = Join(path, key);
         const std::string expected =
-            minimum == 0 ? "a list"
-                         : "a list of " + std::to_string(minimum) + " or more entries";
+            minimum == 0 ? "a list" : "a list of " + std::to_string(minimum) + " or more entries";
         if (v == nullptr || !v->is_array() || v->size() < minimum || v->size() > kMaxMapListLength)
-            return Problem(at, expected + " (at most " + std::to_string(kMaxMapListLength) + ")", v);
+            return Problem(at, expected + " (at most " + std::to_string(kMaxMapListLength) + ")",
+                           v);
         for (std::size_t i = 0; i < v->size(); ++i) each((*v)[i], Index(at, i));
     }
 
@@ -228,8 +235,8 @@ class MapReader {
     template <class Each>
     void PerLevel(const json& object, const char* key, Each each) {
         const json* v = Field(object, key);
-        const std::string expected = "a list of " + std::to_string(kMapLevels) +
-                                     " entries, one per level in level order";
+        const std::string expected =
+            "a list of " + std::to_string(kMapLevels) + " entries, one per level in level order";
         if (v == nullptr || !v->is_array() || v->size() != kMapLevels)
             return Problem(key, expected, v);
         for (std::size_t i = 0; i < v->size(); ++i) each((*v)[i], Index(key, i));
@@ -247,7 +254,8 @@ bool KnownEnemy(const std::string& name) {
 
 std::string EnemyNames() {
     std::string out;
-    for (const char* name : kMapEnemyTemplates) out += std::string(out.empty() ? "" : ", ") + "\"" + name + "\"";
+    for (const char* name : kMapEnemyTemplates)
+        out += std::string(out.empty() ? "" : ", ") + "\"" + name + "\"";
     return out;
 }
 
@@ -268,9 +276,8 @@ class LevelMapParser {
                       "crates", "barrels", "breakableLights", "pickups", "enemies"});
         r_.Text(doc, "name", "", map_.name);
         ReadLook(doc);
-        r_.List(doc, "materials", "", 1, true, [&](const json& j, const std::string& p) {
-            ReadMaterial(j, p);
-        });
+        r_.List(doc, "materials", "", 1, true,
+                [&](const json& j, const std::string& p) { ReadMaterial(j, p); });
         r_.List(doc, "geometry", "", 1, true,
                 [&](const json& j, const std::string& p) { ReadBox(j, p); });
         r_.List(doc, "decorations", "", 0, false,
@@ -282,8 +289,8 @@ class LevelMapParser {
         });
         r_.PerLevel(doc, "spawnPoints", [&](const json& list, const std::string& p) {
             auto& points = map_.spawnPoints.emplace_back();
-            const std::string expected = "a list of " + std::to_string(kMinSpawnPointsPerLevel) +
-                                         " or more spawn points";
+            const std::string expected =
+                "a list of " + std::to_string(kMinSpawnPointsPerLevel) + " or more spawn points";
             if (!list.is_array() || list.size() < kMinSpawnPointsPerLevel ||
                 list.size() > kMaxMapListLength)
                 return r_.Problem(p, expected, &list);
@@ -334,8 +341,8 @@ class LevelMapParser {
                 bool ok = r_.Real(*fog, "start", "fog", 0, kMaxMapSize, map_.fog.start, true);
                 ok &= r_.Real(*fog, "end", "fog", 0, kMaxMapSize, map_.fog.end, true);
                 if (ok && map_.fog.end <= map_.fog.start)
-                    r_.Problem("fog.end", "a number above fog.start (" +
-                                              Number(map_.fog.start) + ")",
+                    r_.Problem("fog.end",
+                               "a number above fog.start (" + Number(map_.fog.start) + ")",
                                MapReader::Field(*fog, "end"));
             }
         }
@@ -350,9 +357,10 @@ class LevelMapParser {
         if (ok) declared_.push_back(m.name);
         ok &= r_.Colour(j, "color", p, m.color, true);
         ok &= r_.Text(j, "surface", p, m.surface);
-        static constexpr std::string_view kSurfaces[] = {"concrete", "metal", "wood",   "water",
-                                                         "glass",    "flesh", "nodecal", "Untagged"};
-        if (std::find(std::begin(kSurfaces), std::end(kSurfaces), m.surface) == std::end(kSurfaces)) {
+        static constexpr std::string_view kSurfaces[] = {
+            "concrete", "metal", "wood", "water", "glass", "flesh", "nodecal", "Untagged"};
+        if (std::find(std::begin(kSurfaces), std::end(kSurfaces), m.surface) ==
+            std::end(kSurfaces)) {
             r_.Problem(MapReader::Join(p, "surface"),
                        "one of \"concrete\", \"metal\", \"wood\", \"water\", \"glass\", "
                        "\"flesh\", \"nodecal\", \"Untagged\"",
@@ -592,8 +600,8 @@ class LevelMapParser {
     void CheckMaterialsUsed() {
         for (const auto& [name, path] : materialUses_) {
             if (std::find(declared_.begin(), declared_.end(), name) == declared_.end())
-                r_.Problem(path, "the name of a material in \"materials\"; there is no \"" + name +
-                                     "\"");
+                r_.Problem(path,
+                           "the name of a material in \"materials\"; there is no \"" + name + "\"");
         }
     }
 
@@ -673,7 +681,8 @@ std::optional<LevelMap> LoadLevelMap(const std::filesystem::path& file) {
 
 std::vector<std::string> SpawnTemplateList(const LevelEnemies& level) {
     std::vector<std::string> out;
-    for (const EnemyWeight& kind : level.spawn) out.insert(out.end(), static_cast<std::size_t>(kind.weight), kind.templateName);
+    for (const EnemyWeight& kind : level.spawn)
+        out.insert(out.end(), static_cast<std::size_t>(kind.weight), kind.templateName);
     return out;
 }
 

@@ -96,9 +96,9 @@ Prefab DebrisPrefab(const std::string& name, Color color, int pieces, Vector3 pi
         for (int i = 0; i < pieces; ++i) {
             const float angle = 360.0f * static_cast<float>(i) / static_cast<float>(pieces);
             const Quaternion turn = Yaw(angle);
-            auto& piece = Shape(e, PrimitiveType::Cube, name + "Piece" + std::to_string(i),
-                                &root.transform(), turn * Vector3(0.25f, 0.3f + 0.1f * (i % 3), 0),
-                                turn, pieceSize);
+            auto& piece =
+                Shape(e, PrimitiveType::Cube, name + "Piece" + std::to_string(i), &root.transform(),
+                      turn * Vector3(0.25f, 0.3f + 0.1f * (i % 3), 0), turn, pieceSize);
             Tint(piece, color);
             piece.AddComponent<BoxCollider>();
             piece.AddComponent<Rigidbody>().mass = 1;
@@ -129,12 +129,11 @@ Prefab BarrelExplosionPrefab() {
 }
 
 struct PropTemplates {
-    Prefab crateDebris = DebrisPrefab("CrateDebris", kWood, 6, {0.5f, 0.08f, 0.2f},
-                                      "impact_wood");
+    Prefab crateDebris = DebrisPrefab("CrateDebris", kWood, 6, {0.5f, 0.08f, 0.2f}, "impact_wood");
     Prefab barrelRemains = DebrisPrefab("BarrelRemains", kSoot, 4, {0.3f, 0.3f, 0.05f}, nullptr);
     Prefab barrelExplosion = BarrelExplosionPrefab();
-    Prefab brokenLamp = DebrisPrefab("BrokenLamp", kGlass, 5, {0.08f, 0.02f, 0.08f},
-                                     "impact_glass");
+    Prefab brokenLamp =
+        DebrisPrefab("BrokenLamp", kGlass, 5, {0.08f, 0.02f, 0.08f}, "impact_glass");
 };
 
 class Builder {
@@ -299,9 +298,9 @@ class Builder {
         const int rungs = static_cast<int>(axis.magnitude() / kRungSpacing);
         for (int i = 1; i <= rungs; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(rungs + 1);
-            auto& rung = Shape(e_, PrimitiveType::Cube, "LadderRung", &root.transform(),
-                               l.bottom + axis * t, facing,
-                               Vector3(l.width, kRailWidth, kRailWidth));
+            auto& rung =
+                Shape(e_, PrimitiveType::Cube, "LadderRung", &root.transform(), l.bottom + axis * t,
+                      facing, Vector3(l.width, kRailWidth, kRailWidth));
             materials_.Apply(rung, l.material);
         }
     }

@@ -18,11 +18,11 @@ using nlohmann::json;
 
 // The smallest map the loader accepts: a floor, ten start markers, ten spawn lists of six.
 json MinimalMap() {
-    json map = {{"name", "Tiny"},
-                {"materials", {{{"name", "ground"}, {"color", {0.5, 0.5, 0.5}}}}},
-                {"geometry",
-                 {{{"center", {0, -0.5, 0}}, {"size", {40, 1, 40}}, {"material", "ground"}}}},
-                {"waypoints", {{0, 0, 5}, {5, 0, 0}}}};
+    json map = {
+        {"name", "Tiny"},
+        {"materials", {{{"name", "ground"}, {"color", {0.5, 0.5, 0.5}}}}},
+        {"geometry", {{{"center", {0, -0.5, 0}}, {"size", {40, 1, 40}}, {"material", "ground"}}}},
+        {"waypoints", {{0, 0, 5}, {5, 0, 0}}}};
     json starts = json::array(), spawns = json::array(), enemies = json::array();
     for (int level = 0; level < game::kMapLevels; ++level) {
         starts.push_back({{"position", {level, 0, -10}}, {"yaw", 0}});
@@ -50,9 +50,9 @@ TEST(LevelMapTest, AMinimalMapIsReadWithItsDefaults) {
     doc["enemies"][9]["spawn"].push_back({{"template", "Soldier"}, {"weight", 1}});
     doc["enemies"][9]["wanderers"] = {{{"template", "Creeper"}, {"count", 3}}};
     doc["crates"] = {{{"position", {2, 0, 2}}, {"material", "ground"}}};
-    doc["pickups"] = {{{"kind", "ammo"}, {"position", {1, 0.5, 1}}, {"weaponNumber", 2},
-                       {"ammo", 30}},
-                      {{"kind", "grenade"}, {"position", {3, 0.5, 1}}}};
+    doc["pickups"] = {
+        {{"kind", "ammo"}, {"position", {1, 0.5, 1}}, {"weaponNumber", 2}, {"ammo", 30}},
+        {{"kind", "grenade"}, {"position", {3, 0.5, 1}}}};
     std::vector<std::string> problems;
     auto map = ParseLevelMap(doc.dump(), "tiny.json", problems);
     ASSERT_TRUE(map.has_value()) << (problems.empty() ? "" : problems.front());
@@ -112,7 +112,10 @@ TEST(LevelMapTest, EachBrokenFileIsRefusedWithItsFieldAndExpectation) {
          "spawnPoints[3]: expected a list of 6 or more spawn points, got a list of 5"},
         {"unknown material", [](json& j) { j["geometry"][0]["material"] = "lava"; },
          "geometry[0].material: the name of a material in \"materials\"; there is no \"lava\""},
-        {"misspelt field", [](json& j) { j["geometry"][0]["centre"] = {0, 0, 0}; },
+        {"misspelt field",
+         [](json& j) {
+             j["geometry"][0]["centre"] = {0, 0, 0};
+         },
          "geometry[0].centre: no such field; expected one of \"name\", \"center\""},
         {"unknown enemy", [](json& j) { j["enemies"][2]["spawn"][0]["template"] = "Dragon"; },
          "enemies[2].spawn[0].template: expected one of \"Robot\", \"Soldier\", \"Creeper\", "
@@ -132,7 +135,9 @@ TEST(LevelMapTest, EachBrokenFileIsRefusedWithItsFieldAndExpectation) {
          },
          "ladders[0].top: expected a point at least 0.5 m above bottom"},
         {"fog that ends before it starts",
-         [](json& j) { j["fog"] = {{"color", {1, 1, 1}}, {"start", 50}, {"end", 20}}; },
+         [](json& j) {
+             j["fog"] = {{"color", {1, 1, 1}}, {"start", 50}, {"end", 20}};
+         },
          "fog.end: expected a number above fog.start (50), got 20"},
         {"map wider than the navigation grid",
          [](json& j) {
@@ -193,7 +198,8 @@ TEST_F(LevelMapFileTest, LoadingLogsEachProblemAsAnErrorAndGivesNothing) {
     Log::Clear();
     EXPECT_FALSE(game::LoadLevelMap(broken).has_value());
     EXPECT_EQ(Log::ErrorCount(), 2u);
-    EXPECT_TRUE(Log::Contains(broken.string() + ": geometry[0].size[2]: expected a number above 0"));
+    EXPECT_TRUE(
+        Log::Contains(broken.string() + ": geometry[0].size[2]: expected a number above 0"));
 
     const auto good = dataDir() / "good.json";
     std::ofstream(good) << MinimalMap().dump();

@@ -59,8 +59,8 @@ TEST_P(MapsTest, TheMapBuildsWithoutAnErrorAndHasWhatALevelNeeds) {
     // Clear of obstacles: nothing solid within reach of a robot standing on a waypoint.
     engine::Physics::SyncTransforms();
     for (const auto& point : built.waypoints) {
-        for (const auto& collider : engine::Physics::OverlapSphere(
-                 point->position() + Vector3(0, 1.2f, 0), 0.7f)) {
+        for (const auto& collider :
+             engine::Physics::OverlapSphere(point->position() + Vector3(0, 1.2f, 0), 0.7f)) {
             if (collider && !collider->isTrigger)
                 ADD_FAILURE() << point->gameObject().name() << " touches "
                               << collider->gameObject().name();
