@@ -1,0 +1,104 @@
+#include "game/scenes/environment_scene.h"
+
+#include "engine/core/log.h"
+#include "game/level/enemy_manager.h"
+#include "game/level/game_master.h"
+#include "game/level/hud_menu_controller.h"
+#include "game/player/look_sensitivity.h"
+#include "game/progress/data_centre.h"
+#include "game/scenes/scene_kit.h"
+
+namespace game {
+
+using namespace engine;
+
+void HandMapToLevel(const BuiltMap& built, GameMaster& master, EnemyManager& spawner) {
+    master.PlayerPosition = built.startMarkers;
+    master.EnemyWaypoints = built.waypoints;
+    std::vector<Ref<Transform>>* lists[] = {
+        &spawner.SpawnPointsLevel1, &spawner.SpawnPointsLevel2, &spawner.SpawnPointsLevel3,
+        &spawner.SpawnPointsLevel4, &spawner.SpawnPointsLevel5, &spawner.SpawnPointsLevel6,
+        &spawner.SpawnPointsLevel7, &spawner.SpawnPointsLevel8, &spawner.SpawnPointsLevel9,
+        &spawner.SpawnPointsLevel10};
+    static_assert(std::size(lists) == kMapLevels);
+    for (std::size_t level = 0; level < std::size(lists); ++level)
+        *lists[level] = built.spawnPoints.at(level);
+}
+
+std::vector<Prefab> SpawnTemplates(const LevelEnemies& level,
+                                   const std::function<Prefab(const std::string&)>& lookup) {
+    std::vector<Prefab> out;
+    for (const std::string& name : SpawnTemplateList(level)) {
+        Prefab prefab = lookup ? lookup(name) : Prefab();
+        if (!prefab) {
+            Log::Error("Level map: there is no enemy template \"" + name + "\"; it is left out");
+            continue;
+        }
+        out.push_back(std::move(prefab));
+    }
+    return out;
+}
+
+int PlaceWanderers(const LevelEnemies& level, const std::vector<Ref<Transform>>& points,
+                   const std::function<Prefab(const std::string&)>& lookup) {
+    int placed = 0;
+    std::size_t next = 0;
+    for (const WandererGroup& group : level.wanderers) {
+        Prefab prefab = lookup ? lookup(group.templateName) : Prefab();
+        if (!prefab) {
+            Log::Error("Level map: there is no enemy template \"" + group.templateName +
+                       "\"; its wanderers are left out");
+            continue;
+        }
+        for (int i = 0; i < group.count && !points.empty(); ++i) {
+            const Ref<Transform>& at = points.at(next++ % points.size());
+            if (!at) continue;
+            Instantiate(prefab, at->position(), at->rotation());
+            ++placed;
+        }
+    }
+    return placed;
+}
+
+void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces) {
+    BuildPersistentManagers(e);
+    // Started directly (tests, the runner) there was no splash to read the record.
+    DataCentre::Load();
+    LookSensitivitySlider::ApplySaved(e);
+    const auto file = EnvironmentMapFile(environment);
+    if (file.empty()) {
+        Log::Error("Environment " + std::to_string(environment) + " has no level map");
+        return;
+    }
+    auto map = LoadLevelMap(file);
+    if (!map) return;
+    // The map first: its navigation mesh is built from the static colliders there are so far.
+    const BuiltMap built = BuildMap(e, *map);
+
+    LevelPieces::PlayerAndHud rig;
+    if (pieces.buildPlayerAndScreens) rig = pieces.buildPlayerAndScreens(e);
+    auto& masterObject = e.CreateGameObject("GameMaster");
+    auto& master = masterObject.AddComponent<GameMaster>();
+    if (rig.player != nullptr) master.player = *rig.player;
+    if (rig.hud != nullptr) master._hudmenucontroller = *rig.hud;
+    auto& spawner = masterObject.AddComponent<EnemyManager>();
+    HandMapToLevel(built, master, spawner);
+
+    const int level = DataCentre::CurrentLevel;
+    if (level >= 0 && level < static_cast<int>(map->enemies.size())) {
+        const LevelEnemies& enemies = map->enemies.at(static_cast<std::size_t>(level));
+        spawner.enemy = SpawnTemplates(enemies, pieces.enemyTemplate);
+        PlaceWanderers(enemies, built.spawnPoints.at(static_cast<std::size_t>(level)),
+                       pieces.enemyTemplate);
+    } else {
+        Log::Error("Level " + std::to_string(level) + " is outside the map's ten levels");
+    }
+    if (pieces.buildPickup) {
+        for (const BuiltPickup& pickup : built.pickups) pieces.buildPickup(e, pickup);
+    }
+    if (pieces.fitDoor) {
+        for (const BuiltDoor& door : built.doors) pieces.fitDoor(e, door);
+    }
+}
+
+}  // namespace game
