@@ -42,7 +42,8 @@ std::vector<engine::Prefab> SpawnTemplates(
 
 // Places the level's wandering enemies, one after another at the level's spawn points.
 // Returns how many were placed.
-int PlaceWanderers(const LevelEnemies& level, const std::vector<engine::Ref<engine::Transform>>& points,
+int PlaceWanderers(const LevelEnemies& level,
+                   const std::vector<engine::Ref<engine::Transform>>& points,
                    const std::function<engine::Prefab(const std::string&)>& lookup);
 
 // Builds the scene of environment 1 to 4 for DataCentre.CurrentLevel. A missing or refused map

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "climber.h"
 #include "engine/core/log.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/light.h"
@@ -152,6 +153,14 @@ TEST_F(MapBuilderTest, ALampGoesOutWhenShotButNotBeforeItsHitPointsAreGone) {
     EXPECT_TRUE(eng().Find("BrokenLamp"));
     EXPECT_EQ(lights(), before - 1);
     EXPECT_TRUE(eng().Find("Lamp0Post"));
+}
+
+TEST_F(MapBuilderTest, TheLadderTakesThePlayerUpOntoTheDeck) {
+    GameObject& player = testing_support::BuildClimber(eng(), {10, 0.05f, 14.3f}, 180);
+    testing_support::Climb([this](double s) { StepSeconds(s); }, input());
+    const Vector3 feet = player.transform().position();
+    EXPECT_NEAR(feet.y, 3, 0.2f) << "standing on the deck";
+    EXPECT_LT(feet.z, 13) << "over the edge";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "climber.h"
 #include "engine/core/log.h"
 #include "engine/navigation/nav_mesh.h"
 #include "engine/physics/colliders.h"
@@ -105,6 +106,21 @@ TEST_P(MapsTest, EveryMarkerLiesOnTheMeshAndCanBeReachedFromTheFirstStart) {
     bool raised = false;
     for (const Vector3& w : map->waypoints) raised |= w.y > 2;
     EXPECT_TRUE(raised);
+}
+
+TEST_P(MapsTest, TheLadderCanBeClimbed) {
+    std::optional<game::LevelMap> map;
+    game::BuiltMap built = Build(map);
+    ASSERT_TRUE(map.has_value());
+    ASSERT_FALSE(map->ladders.empty());
+    const game::MapLadder& ladder = map->ladders.front();
+    // Step back from the foot of the ladder, away from where it leans.
+    Vector3 away = ladder.bottom - ladder.top;
+    away.y = 0;
+    const Vector3 feet = ladder.bottom + away.normalized() * 0.75f + Vector3(0, 0.05f, 0);
+    engine::GameObject& player = testing_support::BuildClimber(eng(), feet, ladder.yaw);
+    testing_support::Climb([this](double s) { StepSeconds(s); }, input());
+    EXPECT_NEAR(player.transform().position().y, ladder.top.y - 0.3f, 0.2f);
 }
 
 TEST_P(MapsTest, TheFourMapsLookDifferent) {
