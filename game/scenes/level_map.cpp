@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
 #include <string_view>
 
@@ -27,6 +28,13 @@ constexpr int kMaxAmmo = 10000;
 constexpr int kMaxWeight = 100;
 constexpr int kMaxWanderers = 50;
 constexpr double kMinLadderRise = 0.5;
+
+// Words a field may hold, in the order of the values they stand for.
+constexpr std::string_view kSurfaces[] = {"concrete", "metal", "wood",    "water",
+                                          "glass",    "flesh", "nodecal", "Untagged"};
+constexpr std::string_view kShapes[] = {"cube", "cylinder", "sphere"};
+constexpr std::string_view kLightTypes[] = {"directional", "point", "spot"};
+constexpr std::string_view kPickupKinds[] = {"ammo", "grenade", "weapon"};
 
 // What a value is, for "got ..." in a message.
 std::string Describe(const json* value) {
@@ -63,7 +71,7 @@ std::string Number(double v) {
     return text;
 }
 
-std::string QuotedList(std::initializer_list<std::string_view> words) {
+std::string QuotedList(std::span<const std::string_view> words) {
     std::string out;
     for (std::string_view w : words) {
         if (!out.empty()) out += ", ";
@@ -99,7 +107,9 @@ class MapReader {
                    std::initializer_list<std::string_view> keys) {
         for (auto it = object.begin(); it != object.end(); ++it) {
             if (std::find(keys.begin(), keys.end(), it.key()) == keys.end()) {
-                Problem(Join(path, it.key()), "no such field; expected one of " + QuotedList(keys));
+                Problem(Join(path, it.key()), "no such field; expected one of " +
+                                                  QuotedList(std::span<const std::string_view>(
+                                                      keys.begin(), keys.size())));
             }
         }
     }
@@ -159,6 +169,22 @@ class MapReader {
             return Problem(Join(path, key), "a non-empty text", v), false;
         out = v->get<std::string>();
         return true;
+    }
+
+    // A text that must be one of `names`; `index` becomes its place among them.
+    bool OneOf(const json& object, const char* key, const std::string& path,
+               std::span<const std::string_view> names, int& index, bool required) {
+        const json* v = Field(object, key);
+        if (v == nullptr && !required) return true;
+        if (v != nullptr && v->is_string()) {
+            const auto found = std::find(names.begin(), names.end(), v->get<std::string>());
+            if (found != names.end()) {
+                index = static_cast<int>(found - names.begin());
+                return true;
+            }
+        }
+        Problem(Join(path, key), "one of " + QuotedList(names), v);
+        return false;
     }
 
     // Three numbers, each within [lo, hi] (or (lo, hi] when loOpen).
@@ -356,17 +382,9 @@ class LevelMapParser {
         // A material with a bad colour is still declared: its users need no message of their own.
         if (ok) declared_.push_back(m.name);
         ok &= r_.Colour(j, "color", p, m.color, true);
-        ok &= r_.Text(j, "surface", p, m.surface);
-        static constexpr std::string_view kSurfaces[] = {
-            "concrete", "metal", "wood", "water", "glass", "flesh", "nodecal", "Untagged"};
-        if (std::find(std::begin(kSurfaces), std::end(kSurfaces), m.surface) ==
-            std::end(kSurfaces)) {
-            r_.Problem(MapReader::Join(p, "surface"),
-                       "one of \"concrete\", \"metal\", \"wood\", \"water\", \"glass\", "
-                       "\"flesh\", \"nodecal\", \"Untagged\"",
-                       MapReader::Field(j, "surface"));
-            ok = false;
-        }
+        int surface = 0;
+        ok &= r_.OneOf(j, "surface", p, kSurfaces, surface, false);
+        m.surface = std::string(kSurfaces[surface]);
         if (ok && map_.FindMaterial(m.name) != nullptr) {
             r_.Problem(MapReader::Join(p, "name"), "a name no other material has",
                        MapReader::Field(j, "name"));
@@ -401,20 +419,10 @@ class LevelMapParser {
         r_.AllowOnly(j, p, {"name", "shape", "center", "size", "rotation", "material", "solid"});
         MapDecoration d;
         d.name = "Decoration" + std::to_string(map_.decorations.size());
-        std::string shape = "cube";
+        int shape = 0;
         bool ok = r_.Text(j, "name", p, d.name);
-        ok &= r_.Text(j, "shape", p, shape);
-        if (shape == "cube") {
-            d.shape = MapShape::Cube;
-        } else if (shape == "cylinder") {
-            d.shape = MapShape::Cylinder;
-        } else if (shape == "sphere") {
-            d.shape = MapShape::Sphere;
-        } else {
-            r_.Problem(MapReader::Join(p, "shape"), "one of \"cube\", \"cylinder\", \"sphere\"",
-                       MapReader::Field(j, "shape"));
-            ok = false;
-        }
+        ok &= r_.OneOf(j, "shape", p, kShapes, shape, false);
+        d.shape = shape == 1 ? MapShape::Cylinder : shape == 2 ? MapShape::Sphere : MapShape::Cube;
         ok &= r_.Point(j, "center", p, d.center);
         ok &= r_.Size(j, "size", p, d.size);
         ok &= r_.Angles(j, "rotation", p, d.rotation);
@@ -431,19 +439,11 @@ class LevelMapParser {
         r_.AllowOnly(j, p,
                      {"type", "position", "rotation", "color", "intensity", "range", "spotAngle"});
         MapLight l;
-        std::string type;
-        bool ok = r_.Text(j, "type", p, type, true);
-        if (type == "directional") {
-            l.type = engine::LightType::Directional;
-        } else if (type == "point") {
-            l.type = engine::LightType::Point;
-        } else if (type == "spot") {
-            l.type = engine::LightType::Spot;
-        } else if (ok) {
-            r_.Problem(MapReader::Join(p, "type"), "one of \"directional\", \"point\", \"spot\"",
-                       MapReader::Field(j, "type"));
-            ok = false;
-        }
+        int type = 0;
+        bool ok = r_.OneOf(j, "type", p, kLightTypes, type, true);
+        l.type = type == 0   ? engine::LightType::Directional
+                 : type == 1 ? engine::LightType::Point
+                             : engine::LightType::Spot;
         ok &= r_.Point(j, "position", p, l.position, false);
         ok &= r_.Angles(j, "rotation", p, l.rotation);
         ok &= r_.Colour(j, "color", p, l.color);
@@ -545,22 +545,18 @@ class LevelMapParser {
         if (!r_.Object(&j, p)) return;
         r_.AllowOnly(j, p, {"kind", "position", "weaponNumber", "ammo"});
         MapPickup pickup;
-        std::string kind;
-        bool ok = r_.Text(j, "kind", p, kind, true);
+        int kind = -1;
+        bool ok = r_.OneOf(j, "kind", p, kPickupKinds, kind, true);
         ok &= r_.Point(j, "position", p, pickup.position);
-        if (kind == "ammo") {
+        if (kind == 0) {
             pickup.kind = PickupKind::Ammunition;
             ok &= r_.Integer(j, "weaponNumber", p, 0, kWeaponSlots - 1, pickup.weaponNumber, true);
             ok &= r_.Integer(j, "ammo", p, 1, kMaxAmmo, pickup.ammo, true);
-        } else if (kind == "grenade") {
+        } else if (kind == 1) {
             pickup.kind = PickupKind::Grenade;
-        } else if (kind == "weapon") {
+        } else if (kind == 2) {
             pickup.kind = PickupKind::Weapon;
             ok &= r_.Integer(j, "weaponNumber", p, 0, kWeaponSlots - 1, pickup.weaponNumber, true);
-        } else if (!kind.empty()) {
-            r_.Problem(MapReader::Join(p, "kind"), "one of \"ammo\", \"grenade\", \"weapon\"",
-                       MapReader::Field(j, "kind"));
-            ok = false;
         }
         if (ok) map_.pickups.push_back(pickup);
     }

@@ -122,6 +122,11 @@ TEST(LevelMapTest, EachBrokenFileIsRefusedWithItsFieldAndExpectation) {
          "\"Trooper\", got \"Dragon\""},
         {"empty enemy list", [](json& j) { j["enemies"][0]["spawn"] = json::array(); },
          "enemies[0].spawn: expected a list of 1 or more entries"},
+        {"unknown light type",
+         [](json& j) {
+             j["lights"] = {{{"type", "laser"}}};
+         },
+         "lights[0].type: expected one of \"directional\", \"point\", \"spot\", got \"laser\""},
         {"colour out of range", [](json& j) { j["materials"][0]["color"][1] = 2; },
          "materials[0].color[1]: expected a number from 0 to 1, got 2"},
         {"bad weapon slot",
