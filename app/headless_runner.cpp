@@ -99,6 +99,11 @@ class LogEcho {
 };
 
 std::optional<Scenario> LoadScenario(const std::string& path, std::ostream& err) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        err << "scrapline: cannot read script '" << path << "': it is a directory\n";
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         err << "scrapline: cannot read script '" << path << "'\n";
@@ -106,6 +111,10 @@ std::optional<Scenario> LoadScenario(const std::string& path, std::ostream& err)
     }
     std::stringstream text;
     text << file.rdbuf();
+    if (file.bad()) {
+        err << "scrapline: cannot read script '" << path << "'\n";
+        return std::nullopt;
+    }
     try {
         return ParseScenario(text.str(), path);
     } catch (const ScenarioParseError& e) {
@@ -139,15 +148,6 @@ int ResolveSceneIndex(const engine::SceneManager& scenes, const std::string& wan
     return -1;
 }
 
-namespace {
-
-std::uint64_t FramesFor(double seconds, int fps) {
-    if (!(seconds > 0)) return 0;
-    return static_cast<std::uint64_t>(std::ceil(seconds * fps - 1e-6));
-}
-
-}  // namespace
-
 void RegisterDumpSection(std::string title, DumpSection section) {
     DumpSections().push_back(NamedDumpSection{std::move(title), std::move(section)});
 }
@@ -170,7 +170,12 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     const std::filesystem::path& dataDir = engine::Application::persistentDataPath();
     std::error_code ec;
     if (!std::filesystem::is_directory(dataDir, ec)) {
-        err << "scrapline: cannot create the data directory '" << dataDir.string() << "'\n";
+        if (std::filesystem::exists(dataDir, ec)) {
+            err << "scrapline: the data directory '" << dataDir.string()
+                << "' is not a directory\n";
+        } else {
+            err << "scrapline: cannot create the data directory '" << dataDir.string() << "'\n";
+        }
         return 2;
     }
 
@@ -191,9 +196,9 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         const float frameTime = 1.0f / static_cast<float>(fps);
         std::optional<std::uint64_t> frameLimit;
         if (options.seconds) {
-            frameLimit = FramesFor(*options.seconds, fps);
+            frameLimit = FramesCovering(*options.seconds, fps);
         } else if (!executor) {
-            frameLimit = FramesFor(kDefaultRunSeconds, fps);
+            frameLimit = FramesCovering(kDefaultRunSeconds, fps);
         }
 
         ScenarioContext context(*engine, fps, log.lines(), err, scriptName);

@@ -54,9 +54,10 @@ void PrintUsage(std::ostream& out) {
         << " without a script,\n"
            "                      the script's end with one; in a window: until it is closed)\n"
            "  --fps N             frames per second of the manual clock (default: 60)\n"
-           "  --width N           window width in pixels (default: 1280)\n"
-           "  --height N          window height in pixels (default: 720)\n"
+           "  --width N           window width in pixels (default: the last size, else 1280)\n"
+           "  --height N          window height in pixels (default: the last size, else 720)\n"
            "  --fullscreen        fill the screen (F11 switches while playing)\n"
+           "  --windowed          play in a window even if the settings say fullscreen\n"
            "  --screenshot FILE   after --seconds of play, save the window as a PNG and quit\n"
            "  --data-dir DIR      the directory of the progress and other files\n"
            "  --script FILE       run a scenario script alongside the frames (always headless)\n"
@@ -150,6 +151,9 @@ std::string ParseOptions(const std::vector<std::string>& args, ParsedCommandLine
                 std::optional<float> s = engine::ParseFloat(value);
                 if (!s || !std::isfinite(*s) || *s < 0) {
                     problem = "--seconds: '" + value + "' is not a time in seconds";
+                } else if (*s > kMaxSeconds) {
+                    problem = "--seconds: '" + value + "' is longer than the most a run takes (" +
+                              engine::FormatFloat(static_cast<float>(kMaxSeconds)) + " s)";
                 } else {
                     h.seconds = *s;
                 }
@@ -177,6 +181,8 @@ std::string ParseOptions(const std::vector<std::string>& args, ParsedCommandLine
             }
         } else if (option == "--fullscreen") {
             problem = flag(parsed.window.fullscreen);
+        } else if (option == "--windowed") {
+            problem = flag(parsed.window.windowed);
         } else if (option == "--screenshot") {
             problem = takesValue(parsed.window.screenshotPath);
             if (problem.empty() && parsed.window.screenshotPath.empty())
@@ -198,6 +204,8 @@ std::string ParseOptions(const std::vector<std::string>& args, ParsedCommandLine
         }
         if (!problem.empty()) return problem;
     }
+    if (parsed.window.fullscreen && parsed.window.windowed)
+        return "--fullscreen and --windowed exclude each other";
     return "";
 }
 

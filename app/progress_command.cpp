@@ -51,10 +51,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        // Negative numbers are values, not options.
+        // Negative numbers are values, not options ("-Infinity" included, so that it is refused
+        // as a value rather than taken for an unknown option).
         const bool looksLikeNumber =
             arg.size() > 1 && arg[0] == '-' &&
-            (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.' || arg[1] == ',');
+            (std::isdigit(static_cast<unsigned char>(arg[1])) || arg[1] == '.' || arg[1] == ',' ||
+             engine::ParseFloat(arg).has_value());
         if (optionsEnded || looksLikeNumber) {
             options.words.push_back(arg);
         } else if (arg == "--") {
@@ -183,7 +185,7 @@ bool Assign(const FieldRef& ref, std::string_view text, std::ostream& err) {
             } else if constexpr (std::is_same_v<T, float>) {
                 std::optional<float> value = engine::ParseFloat(text);
                 if (!value || !std::isfinite(*value)) {
-                    err << "error: " << name << " takes a number, not \"" << text << "\"\n";
+                    err << "error: " << name << " takes a finite number, not \"" << text << "\"\n";
                     return false;
                 }
                 if (!inRange(*value)) return false;
@@ -210,8 +212,17 @@ void LoadRecord() {
     DataCentre::Load();
 }
 
-int Show(std::ostream& out) {
+// The file is there but could not be read: say so, and touch nothing.
+bool RecordUnreadable(std::ostream& err) {
+    if (!PreferenceFile::FileUnreadable()) return false;
+    err << "error: cannot read " << PreferenceFile::FilePath().string()
+        << "; it was left as it is and nothing was changed\n";
+    return true;
+}
+
+int Show(std::ostream& out, std::ostream& err) {
     LoadRecord();
+    if (RecordUnreadable(err)) return kFailed;
     for (const SavedField& field : DataCentre::SavedFields()) {
         for (std::size_t i = 0; i < field.length; ++i) {
             FieldRef ref{&field, i};
@@ -224,9 +235,10 @@ int Show(std::ostream& out) {
 int Set(std::string_view fieldText, std::string_view valueText, std::ostream& out,
         std::ostream& err) {
     std::optional<FieldRef> ref = FindField(fieldText, err);
-    if (!ref) return kFailed;
+    if (!ref) return kUsage;
     LoadRecord();
-    if (!Assign(*ref, valueText, err)) return kFailed;
+    if (RecordUnreadable(err)) return kFailed;
+    if (!Assign(*ref, valueText, err)) return kUsage;
     DataCentre::Save();
     if (PreferenceFile::LastFlushFailed()) {
         err << "error: could not write " << PreferenceFile::FilePath().string() << "\n";
@@ -282,7 +294,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err, std::istre
     const std::vector<std::string>& words = options.words;
     const std::string command = words.empty() ? std::string() : words[0];
     const std::size_t operands = words.empty() ? 0 : words.size() - 1;
-    if (command == "show" && operands == 0) return Show(out);
+    if (command == "show" && operands == 0) return Show(out, err);
     if (command == "set" && operands == 2) return Set(words[1], words[2], out, err);
     if (command == "reset" && operands == 0) return Reset(options.yes, out, err, in);
     if (command.empty()) {
@@ -306,6 +318,16 @@ int RunProgressCommand(const std::vector<std::string>& args, std::ostream& out, 
         return kUsage;
     }
     if (options->dataDir) engine::Application::SetPersistentDataPath(*options->dataDir);
+    if (!options->help) {
+        const std::filesystem::path& dir = engine::Application::persistentDataPath();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dir, ec)) {
+            const bool exists = std::filesystem::exists(dir, ec);
+            err << "error: the data directory " << dir.string()
+                << (exists ? " is not a directory\n" : " cannot be created\n");
+            return exists ? kUsage : kFailed;
+        }
+    }
     // What the store finds wrong in the file is worth telling the user.
     int sink = engine::Log::AddSink([&err](const engine::LogLine& line) {
         if (line.level == engine::LogLevel::Info) return;

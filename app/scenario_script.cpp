@@ -27,10 +27,15 @@ ScenarioContext::ScenarioContext(engine::Engine& engine, int fps,
       report_(report),
       sourceName_(std::move(sourceName)) {}
 
-std::uint64_t ScenarioContext::FramesFor(double seconds) const {
-    if (!(seconds > 0)) return 0;
+std::uint64_t FramesCovering(double seconds, int fps) {
+    if (!(seconds > 0) || fps <= 0) return 0;
     // A little slack so that 1.5 s at 60 fps is 90 frames, not 91 through rounding noise.
-    return static_cast<std::uint64_t>(std::ceil(seconds * fps_ - 1e-6));
+    const double frames = std::ceil(std::min(seconds, kMaxSeconds) * fps - 1e-6);
+    return frames > 0 ? static_cast<std::uint64_t>(frames) : 0;
+}
+
+std::uint64_t ScenarioContext::FramesFor(double seconds) const {
+    return FramesCovering(seconds, fps_);
 }
 
 std::uint64_t ScenarioContext::framesInCommand() const {
@@ -91,6 +96,11 @@ double CommandArguments::Seconds(std::size_t index) const {
     std::optional<float> value = engine::ParseFloat(word);
     if (!value || !std::isfinite(*value) || *value < 0) {
         throw ScenarioParseError(0, command_ + ": '" + word + "' is not a time in seconds");
+    }
+    if (*value > kMaxSeconds) {
+        throw ScenarioParseError(
+            0, command_ + ": '" + word + "' is longer than the most a run takes (" +
+                   engine::FormatFloat(static_cast<float>(kMaxSeconds)) + " s)");
     }
     return *value;
 }

@@ -21,6 +21,13 @@ class Engine;
 
 namespace app {
 
+// The longest time a run or a script command may name, in seconds (about eleven days): far more
+// than any run needs, and small enough that its frame count is exact at any frame rate.
+constexpr double kMaxSeconds = 1e6;
+
+// Frames at `fps` that cover the given seconds (0 for 0 or less), rounded up.
+std::uint64_t FramesCovering(double seconds, int fps);
+
 // What the script's commands act on and read: the engine, the run's log and the clock.
 class ScenarioContext {
   public:
@@ -81,7 +88,7 @@ class CommandArguments {
     // Fails unless there are between min and max words.
     void ExpectCount(std::size_t min, std::size_t max) const;
     const std::string& Text(std::size_t index) const;
-    double Seconds(std::size_t index) const;       // finite, >= 0
+    double Seconds(std::size_t index) const;       // from 0 to kMaxSeconds
     float Number(std::size_t index) const;         // any finite value
     std::uint64_t Count(std::size_t index) const;  // whole number >= 0
 

@@ -5,7 +5,12 @@
 
 #include "app/headless_runner.h"
 #include "engine/core/engine.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "game/flow/menu_controller.h"
 #include "game/flow/menu_manager.h"
 
@@ -83,10 +88,32 @@ void DumpTexts(engine::Engine& engine, std::ostream& out) {
     });
 }
 
+void DumpPressableButtons(engine::Engine& engine, std::ostream& out) {
+    engine::UiSystem& ui = engine.System<engine::UiSystem>();
+    ForEachActiveInHierarchyOrder(engine, [&](const engine::GameObject& object) {
+        engine::Ref<engine::Button> button = object.GetComponent<engine::Button>();
+        if (!button || !button->IsActive() || !button->IsInteractable()) return;
+        // What a finger at the centre would press: the topmost target and its click handler.
+        engine::Vector2 centre =
+            engine::RectTransform::FrameOf(object.transform()).CanvasRect().center();
+        engine::Ref<engine::Graphic> hit = ui.Raycast(centre);
+        if (!hit) return;
+        engine::Ref<engine::GameObject> handler =
+            engine::ui_events::GetEventHandler<engine::IPointerClickHandler>(&hit->gameObject());
+        if (handler.get() != &object) return;
+        out << object.name();
+        if (auto label = object.GetComponentInChildren<engine::Text>();
+            label && !label->text.empty())
+            out << ' ' << Escaped(label->text);
+        out << '\n';
+    });
+}
+
 void RegisterScreenDumpSections() {
     static const bool registered = [] {
         RegisterDumpSection("screens", DumpScreens);
         RegisterDumpSection("texts", DumpTexts);
+        RegisterDumpSection("buttons", DumpPressableButtons);
         return true;
     }();
     (void)registered;

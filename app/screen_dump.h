@@ -15,7 +15,12 @@ void DumpScreens(engine::Engine& engine, std::ostream& out);
 // "texts": every active Text, "NAME: \"content\"" in hierarchy order (newlines as \n).
 void DumpTexts(engine::Engine& engine, std::ostream& out);
 
-// Adds both to the dump, once however often it is called.
+// "buttons": every button a player could press now (active, enabled, interactable and not
+// covered by another control at its centre), "NAME" in hierarchy order, with its label when it
+// has one: NAME "LABEL".
+void DumpPressableButtons(engine::Engine& engine, std::ostream& out);
+
+// Adds the three to the dump, once however often it is called.
 void RegisterScreenDumpSections();
 
 }  // namespace app

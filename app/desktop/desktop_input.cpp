@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/desktop/desktop_settings.h"
 #include "app/desktop/house_ads.h"
 #include "engine/core/engine.h"
-#include "engine/input/cursor.h"
 #include "engine/services/service_hub.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_system.h"
@@ -61,16 +61,7 @@ KeyCode KeyFromScancode(SDL_Scancode s) {
 }
 
 engine::KeyboardMouseBindings DesktopKeyBindings() {
-    engine::KeyboardMouseBindings b = engine::KeyboardMouseBindings::Defaults();
-    // Q and E step the weapon axis back and forth; Tab is the plain "next" button.
-    b.axes.push_back({"CycleWeapons", KeyCode::Q, KeyCode::E});
-    b.keys = {
-        {"Fire2", KeyCode::LeftShift}, {"Jump", KeyCode::Space},       {"Crouch", KeyCode::C},
-        {"Reload", KeyCode::R},        {"ThrowGrenade", KeyCode::G},   {"Melee", KeyCode::V},
-        {"Action", KeyCode::F},        {"CycleWeapons", KeyCode::Tab}, {"Quit", KeyCode::F10},
-    };
-    b.mouseButtons = {{"Fire1", 0}, {"Aim", 1}};
-    return b;
+    return DesktopSettings{}.KeyBindings();
 }
 
 namespace {
@@ -191,8 +182,22 @@ Vector2 DesktopInput::ToCanvas(float x, float y) const {
 }
 
 bool DesktopInput::looking() const {
-    return engine::Cursor::lockState == engine::CursorLockMode::Locked ||
+    return captured_ ||
            std::any_of(gameButton_.begin(), gameButton_.end(), [](bool b) { return b; });
+}
+
+void DesktopInput::SetPointerCaptured(bool captured) {
+    if (captured == captured_) return;
+    captured_ = captured;
+    if (captured) {
+        if (uiPointerDown_) {
+            ui_.PointerUp(engine::kMousePointerId, ui_.ScreenToCanvas({-1, -1}));
+            uiPointerDown_ = false;
+        }
+        // Off the canvas: nothing stays highlighted under a pointer nobody sees.
+        ui_.PointerMove(engine::kMousePointerId, ui_.ScreenToCanvas({-1, -1}));
+    }
+    keyboard_.lookEnabled = looking();
 }
 
 void DesktopInput::ReleaseAll() {
@@ -210,7 +215,7 @@ void DesktopInput::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
     const int button = MouseIndex(e.button);
     if (button < 0) return;
     const Vector2 p = ToCanvas(static_cast<float>(e.x), static_cast<float>(e.y));
-    const bool locked = engine::Cursor::lockState == engine::CursorLockMode::Locked;
+    const bool locked = captured_;
     if (down) {
         if (!locked && ads_.PointerDown(p)) {
             adPress_ = true;

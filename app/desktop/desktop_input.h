@@ -3,8 +3,8 @@
 // mouse presses and touches become the UI's pointer events (window pixels to canvas space),
 // which also drive the on-screen touch controls. The house-ad overlay sees pointers first.
 //
-// The mouse looks (relative motion) while a button pressed on the game, not on the UI, is held,
-// or while the game locks the pointer.
+// The mouse looks (relative motion) while the program has captured the pointer for play, or
+// while a button pressed on the game, not on the UI, is held.
 
 #include <SDL.h>
 
@@ -47,6 +47,10 @@ class DesktopInput {
 
     // Whether mouse motion turns the view now (the program puts the mouse in relative mode).
     bool looking() const;
+    // The program captured the pointer for play (or let it go): presses go to the game and
+    // motion only looks; the UI sees the pointer leave.
+    void SetPointerCaptured(bool captured);
+    bool pointerCaptured() const { return captured_; }
 
     engine::KeyboardMouseSource& keyboardMouse() { return keyboard_; }
     engine::GamepadSource& gamepad() { return gamepad_; }
@@ -72,6 +76,7 @@ class DesktopInput {
     int windowHeight_ = 720;
     std::array<bool, 3> gameButton_{};  // held buttons whose press went to the game
     bool uiPointerDown_ = false;
+    bool captured_ = false;
     bool adPress_ = false;
     std::array<SDL_FingerID, kMaxFingers> fingers_{};
     std::array<bool, kMaxFingers> fingerUsed_{};

@@ -142,6 +142,19 @@ void OpenAlAudio::Place(ALuint source, Vector3 p, float spatialBlend, float minD
     }
 }
 
+bool IsMusic(const engine::AudioClip* clip) {
+    return clip != nullptr && clip->name().find("music") != std::string::npos;
+}
+
+void OpenAlAudio::SetMasterGains(float music, float sound) {
+    musicGain_ = std::clamp(music, 0.0f, 1.0f);
+    soundGain_ = std::clamp(sound, 0.0f, 1.0f);
+}
+
+float OpenAlAudio::GainFor(const engine::AudioClip* clip) const {
+    return IsMusic(clip) ? musicGain_ : soundGain_;
+}
+
 void OpenAlAudio::Update(SourceVoice& voice, const engine::AudioSourceState& s) {
     const ALuint buffer = BufferFor(s.clip);
     if (buffer != voice.buffer) {
@@ -150,7 +163,7 @@ void OpenAlAudio::Update(SourceVoice& voice, const engine::AudioSourceState& s) 
         voice.buffer = buffer;
         voice.started = false;
     }
-    alSourcef(voice.source, AL_GAIN, s.volume);
+    alSourcef(voice.source, AL_GAIN, s.volume * GainFor(s.clip.get()));
     // OpenAL cannot hold a source at pitch 0; a paused source holds its position the same way.
     alSourcef(voice.source, AL_PITCH, std::clamp(s.pitch, 0.01f, 4.0f));
     alSourcei(voice.source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
@@ -197,7 +210,7 @@ void OpenAlAudio::StartOneShot(const engine::AudioOneShotStart& shot) {
     }
     alSourceStop(voice->source);
     alSourcei(voice->source, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcef(voice->source, AL_GAIN, shot.volume);
+    alSourcef(voice->source, AL_GAIN, shot.volume * GainFor(shot.clip.get()));
     alSourcef(voice->source, AL_PITCH, std::clamp(shot.pitch, 0.01f, 4.0f));
     alSourcei(voice->source, AL_LOOPING, AL_FALSE);
     Place(voice->source, shot.position, shot.spatialBlend, shot.minDistance, shot.maxDistance);

@@ -20,6 +20,9 @@
 
 namespace app {
 
+// Whether the desktop's music volume governs a clip (its name says "music").
+bool IsMusic(const engine::AudioClip* clip);
+
 class OpenAlAudio final : public engine::AudioBackend {
   public:
     // Opens the default device; null, with the reason in `error`, when there is none.
@@ -29,6 +32,9 @@ class OpenAlAudio final : public engine::AudioBackend {
     OpenAlAudio& operator=(const OpenAlAudio&) = delete;
 
     void Submit(const engine::AudioFrame& frame) override;
+    // The desktop's volumes on top of the game's: clips named with "music" take the first,
+    // every other sound the second; 0 to 1. Applied from the next frame on.
+    void SetMasterGains(float music, float sound);
     void SourceRemoved(int sourceId) override;
 
     // How OpenAL voices an engine source now, for checks and diagnostics.
@@ -72,6 +78,7 @@ class OpenAlAudio final : public engine::AudioBackend {
     void Update(SourceVoice& voice, const engine::AudioSourceState& state);
     void StartOneShot(const engine::AudioOneShotStart& shot);
     void DropBuffer(ALuint buffer);
+    float GainFor(const engine::AudioClip* clip) const;
 
     ALCdevice* device_;
     ALCcontext* context_;
@@ -80,6 +87,8 @@ class OpenAlAudio final : public engine::AudioBackend {
     std::array<OneShotVoice, kOneShotVoices> oneShots_{};
     std::vector<short> samples_;  // conversion scratch
     bool paused_ = false;
+    float musicGain_ = 1;
+    float soundGain_ = 1;
     double clock_ = 0;  // frames submitted, for picking the oldest one-shot
 };
 

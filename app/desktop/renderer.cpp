@@ -40,7 +40,11 @@ void Renderer::Render(engine::Engine& engine, int width, int height, const House
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    for (engine::Camera* camera : cameras_) scene_.DrawCamera(engine, *camera, aspect);
+    const engine::Ref<engine::Camera> main = engine::Camera::main();
+    for (engine::Camera* camera : cameras_) {
+        const float scale = camera == main.get() ? mainFieldOfView / 60.0f : 1.0f;
+        scene_.DrawCamera(engine, *camera, aspect, scale);
+    }
     ui_.Draw(engine.System<engine::UiSystem>(), ads, cameras_.empty());
 }
 

@@ -25,6 +25,10 @@ class Renderer {
     void Render(engine::Engine& engine, int drawableWidth, int drawableHeight,
                 const HouseAdOverlay& ads);
 
+    // The main camera's field of view at the game's normal zoom (60°), in degrees; zooms keep
+    // their proportion.
+    float mainFieldOfView = 60;
+
   private:
     FontAtlas font_;
     SceneRenderer scene_;

@@ -1,5 +1,7 @@
 #include "app/desktop/scene_renderer.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -336,14 +338,17 @@ void SceneRenderer::DrawParticles(engine::Engine& engine, const engine::Camera& 
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect) {
+void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect,
+                               float fieldOfViewScale) {
     camera.aspect = aspect;
     Clear(camera);
     const engine::Transform& t = camera.transform();
     const float nearPlane = std::max(camera.nearClipPlane, 1e-3f);
     const float farPlane = std::max(camera.farClipPlane, nearPlane + 1e-2f);
-    const Mat4 viewProjection = PerspectiveMatrix(camera.fieldOfView, aspect, nearPlane, farPlane) *
-                                ViewMatrix(t.position(), t.rotation());
+    const Mat4 viewProjection =
+        PerspectiveMatrix(std::clamp(camera.fieldOfView * fieldOfViewScale, 1.0f, 170.0f), aspect,
+                          nearPlane, farPlane) *
+        ViewMatrix(t.position(), t.rotation());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

@@ -21,7 +21,9 @@ class SceneRenderer {
   public:
     bool Init(std::string& error);
     // Draws what the camera sees into the current viewport, whose width / height is `aspect`.
-    void DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect);
+    // `fieldOfViewScale` widens or narrows the camera's own field of view (the desktop setting).
+    void DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect,
+                    float fieldOfViewScale = 1);
 
     static constexpr int kMaxLights = 8;
 

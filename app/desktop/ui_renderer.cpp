@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
@@ -179,6 +180,39 @@ void UiRenderer::GuiCommand(const engine::GuiDrawCommand& cmd, const engine::UiS
     }
 }
 
+void UiRenderer::Frame(const Rect& r, float t, Color c) {
+    Quad(Rect(r.x - t, r.y - t, r.width + 2 * t, t), c);
+    Quad(Rect(r.x - t, r.yMax(), r.width + 2 * t, t), c);
+    Quad(Rect(r.x - t, r.y, t, r.height), c);
+    Quad(Rect(r.xMax(), r.y, t, r.height), c);
+}
+
+namespace {
+// The selectable an object belongs to (itself or an ancestor), when it takes presses now.
+engine::Selectable* PressableOwner(engine::GameObject* object) {
+    for (engine::Transform* t = object != nullptr ? &object->transform() : nullptr; t != nullptr;
+         t = t->parent()) {
+        for (const auto& c : t->gameObject().components()) {
+            auto* s = dynamic_cast<engine::Selectable*>(c.get());
+            if (s != nullptr && s->IsActive()) return s->IsInteractable() ? s : nullptr;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void UiRenderer::SelectionMarks(engine::UiSystem& ui) {
+    engine::Ref<engine::GameObject> hovered = ui.hoveredObject(engine::kMousePointerId);
+    if (engine::Selectable* s = PressableOwner(hovered.get()); s != nullptr && s->IsHighlighted()) {
+        Quad(engine::RectTransform::FrameOf(s->transform()).CanvasRect(), {1, 1, 1, 0.14f});
+    }
+    if (!ui.navigation().enabled) return;
+    engine::Ref<engine::GameObject> selected = ui.navigation().selected();
+    if (!selected || !selected->activeInHierarchy()) return;
+    const Rect r = engine::RectTransform::FrameOf(selected->transform()).CanvasRect();
+    Frame(Rect(r.x - 3, r.y - 3, r.width + 6, r.height + 6), 4, {1.0f, 0.78f, 0.2f, 1});
+}
+
 void UiRenderer::Ads(const HouseAdOverlay& ads) {
     for (int i = 0; i < ads.adCount(); ++i) {
         const VisibleAd& ad = ads.ad(i);
@@ -220,6 +254,7 @@ void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCa
     vertices_.clear();
     ui.ForEachGraphicInDrawOrder(
         [this](engine::Graphic& g, const engine::CanvasFrame& f) { Graphic(g, f); });
+    SelectionMarks(ui);
     for (const engine::GuiDrawCommand& cmd : ui.gui().drawCommands()) GuiCommand(cmd, ui);
     Ads(ads);
     // An empty screen says why it is empty.

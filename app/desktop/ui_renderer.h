@@ -48,6 +48,9 @@ class UiRenderer {
     void Graphic(engine::Graphic& graphic, const engine::CanvasFrame& frame);
     void GuiCommand(const engine::GuiDrawCommand& command, const engine::UiSystem& ui);
     void Ads(const HouseAdOverlay& ads);
+    // The keyboard's selection as a bright frame, the control under the mouse lightened.
+    void SelectionMarks(engine::UiSystem& ui);
+    void Frame(const engine::Rect& r, float thickness, engine::Color color);
     void CenteredText(std::string_view text, const engine::Rect& rect, float fontSize,
                       engine::Color color,
                       engine::TextAnchor anchor = engine::TextAnchor::MiddleCenter);

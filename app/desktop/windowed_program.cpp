@@ -9,11 +9,15 @@
 #include <ostream>
 
 #include "app/desktop/background_watch.h"
+#include "app/desktop/crash_handler.h"
 #include "app/desktop/desktop_input.h"
+#include "app/desktop/desktop_settings.h"
 #include "app/desktop/house_ads.h"
 #include "app/desktop/openal_audio.h"
+#include "app/desktop/pointer_capture.h"
 #include "app/desktop/renderer.h"
 #include "app/desktop/screenshot.h"
+#include "app/desktop/session_log.h"
 #include "app/headless_runner.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
@@ -36,7 +40,7 @@ class Window {
         if (initialized_) SDL_Quit();
     }
 
-    bool Open(const WindowOptions& options, std::string& reason) {
+    bool Open(int width, int height, bool fullscreen, bool verticalSync, std::string& reason) {
         // Without a display SDL would fall back to drawing off screen, which nobody sees; a
         // video driver asked for by name (SDL_VIDEODRIVER=kmsdrm, offscreen) is still tried.
         if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
@@ -56,9 +60,9 @@ class Window {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow("Scrapline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
+                                   width, height, flags);
         if (window_ == nullptr) {
             reason = SDL_GetError();
             return false;
@@ -72,14 +76,30 @@ class Window {
             reason = "the display's OpenGL is older than 3.3";
             return false;
         }
-        SDL_GL_SetSwapInterval(1);
+        SetVerticalSync(verticalSync);
         return true;
     }
 
     SDL_Window* get() const { return window_; }
-    void ToggleFullscreen() {
-        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool fullscreen() const {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+    void SetFullscreen(bool full) {
+        if (full != fullscreen())
+            SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    // Adaptive sync where the driver has it, else plain.
+    static void SetVerticalSync(bool on) {
+        if (!on) {
+            SDL_GL_SetSwapInterval(0);
+        } else if (SDL_GL_SetSwapInterval(-1) != 0) {
+            SDL_GL_SetSwapInterval(1);
+        }
+    }
+    // The size to remember: the windowed size, not the screen's while fullscreen.
+    void RememberSize(DesktopSettings& settings) const {
+        if (fullscreen() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) return;
+        SDL_GetWindowSize(window_, &settings.windowWidth, &settings.windowHeight);
     }
 
   private:
@@ -114,23 +134,39 @@ class LogToStream {
 
 WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std::ostream& err) {
     WindowedOutcome outcome;
+    const std::filesystem::path dataDir =
+        engine::Application::ResolveDataDirectory(options.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    const bool dataDirReady = std::filesystem::is_directory(dataDir, ec);
+    DesktopSettings settings = dataDirReady ? DesktopSettings::Load(dataDir) : DesktopSettings{};
+    if (options.fullscreen) settings.fullscreen = true;
+    if (options.windowed) settings.fullscreen = false;
+    if (options.width > 0) settings.windowWidth = options.width;
+    if (options.height > 0) settings.windowHeight = options.height;
+
     Window window;
-    if (!window.Open(options, outcome.reason)) return outcome;
+    if (!window.Open(settings.windowWidth, settings.windowHeight, settings.fullscreen,
+                     settings.verticalSync, outcome.reason))
+        return outcome;
     outcome.opened = true;
 
     engine::Application::SetHeadless(false);
     engine::Application::ClearQuitRequest();
-    engine::Application::SetPersistentDataPath(
-        engine::Application::ResolveDataDirectory(options.dataDir));
-    std::error_code ec;
-    if (!std::filesystem::is_directory(engine::Application::persistentDataPath(), ec)) {
-        err << "scrapline: cannot create the data directory '"
-            << engine::Application::persistentDataPath().string() << "'\n";
+    engine::Application::SetPersistentDataPath(dataDir);
+    if (!dataDirReady) {
+        err << "scrapline: cannot create the data directory '" << dataDir.string() << "'\n";
         outcome.exitCode = 2;
         return outcome;
     }
 
     LogToStream log(out);
+    SessionLog sessionLog(dataDir);
+    InstallCrashHandler(dataDir);
+    if (auto crash = TakeCrashLogOfLastRun(dataDir)) {
+        err << "scrapline: the last run crashed; its crash log is " << crash->string() << '\n';
+        engine::Log::Warning("The last run crashed; its crash log is " + crash->string());
+    }
     auto engine = std::make_unique<engine::Engine>(engine::EngineConfig{options.seed});
     if (options.registerScenes) {
         options.registerScenes(engine->scenes());
@@ -151,7 +187,9 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         return outcome;
     }
     std::string audioProblem;
+    OpenAlAudio* sound = nullptr;  // owned by the audio system, which outlives the loop
     if (auto audio = OpenAlAudio::Open(audioProblem)) {
+        sound = audio.get();
         engine->System<engine::AudioSystem>().SetBackend(std::move(audio));
     } else {
         engine::Log::Warning("Audio: " + audioProblem + "; the game stays silent");
@@ -169,8 +207,26 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         renderer.Render(*engine, drawableWidth, drawableHeight, overlay);
     };
 
+    // The settings take effect at once, here and whenever the settings screen changes them.
+    auto apply = [&] {
+        engine::InputSystem& in = engine->input();
+        in.lookSensitivityX = settings.lookSensitivityX;
+        in.lookSensitivityY = settings.lookSensitivityY;
+        in.invertY = settings.invertY;
+        input.keyboardMouse().bindings = settings.KeyBindings();
+        input.gamepad().bindings = settings.PadBindings();
+        renderer.mainFieldOfView = settings.fieldOfView;
+        if (sound != nullptr) sound->SetMasterGains(settings.musicVolume, settings.soundVolume);
+        window.SetFullscreen(settings.fullscreen);
+        Window::SetVerticalSync(settings.verticalSync);
+    };
+    apply();
+
     engine->scenes().LoadNow(sceneIndex);
     BackgroundWatch background;
+    PointerCaptureFacts capture;
+    bool focusLostOnce = false;
+    bool screenshotAsked = false;
     bool relativeMouse = false;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -186,17 +242,42 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
                     input.SetWindowSize(e.window.data1, e.window.data2);
                 }
                 if (background.Handle(e.window)) input.ReleaseAll();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    capture.windowFocused = false;
+                    focusLostOnce = true;
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    capture.windowFocused = true;
+                    capture.waitingForClick = focusLostOnce;
+                }
+            } else if (e.type == SDL_MOUSEBUTTONDOWN && capture.waitingForClick) {
+                // The click that brings the pointer back into play does not fire.
+                capture.waitingForClick = false;
+                if (!ShouldCapturePointer(capture)) input.HandleEvent(e);
             } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
                 if (background.Enter()) input.ReleaseAll();
             } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 &&
                        e.key.repeat == 0) {
-                window.ToggleFullscreen();
+                settings.fullscreen = !window.fullscreen();
+                window.SetFullscreen(settings.fullscreen);
+            } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12 &&
+                       e.key.repeat == 0) {
+                screenshotAsked = true;
             } else {
                 input.HandleEvent(e);
             }
         }
         if (!running) break;
 
+        capture.overlayOpen = overlay.fullScreenShowing();
+        ReadGameFacts(*engine, capture);
+        const bool captured = ShouldCapturePointer(capture);
+        if (captured != input.pointerCaptured()) {
+            input.SetPointerCaptured(captured);
+            engine::Log::Info(captured ? "Pointer captured for play" : "Pointer released");
+        }
+        const bool menus = InMenus(capture);
+        ui.navigation().enabled = menus;
+        input.gamepad().menus = menus;
         const bool look = input.looking();
         input.keyboardMouse().lookEnabled = look;
         if (look != relativeMouse) {
@@ -222,11 +303,23 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
                 outcome.exitCode = 1;
             }
         }
+        if (screenshotAsked) {
+            screenshotAsked = false;
+            const std::string path = NewScreenshotPath(dataDir).string();
+            std::string why;
+            if (SaveFramebuffer(path, drawableWidth, drawableHeight, why)) {
+                engine::Log::Info("Screenshot written to " + path);
+            } else {
+                engine::Log::Warning("Screenshot not written: " + why);
+            }
+        }
         SDL_GL_SwapWindow(window.get());
         if (timeUp || engine::Application::QuitRequested()) running = false;
         if (background.minimized()) SDL_Delay(16);  // nothing to show; do not spin
     }
 
+    window.RememberSize(settings);
+    settings.Save(dataDir);
     // Files are made durable on this announcement; the game may have made it already.
     engine::Application::Quit();
     engine->renderHook = nullptr;

@@ -16,9 +16,12 @@ class SceneManager;
 namespace app {
 
 struct WindowOptions {
-    int width = 1280;
-    int height = 720;
+    // 0: the size the window had when the last run ended (1280 × 720 the first time).
+    int width = 0;
+    int height = 0;
+    // Neither: as the desktop settings say.
     bool fullscreen = false;
+    bool windowed = false;
     std::string scene;              // a name or a build index; empty: the first scene
     std::optional<double> seconds;  // quit after this much play; none: until the window closes
     std::string screenshotPath;     // written after `seconds` of play, then the program quits

@@ -111,8 +111,9 @@ void KeyboardMouseSource::Feed(InputFrame& frame) {
     if (lookEnabled && (motion_.x != 0 || motion_.y != 0)) {
         const InputSystem& settings = engine_.input();
         float k = mouseLookScale * settings.lookSensitivity / FrameSeconds(engine_);
-        frame.SetAxis(bindings.lookX, motion_.x * k);
-        frame.SetAxis(bindings.lookY, motion_.y * k * (settings.invertY ? -1.0f : 1.0f));
+        frame.SetAxis(bindings.lookX, motion_.x * k * settings.lookSensitivityX);
+        frame.SetAxis(bindings.lookY, motion_.y * k * settings.lookSensitivityY *
+                                          (settings.invertY ? -1.0f : 1.0f));
     }
     motion_ = {};
     if (wheel_ != 0) frame.SetAxis(bindings.wheelAxis, wheel_);
@@ -140,6 +141,14 @@ GamepadBindings GamepadBindings::Defaults() {
     b.triggers = {{"Fire1", GamepadAxis::RightTrigger, 0.5f},
                   {"Aim", GamepadAxis::LeftTrigger, 0.5f}};
     b.keys = {{KeyCode::Escape, GamepadButton::Start}, {KeyCode::Escape, GamepadButton::Back}};
+    b.menuKeys = {
+        {KeyCode::UpArrow, GamepadButton::DPadUp},
+        {KeyCode::DownArrow, GamepadButton::DPadDown},
+        {KeyCode::LeftArrow, GamepadButton::DPadLeft},
+        {KeyCode::RightArrow, GamepadButton::DPadRight},
+        {KeyCode::Return, GamepadButton::South},
+        {KeyCode::Escape, GamepadButton::East},
+    };
     return b;
 }
 
@@ -181,6 +190,14 @@ Vector2 GamepadSource::Stick(GamepadAxis x, GamepadAxis y) const {
     return v * (stretched / m);
 }
 
+bool GamepadSource::TakenByMenus(GamepadButton pad) const {
+    if (!menus) return false;
+    for (const auto& k : bindings.menuKeys) {
+        if (k.pad == pad) return true;
+    }
+    return false;
+}
+
 void GamepadSource::Feed(InputFrame& frame) {
     bool pressed[kButtons];
     for (int i = 0; i < kButtons; ++i) {
@@ -194,25 +211,37 @@ void GamepadSource::Feed(InputFrame& frame) {
     if (look.x != 0 || look.y != 0) {
         const InputSystem& settings = engine_.input();
         float k = bindings.lookRate * settings.lookSensitivity;
-        frame.SetAxis(bindings.lookX, look.x * k);
-        frame.SetAxis(bindings.lookY, look.y * k * (settings.invertY ? -1.0f : 1.0f));
+        frame.SetAxis(bindings.lookX, look.x * k * settings.lookSensitivityX);
+        frame.SetAxis(bindings.lookY,
+                      look.y * k * settings.lookSensitivityY * (settings.invertY ? -1.0f : 1.0f));
     }
     for (const auto& b : bindings.buttons) {
         int i = static_cast<int>(b.pad);
-        if (i >= 0 && i < kButtons && pressed[i]) frame.HoldButton(b.button);
+        if (i >= 0 && i < kButtons && pressed[i] && !TakenByMenus(b.pad))
+            frame.HoldButton(b.button);
     }
     for (const auto& t : bindings.triggers) {
         int i = static_cast<int>(t.axis);
         if (i >= 0 && i < kAxes && axes_[i] >= t.threshold) frame.HoldButton(t.button);
     }
-    for (const auto& k : bindings.keys) {
-        int i = static_cast<int>(k.pad);
-        int key = static_cast<int>(k.key);
-        if (i >= 0 && i < kButtons && pressed[i] && key > 0 &&
-            key < static_cast<int>(KeyCode::Count)) {
-            frame.keys[key] = true;
+    auto pressKeys = [&](const std::vector<GamepadKeyBinding>& keys) {
+        for (const auto& k : keys) {
+            int i = static_cast<int>(k.pad);
+            int key = static_cast<int>(k.key);
+            if (i >= 0 && i < kButtons && pressed[i] && key > 0 &&
+                key < static_cast<int>(KeyCode::Count)) {
+                frame.keys[key] = true;
+            }
         }
-    }
+    };
+    pressKeys(bindings.keys);
+    if (!menus) return;
+    pressKeys(bindings.menuKeys);
+    const float t = bindings.menuStickThreshold;
+    if (move.x <= -t) frame.keys[static_cast<int>(KeyCode::LeftArrow)] = true;
+    if (move.x >= t) frame.keys[static_cast<int>(KeyCode::RightArrow)] = true;
+    if (move.y >= t) frame.keys[static_cast<int>(KeyCode::UpArrow)] = true;
+    if (move.y <= -t) frame.keys[static_cast<int>(KeyCode::DownArrow)] = true;
 }
 
 }  // namespace engine

@@ -139,10 +139,15 @@ struct GamepadBindings {
     float deadZone = 0.15f;
     // Look axis per unit of right-stick deflection.
     float lookRate = 2.5f;
+    // While the source is in its menu mode these buttons press keys instead of their play
+    // bindings, and the left stick pushed past menuStickThreshold presses the arrow keys.
+    std::vector<GamepadKeyBinding> menuKeys;
+    float menuStickThreshold = 0.5f;
 
     // Left stick moves, right stick looks; right trigger fires, left trigger aims; South jumps,
     // East crouches, West reloads, North cycles weapons, left shoulder throws a grenade, right
     // shoulder strikes, left stick press runs, d-pad up acts; Start and Back are the Back key.
+    // In menus the d-pad is the arrows, South is Return and East is the Back key.
     static GamepadBindings Defaults();
 };
 
@@ -154,6 +159,8 @@ class GamepadSource : public InputSource {
     GamepadSource& operator=(const GamepadSource&) = delete;
 
     GamepadBindings bindings;
+    // The game is in its menus (no player look): the menu keys apply.
+    bool menus = false;
 
     // Sticks -1..1 with +X right and +Y up; triggers 0..1.
     void SetAxis(GamepadAxis axis, float value);
@@ -165,6 +172,7 @@ class GamepadSource : public InputSource {
 
   private:
     Vector2 Stick(GamepadAxis x, GamepadAxis y) const;
+    bool TakenByMenus(GamepadButton pad) const;
     static constexpr int kAxes = static_cast<int>(GamepadAxis::Count);
     static constexpr int kButtons = static_cast<int>(GamepadButton::Count);
     Engine& engine_;

@@ -154,6 +154,9 @@ class InputSystem {
     // sources, and whether "Mouse Y" is inverted.
     float lookSensitivity = 1.0f;
     bool invertY = false;
+    // Factors on top of lookSensitivity for each look axis (the desktop's own settings).
+    float lookSensitivityX = 1.0f;
+    float lookSensitivityY = 1.0f;
 
   private:
     struct ButtonState {

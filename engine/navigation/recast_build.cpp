@@ -1,11 +1,14 @@
 #include "engine/navigation/recast_build.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "DetourNavMeshBuilder.h"
 #include "Recast.h"
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 
 namespace engine::nav_detail {
@@ -45,6 +48,22 @@ struct FreeDetail {
 
 // Largest grid side we voxelise; beyond it the level wants a tiled mesh.
 constexpr int kMaxGridSide = 8192;
+
+bool AllFinite(const std::vector<float>& values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+// Cells along one side of the bounds, in double: Recast's own int conversion overflows (and is
+// undefined) for huge or far-apart geometry, which would slip past the size check as a negative.
+double CellsAcross(float low, float high, float cellSize) {
+    return (static_cast<double>(high) - static_cast<double>(low)) / cellSize + 0.5;
+}
+
+std::string CellText(double cells) {
+    char text[32];
+    std::snprintf(text, sizeof text, cells < 1e9 ? "%.0f" : "%.3g", cells);
+    return text;
+}
 
 bool ValidSettings(const NavMeshBuildSettings& s) {
     return s.cellSize > 0 && s.cellHeight > 0 && s.agentHeight > 0 && s.agentRadius >= 0 &&
@@ -103,14 +122,28 @@ NavMeshPtr BuildDetourMesh(const NavMeshBuildInput& input, const NavMeshBuildSet
     const float* verts = input.vertices().data();
     const int nverts = input.vertexCount();
     const int ntris = input.triangleCount();
-    rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if (cfg.width > kMaxGridSide || cfg.height > kMaxGridSide) {
-        Log::Error("NavMesh build: the geometry is too large for cell size " +
-                   std::to_string(s.cellSize) + " (" + std::to_string(cfg.width) + " x " +
-                   std::to_string(cfg.height) + " cells)");
+    if (!AllFinite(input.vertices())) {
+        Log::Error("NavMesh build: the geometry has a coordinate that is not a finite number");
         return nullptr;
     }
+    rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
+    const double across = CellsAcross(cfg.bmin[0], cfg.bmax[0], cfg.cs);
+    const double deep = CellsAcross(cfg.bmin[2], cfg.bmax[2], cfg.cs);
+    if (!(across <= kMaxGridSide && deep <= kMaxGridSide)) {
+        Log::Error("NavMesh build: the geometry is too large for cell size " +
+                   FormatFloat(s.cellSize) + " (" + CellText(across) + " x " + CellText(deep) +
+                   " cells)");
+        return nullptr;
+    }
+    // Span heights are 13-bit cell counts; taller geometry would overflow Recast's conversions.
+    const double tall = CellsAcross(cfg.bmin[1], cfg.bmax[1], cfg.ch);
+    if (!(tall <= RC_SPAN_MAX_HEIGHT)) {
+        Log::Error("NavMesh build: the geometry is too tall for cell height " +
+                   FormatFloat(s.cellHeight) + " (" + CellText(tall) + " cells, at most " +
+                   std::to_string(RC_SPAN_MAX_HEIGHT) + ")");
+        return nullptr;
+    }
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     std::unique_ptr<rcHeightfield, FreeHeightfield> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,

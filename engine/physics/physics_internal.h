@@ -120,6 +120,7 @@ struct BodySlot {
     Quaternion transformRotation;
 
     Vector3 velocityBeforeStep;
+    btTransform poseBeforeStep = btTransform::getIdentity();
 
     bool isKinematic() const { return appliedKinematic; }
     btTransform TransformPose() const {
@@ -273,6 +274,10 @@ class WorldState {
     void ReaddBody(BodySlot& slot);
     void SyncBodyPose(BodySlot& slot);
     void WriteBack(BodySlot& slot);
+    // Bullet skips its own continuous collision for compound shapes (all our bodies): a body
+    // that moved further than its motion threshold this step is swept from where it was, and
+    // held where the sweep met something, so the next step's contact stops it.
+    void StopTunnelling(BodySlot& slot);
     void FollowBody(BodySlot& slot);
     void SetObjectPose(ColliderSlot& slot, const btTransform& pose);
 

@@ -491,6 +491,66 @@ void WorldState::SyncBodyPose(BodySlot& slot) {
     slot.everPlaced = true;
 }
 
+namespace {
+
+// The first solid thing a body's swept sphere meets, ignoring the body itself, triggers, pairs
+// the rules keep apart and surfaces it is moving away from.
+class TunnelSweep : public btCollisionWorld::ClosestConvexResultCallback {
+  public:
+    TunnelSweep(const btRigidBody& me, FilteringDispatcher& rules, const btVector3& from,
+                const btVector3& to)
+        : ClosestConvexResultCallback(from, to), me_(me), rules_(rules) {
+        if (const btBroadphaseProxy* proxy = me.getBroadphaseHandle()) {
+            m_collisionFilterGroup = proxy->m_collisionFilterGroup;
+            m_collisionFilterMask = proxy->m_collisionFilterMask;
+        }
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return other != &me_ && other->hasContactResponse() && rules_.PairAllowed(&me_, other);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                             bool normalInWorldSpace) override {
+        if (result.m_hitCollisionObject == &me_ ||
+            !result.m_hitCollisionObject->hasContactResponse())
+            return 1;
+        const btVector3 normal = normalInWorldSpace
+                                     ? result.m_hitNormalLocal
+                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                           result.m_hitNormalLocal;
+        if (normal.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;  // moving away
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+  private:
+    const btRigidBody& me_;
+    FilteringDispatcher& rules_;
+};
+
+}  // namespace
+
+void WorldState::StopTunnelling(BodySlot& slot) {
+    if (slot.appliedKinematic || !slot.inWorld || slot.children.empty()) return;
+    btRigidBody& body = *slot.body;
+    const btScalar threshold = body.getCcdMotionThreshold();
+    const btScalar radius = body.getCcdSweptSphereRadius();
+    if (threshold <= 0 || radius <= 0) return;
+    btTransform to = body.getWorldTransform();
+    const btVector3 from = slot.poseBeforeStep.getOrigin();
+    if ((to.getOrigin() - from).length2() <= threshold * threshold) return;
+    btSphereShape sphere(radius);
+    TunnelSweep sweep(body, dispatcher, from, to.getOrigin());
+    world.convexSweepTest(&sphere, btTransform(to.getBasis(), from), to, sweep);
+    if (!sweep.hasHit()) return;
+    to.setOrigin(from.lerp(to.getOrigin(), sweep.m_closestHitFraction));
+    body.setWorldTransform(to);
+    body.setInterpolationWorldTransform(to);
+    world.updateSingleAabb(&body);
+}
+
 void WorldState::WriteBack(BodySlot& slot) {
     if (slot.appliedKinematic || !slot.inWorld || !slot.body->isActive()) return;
     const btTransform& pose = slot.body->getWorldTransform();
@@ -538,10 +598,13 @@ void WorldState::EnsureSynced() {
 
 void WorldState::Step(float dt) {
     Sync();
-    for (BodySlot* slot : bodies_)
+    for (BodySlot* slot : bodies_) {
         slot->velocityBeforeStep = FromBt(slot->body->getLinearVelocity());
+        slot->poseBeforeStep = slot->body->getWorldTransform();
+    }
     // One step of exactly dt: the engine owns the fixed-step clock.
     world.stepSimulation(dt, 0);
+    for (BodySlot* slot : bodies_) StopTunnelling(*slot);
     for (BodySlot* slot : bodies_) WriteBack(*slot);
     for (BodySlot* slot : bodies_) FollowBody(*slot);
     contacts.AfterStep();

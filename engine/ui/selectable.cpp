@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/ui_system.h"
+
 namespace engine {
 namespace {
 Color Scaled(Color c, float k) {
@@ -30,8 +32,7 @@ void Selectable::Awake() {
 }
 
 void Selectable::OnEnable() {
-    auto events = EventSystem::current();
-    selected_ = events && events->currentSelectedGameObject().get() == &gameObject();
+    selected_ = engine().System<UiSystem>().navigation().selected().get() == &gameObject();
     RefreshState(true);
 }
 

@@ -45,7 +45,9 @@ class UiEvent {
         std::shared_ptr<const List> snapshot = listeners_;
         if (!snapshot) return;
         Engine* engine = Engine::Current();
-        for (const auto& [id, listener] : *snapshot) {
+        for (const auto& entry : *snapshot) {
+            // A named reference, not a structured binding: clang 14 cannot capture those.
+            const Listener& listener = entry.second;
             if (engine != nullptr) {
                 engine->Guard(owner_, callbackName_, [&] { listener(args...); });
             } else {

@@ -52,7 +52,8 @@ int Screen::height() {
     return e != nullptr ? static_cast<int>(e->System<UiSystem>().screenSize().y) : 720;
 }
 
-UiSystem::UiSystem(Engine& engine) : engine_(engine), pressSource_(*this) {
+UiSystem::UiSystem(Engine& engine)
+    : engine_(engine), navigation_(engine, *this), pressSource_(*this) {
     engine_.input().AddSource(&pressSource_);
 }
 
@@ -179,6 +180,11 @@ bool UiSystem::IsPointerDown(int pointerId) const {
     return p != nullptr && p->down;
 }
 
+Ref<GameObject> UiSystem::hoveredObject(int pointerId) const {
+    const PointerState* p = FindSlot(pointerId);
+    return p != nullptr ? p->data.pointerEnter : Ref<GameObject>();
+}
+
 void UiSystem::Hover(PointerState& p, Ref<GameObject> enter) {
     GameObject* old = p.data.pointerEnter.get();
     GameObject* now = enter.get();
@@ -227,11 +233,9 @@ bool UiSystem::PointerDown(int pointerId, Vector2 position) {
     Hover(p, hit);
     // Pressing anything but the selected control clears the selection (a control selects
     // itself when pressed).
-    if (auto events = currentEventSystem()) {
-        if (ui_events::GetEventHandler<ISelectHandler>(hit.get()) !=
-            events->currentSelectedGameObject()) {
-            events->SetSelectedGameObject({});
-        }
+    if (navigation_.selected() &&
+        ui_events::GetEventHandler<ISelectHandler>(hit.get()) != navigation_.selected()) {
+        navigation_.Select({});
     }
     Ref<GameObject> press = ui_events::ExecuteHierarchy<IPointerDownHandler>(
         hit.get(), "OnPointerDown", [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
@@ -417,6 +421,10 @@ Ref<EventSystem> UiSystem::currentEventSystem() const {
 
 void UiSystem::QueueGuiEvent(GuiPointerEvent::Type type, int pointerId, Vector2 canvasPoint) {
     gui_.QueueEvent(GuiPointerEvent{type, pointerId, CanvasToScreen(canvasPoint)});
+}
+
+void UiSystem::AfterUpdate(float) {
+    navigation_.Step();
 }
 
 void UiSystem::AfterLateUpdate(float) {

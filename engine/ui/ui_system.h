@@ -17,6 +17,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selection_navigation.h"
 
 namespace engine {
 
@@ -57,6 +58,8 @@ class UiSystem : public EngineSystem {
     // Lifts every pointer that is down (the window lost focus, a scene is changing).
     void ReleaseAllPointers();
     bool IsPointerDown(int pointerId) const;
+    // The object the pointer is over now (for hover highlights), or empty.
+    Ref<GameObject> hoveredObject(int pointerId) const;
     bool IsPointerOverUi(Vector2 position);
 
     // The topmost raycast target under the point on a screen-space canvas, or empty.
@@ -79,6 +82,9 @@ class UiSystem : public EngineSystem {
     // ---- selection and GUI ----
     Ref<EventSystem> currentEventSystem() const;
     ImmediateGui& gui() { return gui_; }
+    // Arrow keys and Return over the menus; also keeps the selection of scenes without an
+    // event system.
+    SelectionNavigator& navigation() { return navigation_; }
 
     // ---- registration (called by the components) ----
     void RegisterCanvas(Canvas& canvas);
@@ -86,10 +92,12 @@ class UiSystem : public EngineSystem {
     void RegisterEventSystem(EventSystem& events);
     void UnregisterEventSystem(EventSystem& events);
 
+    void AfterUpdate(float) override;
     void AfterLateUpdate(float) override;
     void OnComponentRemoved(Component& c) override;
 
   private:
+    friend class SelectionNavigator;  // walks the canvases in drawing order
     struct PointerState {
         bool used = false;
         bool down = false;
@@ -123,6 +131,7 @@ class UiSystem : public EngineSystem {
     long nextCanvasOrder_ = 0;
     std::vector<Ref<EventSystem>> eventSystems_;
     ImmediateGui gui_;
+    SelectionNavigator navigation_;
     PressSource pressSource_;
     bool pressedSinceFeed_ = false;
     Vector2 lastPointer_;

@@ -42,7 +42,7 @@ void DamageManager::Update() {
             Log::Error("DamageManager on '" + name() +
                        "': no GameMaster in the scene, the kill is not counted");
         }
-        DataCentre::Score += 1;
+        DataCentre::Score = SaturatingAdd(DataCentre::Score, 1);
         SpawnAt(spawnobject, t, true);
         SpawnAt(explosion, t, false);
     }

@@ -18,7 +18,8 @@ void EnemySight::Awake() {
     col = GetComponent<engine::SphereCollider>();
     anim = GetComponent<engine::Animator>();
     player = engine::GameObject::FindWithTag("Player");
-    brain_ = GetComponent<FinalAI>();
+    // The sensor may sit on a child with its own body, so its contacts stay its own.
+    brain_ = GetComponentInParent<FinalAI>();
 }
 
 Vector3 EnemySight::PlayerAimPoint() const {
@@ -71,11 +72,11 @@ void EnemySight::OnTriggerExit(engine::Collider& other) {
 }
 
 void PlayerDetect::Start() {
-    finalAI = GetComponent<FinalAI>();
+    finalAI = GetComponentInParent<FinalAI>();
 }
 
 bool PlayerDetect::HaveBrain() {
-    if (!finalAI) finalAI = GetComponent<FinalAI>();
+    if (!finalAI) finalAI = GetComponentInParent<FinalAI>();
     if (finalAI) return true;
     if (!reported_) {
         reported_ = true;
@@ -84,21 +85,29 @@ bool PlayerDetect::HaveBrain() {
     return false;
 }
 
+bool PlayerDetect::Touches(engine::Collider& other) {
+    // Sensor volumes are no bodies, and the robot's own hull always lies inside the volume.
+    if (other.isTrigger || !HaveBrain()) return false;
+    return other.GetComponentInParent<FinalAI>().get() != finalAI.get();
+}
+
 void PlayerDetect::OnTriggerEnter(engine::Collider& other) {
+    if (!Touches(other)) return;
     Log::Info(other.gameObject().name());
-    if (!HaveBrain()) return;
     finalAI->state = 1;
     finalAI->isFollowingPlayer = true;
 }
 
 void PlayerDetect::OnTriggerStay(engine::Collider& other) {
+    if (!Touches(other)) return;
     Log::Info(other.gameObject().name());
-    if (HaveBrain()) finalAI->state = 1;
+    finalAI->state = 1;
 }
 
-void PlayerDetect::OnTriggerExit(engine::Collider&) {
+void PlayerDetect::OnTriggerExit(engine::Collider& other) {
+    if (!Touches(other)) return;
     Log::Info("State changer");
-    if (HaveBrain()) finalAI->state = 1;
+    finalAI->state = 1;
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The sensors that wake a robot brain: a view cone on a sphere trigger with a line-of-sight ray,
-// and a plain trigger volume that wakes it on any contact.
+// and a plain trigger volume that wakes it when any body (not a sensor, not the robot itself)
+// touches it.
 
 #include "engine/core/engine.h"
 
@@ -48,6 +49,8 @@ class PlayerDetect : public engine::Behaviour {
 
   private:
     bool HaveBrain();
+    // Whether a contact counts: a body that is not part of this robot.
+    bool Touches(engine::Collider& other);
 
     engine::Ref<FinalAI> finalAI;
     bool reported_ = false;

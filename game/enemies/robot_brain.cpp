@@ -2,6 +2,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/navigation/nav_mesh_agent.h"
+#include "game/enemies/enemy_report.h"
 #include "game/enemies/robot_parts.h"
 #include "game/level/game_master.h"
 
@@ -17,12 +18,6 @@ float PlanarDistance(Vector3 a, Vector3 b, float height) {
     a.y = height;
     b.y = height;
     return Vector3::Distance(a, b);
-}
-
-void ReportOnce(bool& reported, const std::string& text) {
-    if (reported) return;
-    reported = true;
-    Log::Error(text);
 }
 
 }  // namespace
@@ -124,6 +119,11 @@ void FinalAI::GetHitOn() {
 
 void FinalAI::GetHitOff() {
     SetAnimBool("GetHit", false);
+}
+
+void FinalAI::Damage(float) {
+    state = 1;
+    isFollowingPlayer = true;
 }
 
 void Patrollingpoints::Awake() {

@@ -37,11 +37,13 @@ class FinalAI : public engine::Behaviour {
     void Shoot();
     void GetHitOn();
     void GetHitOff();
+    // A hit wakes the brain as a touch would: a robot shot from behind turns to fight.
+    void Damage(float amount);
 
     int currentWaypoint() const { return curWaypoint; }
 
     MESSAGE_TABLE(FinalAI, engine::Behaviour, Receiver("GetHitOn", &FinalAI::GetHitOn),
-                  Receiver("GetHitOff", &FinalAI::GetHitOff))
+                  Receiver("GetHitOff", &FinalAI::GetHitOff), Receiver("Damage", &FinalAI::Damage))
 
   private:
     void SetAnimBool(const char* name, bool value);

@@ -2,6 +2,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/navigation/nav_mesh_agent.h"
+#include "game/enemies/enemy_report.h"
 #include "game/enemies/robot_brain.h"
 
 namespace game {
@@ -17,12 +18,6 @@ constexpr float kGunTurnDistance = 10;
 // The gun casts no ray at a player this far or farther.
 constexpr float kGunRange = 30;
 constexpr float kShotLength = 10000;
-
-void ReportOnce(bool& reported, const std::string& text) {
-    if (reported) return;
-    reported = true;
-    Log::Error(text);
-}
 
 engine::Ref<engine::Transform> PlayerTransform() {
     auto player = engine::GameObject::FindWithTag("Player");
@@ -95,7 +90,20 @@ void Robot_Gun::Update() {
                                  engine::kDefaultRaycastLayers) &&
         hit.gameObject && hit.gameObject->CompareTag("Player")) {
         Log::Info("hittingggg");
+        HitPlayer(*hit.gameObject);
     }
+}
+
+bool Robot_Gun::Fighting() {
+    if (!robot_move) robot_move = GetComponentInParent<FinalAI>();
+    return !robot_move || robot_move->isFollowingPlayer;
+}
+
+void Robot_Gun::HitPlayer(engine::GameObject& struck) {
+    const float now = engine::Time::time();
+    if (now < nextHitTime_ || !Fighting()) return;
+    nextHitTime_ = now + hitInterval;
+    struck.SendMessageUpwards("Damage", hitDamage);
 }
 
 }  // namespace game

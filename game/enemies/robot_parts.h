@@ -64,6 +64,12 @@ class Robot_Gun : public engine::Behaviour {
     engine::Ref<engine::ParticleSystem> _MuzzleFlash;
     engine::Ref<engine::Light> _Light;
     engine::Ref<FinalAI> robot_move;
+    // A shot that strikes the player hurts it through its "Damage" receiver, at most once per
+    // hitInterval seconds of game time per gun, so a robot wears the player down, not at once.
+    // Only a robot that fights hurts: one whose brain (robot_move, else the one above the gun)
+    // follows the player, or a gun with no brain at all.
+    float hitDamage = 30;
+    float hitInterval = 1;
 
     // Whether guns may turn towards the player; every robot brain writes it each frame.
     static inline bool lookcheck = false;
@@ -71,7 +77,11 @@ class Robot_Gun : public engine::Behaviour {
     void Update() override;
 
   private:
+    void HitPlayer(engine::GameObject& struck);
+    bool Fighting();
+
     engine::RaycastHit hit;
+    float nextHitTime_ = 0;
     bool reported_ = false;
 };
 

@@ -58,7 +58,7 @@ void GoHome() {
 void PayRewardedVideo(int& latch) {
     if (latch == 1) {
         latch = 2;
-        DataCentre::Coins += 100;
+        DataCentre::Coins = SaturatingAdd(DataCentre::Coins, 100);
         DataCentre::Save();
     }
     engine::Log::Info("Sample: Event received : Rewarded Video Complete");
@@ -75,8 +75,8 @@ void LevelCompleteController::OnEnable() {
         if (level == kLastLevel) DataCentre::UnlockEnvironment.at(1) = true;
         const int dollars = DataCentre::LevelCompleteDollars01.at(index);
         const int diamonds = DataCentre::LevelCompleteDiamonds01.at(index);
-        DataCentre::Coins += dollars;
-        DataCentre::Diamonds += diamonds;
+        DataCentre::Coins = SaturatingAdd(DataCentre::Coins, dollars);
+        DataCentre::Diamonds = SaturatingAdd(DataCentre::Diamonds, diamonds);
         SetText(Dollars, "Gifted Level's Cash: " + std::to_string(dollars));
         SetText(Diamonds, "Gifted Level's Diamonds: " + std::to_string(diamonds));
         SetText(Score, "Your Score is: " + std::to_string(DataCentre::Score));
@@ -86,8 +86,9 @@ void LevelCompleteController::OnEnable() {
         engine::Log::Error("LevelCompleteController: no reward for level " + std::to_string(level));
     }
     SetSecondBanner(true);
-    DataCentre::Score += engine::Random::Range(3, 7) * (level + 1) * 100;
-    DataCentre::RateID += 1;
+    DataCentre::Score =
+        SaturatingAdd(DataCentre::Score, engine::Random::Range(3, 7) * (level + 1) * 100);
+    DataCentre::RateID = SaturatingAdd(DataCentre::RateID, 1);
     if (DataCentre::RateID % 3 == 0) {
         if (auto review = GetComponent<Review>()) review->ShowInAppReview();
     }
@@ -171,7 +172,7 @@ void LevelFailController::onRewardedVideoCompleted() {
 void LevelCompleteScript::OnEnable() {
     const int gift = (DataCentre::CurrentLevel * 500 + 500) * engine::Random::Range(4, 8);
     SetText(totalCash, "Gifted Level Cash: " + std::to_string(gift));
-    DataCentre::Coins += gift;
+    DataCentre::Coins = SaturatingAdd(DataCentre::Coins, gift);
     DataCentre::Save();
     Time::SetTimeScale(0);
     if (nextButton) nextButton->SetActive(DataCentre::CurrentLevel < kLastLevel);

@@ -46,10 +46,7 @@ void RPG::reload() {
 engine::Routine RPG::setreload(float length) {
     LockForReload();
     co_await engine::Seconds(length * 0.2f);
-    const int loaded = std::min(clipSize, ammo);
-    currentammo = loaded;
-    ammo -= loaded;
-    if (inventory) inventory->UpdateCurrentWeaponAmmo(ammo);
+    RefillClip();
     ShowMagazine();
     co_await engine::Seconds(length * 0.8f);
     UnlockAfterReload();

@@ -74,7 +74,11 @@ void Firearm::RecoverCutRoutines() {
     SetShown(muzzle, false);
     if (isreloading) {
         UnlockAfterReload();
-        reload();  // starts over from the current clip and reserve
+        if (reloadRefilled_) {
+            ShowMagazine();  // only the closing half was cut; the reserve is already spent
+        } else {
+            reload();  // starts over from the current clip and reserve
+        }
     }
 }
 
@@ -334,6 +338,16 @@ void Firearm::LockForReload() {
     if (inventory) inventory->canswitch = false;
     canaim = false;
     isreloading = true;
+    reloadRefilled_ = false;
+}
+
+void Firearm::RefillClip() {
+    // Rounds still in the clip are dropped with the magazine.
+    const int loaded = std::min(clipSize, ammo);
+    currentammo = loaded;
+    ammo -= loaded;
+    if (inventory) inventory->UpdateCurrentWeaponAmmo(ammo);
+    reloadRefilled_ = true;
 }
 
 void Firearm::UnlockAfterReload() {
@@ -431,11 +445,7 @@ void genericShooter::Reload(const Clip& clip, const Sound& sound, const char* fi
 engine::Routine genericShooter::setreload(float length) {
     LockForReload();
     co_await engine::Seconds(length * 0.5f);
-    // Rounds still in the clip are dropped with the magazine.
-    const int loaded = std::min(clipSize, ammo);
-    currentammo = loaded;
-    ammo -= loaded;
-    if (inventory) inventory->UpdateCurrentWeaponAmmo(ammo);
+    RefillClip();
     co_await engine::Seconds(length * 0.5f);
     UnlockAfterReload();
 }

@@ -136,6 +136,8 @@ class Firearm : public engine::Behaviour {
     bool MayReload() const { return !AnimationPlaying() && canreload && !isreloading; }
     void LockForReload();
     void UnlockAfterReload();
+    // The magazine swap's refill: the clip filled from the reserve, all at once.
+    void RefillClip();
 
     // Hooks for the members' differences.
     virtual bool AimTogglesZoom() const { return true; }  // the aim extension's isZooming
@@ -146,6 +148,7 @@ class Firearm : public engine::Behaviour {
     virtual void EndOfFrame() {}
 
     bool actionDue_ = false;
+    bool reloadRefilled_ = false;  // the running reload has already filled the clip
 
   private:
     void Zoom();

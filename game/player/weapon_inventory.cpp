@@ -45,7 +45,15 @@ void weaponselector::Start() {
     StartCoroutine(selectWeapon(currentWeapon));
 }
 
+// Deactivation stops the routines midway. Their bookkeeping is put right here so that, once the
+// player is shown again, a hide or unhide starts afresh and a cut switch is finished.
+void weaponselector::OnDisable() {
+    hideRoutineRunning_ = false;
+    if (switchTo_ >= 0) switchCut_ = true;
+}
+
 void weaponselector::Update() {
+    if (switchCut_) CompleteSwitch();
     FindHud();
     WriteTexts();
     if (SwitchOnInput()) return;
@@ -180,10 +188,22 @@ void weaponselector::playSwithSound() {
 
 engine::Routine weaponselector::selectWeapon(int index) {
     const int from = previousWeapon;
+    switchFrom_ = from;
+    switchTo_ = index;
+    switchCut_ = false;
     if (engine::GameObject* old = SlotObject(from)) old->BroadcastMessage("doRetract");
     co_await engine::Seconds(kSwitchTime);
+    CompleteSwitch();
+}
+
+void weaponselector::CompleteSwitch() {
+    const int from = switchFrom_;
+    const int to = switchTo_;
+    switchFrom_ = switchTo_ = -1;
+    switchCut_ = false;
+    if (to < 0) return;
     if (engine::GameObject* old = SlotObject(from)) old->SetActive(false);
-    if (engine::GameObject* drawn = SlotObject(index)) {
+    if (engine::GameObject* drawn = SlotObject(to)) {
         drawn->SetActive(true);
         drawn->BroadcastMessage("doNormal");
     }

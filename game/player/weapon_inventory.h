@@ -46,6 +46,7 @@ class weaponselector : public GrenadeInventory {
 
     void Awake() override;
     void Start() override;
+    void OnDisable() override;
     void Update() override;
 
     void PickAmmo(int weaponnumber, int ammo);
@@ -71,8 +72,15 @@ class weaponselector : public GrenadeInventory {
     int* SlotAmmo(int index);
     bool Owned(int index) const;
 
+    // The end of a switch: the old slot put away, the new one drawn. Also run at the next frame
+    // when a deactivation (the pause hides the player) cut the switch's wait short.
+    void CompleteSwitch();
+
     bool hideRoutineRunning_ = false;  // a hide or unhide is under way
-    int lastBadAmmoSlot_ = -1;         // logged once, not every frame
+    int switchFrom_ = -1;              // the switch under way, -1 when none
+    int switchTo_ = -1;
+    bool switchCut_ = false;
+    int lastBadAmmoSlot_ = -1;  // logged once, not every frame
 };
 
 // On the player object beside the inventory: ownership from the shop's equipped flags.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -46,6 +47,12 @@ std::string_view ElementKey(std::string_view tag, std::size_t index) {
 }
 
 }  // namespace
+
+int SaturatingAdd(int balance, int amount) {
+    int sum = 0;
+    if (!__builtin_add_overflow(balance, amount, &sum)) return sum;
+    return amount > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 
 std::span<const SavedField> DataCentre::SavedFields() {
     static const std::array fields{

@@ -31,6 +31,10 @@ struct SavedField {
     Kind kind() const { return static_cast<Kind>(first.index()); }
 };
 
+// balance + amount, held at the edge of the 32-bit range instead of wrapping past it: a
+// balance or score that has grown huge must not turn negative.
+int SaturatingAdd(int balance, int amount);
+
 // Every field of DataCentre with its initial value. DataCentre's public names refer into one
 // instance, so the initial values are written once and ResetToInitialValues() restores them.
 struct DataCentreRecord {

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstddef>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +34,8 @@ constexpr std::string_view kStringKind = "System.String";
 // Longer lines are shortened in the log; the file itself is read whole.
 constexpr std::size_t kMaxLoggedLine = 64 * 1024;
 constexpr std::size_t kMaxLoggedExcerpt = 200;
+// Some editors start UTF-8 text with a byte-order mark; it is no part of the first key.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 enum class Kind { Int, Float, Bool, String, Unsupported };
 
@@ -67,7 +69,11 @@ struct Store {
     std::string directory;
     std::string serializedOutput;
     std::string serializedInput;
+    // What the latest successful flush wrote, for the durable rewrite at the next sync point.
+    std::string lastFlushed;
     bool lastFlushFailed = false;
+    // The file exists but could not be read: it must never be replaced this run.
+    bool fileUnreadable = false;
     bool unsynced = false;
     int listenerId = 0;
 };
@@ -75,6 +81,16 @@ struct Store {
 std::unique_ptr<Store>& StoreSlot() {
     static std::unique_ptr<Store> store;
     return store;
+}
+
+int OpenForReading(const char* path) {
+    // Non-blocking, so that a named pipe in the file's place cannot hang the game.
+    return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+PreferenceFile::FileOpener& Opener() {
+    static PreferenceFile::FileOpener opener = OpenForReading;
+    return opener;
 }
 
 std::string_view KindName(const Entry& entry) {
@@ -194,6 +210,11 @@ void AddParsedEntry(Store& store, std::string_view keyField, std::string_view te
         parsed.boolValue = isTrue;
     } else {
         engine::Log::Error("Unsupported type: " + Excerpt(kindName));
+        // Written back as read, such a kind would end in " ;" and swallow the entry after it.
+        if (kindName == ";" || kindName.ends_with(" ;")) {
+            return LogBadEntry("kind \"" + Excerpt(kindName) + "\" cannot be written back", key,
+                               textField);
+        }
         // Kept as read so that a file written by another build loses nothing.
         parsed.kind = Kind::Unsupported;
         parsed.rawKey = std::string(keyField);
@@ -217,29 +238,72 @@ void Parse(Store& store, std::string_view line) {
     }
 }
 
+enum class ReadOutcome { Missing, Read, Failed };
+
+// Reads the file's first line into `line`; on failure `reason` says why.
+ReadOutcome ReadFirstLine(const std::string& path, std::string& line, std::string& reason) {
+    int fd = Opener()(path.c_str());
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadOutcome::Missing;
+        reason = std::strerror(errno);
+        return ReadOutcome::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return ReadOutcome::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
+        ::close(fd);
+        return ReadOutcome::Failed;
+    }
+    char buffer[64 * 1024];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            reason = std::strerror(errno);
+            ::close(fd);
+            return ReadOutcome::Failed;
+        }
+        if (got == 0) break;
+        std::string_view chunk(buffer, static_cast<std::size_t>(got));
+        std::size_t lineFeed = chunk.find('\n');
+        line.append(chunk.substr(0, lineFeed));
+        if (lineFeed != std::string_view::npos) break;
+    }
+    ::close(fd);
+    return ReadOutcome::Read;
+}
+
 void ReadFile(Store& store) {
-    std::error_code ec;
-    auto status = std::filesystem::status(store.fileName, ec);
-    if (!std::filesystem::exists(status)) return;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(status)) file.open(store.fileName, std::ios::binary);
-    if (!file.is_open()) {
-        engine::Log::Warning("PlayerPrefs: could not read " + store.fileName);
-        return;
+    std::string reason;
+    switch (ReadFirstLine(store.fileName, store.serializedInput, reason)) {
+        case ReadOutcome::Missing:
+            return;
+        case ReadOutcome::Failed:
+            store.fileUnreadable = true;
+            store.serializedInput.clear();
+            engine::Log::Error("PlayerPrefs: could not read " + store.fileName + " (" + reason +
+                               "); it is left as it is and progress will not be saved this run");
+            return;
+        case ReadOutcome::Read:
+            break;
     }
-    std::getline(file, store.serializedInput);
-    if (!store.serializedInput.empty() && store.serializedInput.back() == '\r') {
-        store.serializedInput.pop_back();
-    }
-    if (store.serializedInput.size() <= kMaxLoggedLine) {
-        engine::Log::Info(store.serializedInput);
+    std::string& input = store.serializedInput;
+    if (!input.empty() && input.back() == '\r') input.pop_back();
+    if (input.starts_with(kByteOrderMark)) input.erase(0, kByteOrderMark.size());
+    if (input.size() <= kMaxLoggedLine) {
+        engine::Log::Info(input);
     } else {
-        engine::Log::Info(store.serializedInput.substr(0, kMaxLoggedLine) + "... (" +
-                          std::to_string(store.serializedInput.size()) + " bytes)");
+        engine::Log::Info(input.substr(0, kMaxLoggedLine) + "... (" + std::to_string(input.size()) +
+                          " bytes)");
     }
-    Parse(store, store.serializedInput);
+    Parse(store, input);
     // The line is not needed again; a huge one should not stay in memory.
-    std::string().swap(store.serializedInput);
+    std::string().swap(input);
 }
 
 // A temporary file of a writer that died before its rename holds nothing the game committed.
@@ -329,6 +393,9 @@ void Serialize(Store& store) {
         out += kFieldSeparator;
         out += KindName(entry);
     }
+    // The reader skips a byte-order mark at the start; a first key that begins with one keeps
+    // it behind a mark of its own.
+    if (out.starts_with(kByteOrderMark)) out.insert(0, kByteOrderMark);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -343,23 +410,32 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Writes beside the file and renames over it: readers and crashes see the old bytes or the new.
-bool WriteReplacing(const Store& store, std::string_view bytes) {
-    int fd = ::open(store.temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(store.temporaryName.c_str(), store.fileName.c_str()) == 0;
-    if (!ok) ::unlink(store.temporaryName.c_str());
-    return ok;
-}
-
 bool SyncPath(const std::string& path, int flags) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+enum class Durability { Cheap, Durable };
+
+// Writes beside the file and renames over it: readers and crashes see the old bytes or the new.
+// A durable write puts the bytes on the disk before the rename and syncs the directory after
+// it, so that not even a power cut can leave an empty file behind.
+bool WriteReplacing(const Store& store, std::string_view bytes, Durability durability) {
+    int fd = ::open(store.temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes);
+    if (ok && durability == Durability::Durable) ok = ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(store.temporaryName.c_str(), store.fileName.c_str()) == 0;
+    if (!ok) {
+        ::unlink(store.temporaryName.c_str());
+        return false;
+    }
+    if (durability == Durability::Durable) return SyncPath(store.directory, O_RDONLY | O_DIRECTORY);
+    return true;
 }
 
 void LogKindMismatch(std::string_view key, const Entry& entry, std::string_view wanted) {
@@ -472,17 +548,25 @@ bool PreferenceFile::HasKey(std::string_view key) {
 void PreferenceFile::Flush() {
     Store& store = OpenStore();
     if (!store.hashTableChanged) return;
+    if (store.fileUnreadable) {
+        // Said once when the file was opened; saving every frame must not repeat it.
+        store.lastFlushFailed = true;
+        return;
+    }
     Serialize(store);
     store.serializedOutput.push_back('\n');
-    bool written = WriteReplacing(store, store.serializedOutput);
-    store.serializedOutput.clear();
+    bool written = WriteReplacing(store, store.serializedOutput, Durability::Cheap);
     store.lastFlushFailed = !written;
     if (!written) {
+        store.serializedOutput.clear();
         // The table stays as it is and hashTableChanged stays set: the next flush tries again.
         engine::Log::Warning("PlayerPrefs:Flush() opening file for writing failed: " +
                              store.fileName);
         return;
     }
+    // Both buffers keep their capacity, so flushing every frame allocates nothing.
+    std::swap(store.serializedOutput, store.lastFlushed);
+    store.serializedOutput.clear();
     store.unsynced = true;
 }
 
@@ -491,12 +575,16 @@ bool PreferenceFile::LastFlushFailed() {
     return slot && slot->lastFlushFailed;
 }
 
+bool PreferenceFile::FileUnreadable() {
+    return OpenStore().fileUnreadable;
+}
+
 void PreferenceFile::SyncToDisk() {
     const auto& slot = StoreSlot();
     if (!slot || !slot->unsynced) return;
-    bool fileSynced = SyncPath(slot->fileName, O_RDONLY);
-    bool directorySynced = SyncPath(slot->directory, O_RDONLY | O_DIRECTORY);
-    if (fileSynced && directorySynced) {
+    // The cheap flush renamed bytes that may still be in the page cache only; writing them
+    // again, synced before the rename, leaves the old file or the new one after a power cut.
+    if (WriteReplacing(*slot, slot->lastFlushed, Durability::Durable)) {
         slot->unsynced = false;
     } else {
         engine::Log::Warning("PlayerPrefs: could not sync " + slot->fileName + " to disk");
@@ -506,6 +594,18 @@ void PreferenceFile::SyncToDisk() {
 bool PreferenceFile::HasUnsyncedWrite() {
     const auto& slot = StoreSlot();
     return slot && slot->unsynced;
+}
+
+std::string PreferenceFile::SerializedTable() {
+    Store& store = OpenStore();
+    Serialize(store);
+    std::string text = store.serializedOutput;
+    store.serializedOutput.clear();
+    return text;
+}
+
+void PreferenceFile::SetFileOpenerForTests(FileOpener opener) {
+    Opener() = opener != nullptr ? opener : OpenForReading;
 }
 
 std::filesystem::path PreferenceFile::FilePath() {

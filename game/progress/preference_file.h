@@ -36,17 +36,30 @@ class PreferenceFile {
     // the new one. Cheap enough to call every frame: it does not wait for the disk.
     static void Flush();
     // True when the latest flush that tried to write could not (the table is kept and the next
-    // flush tries again).
+    // flush tries again), or was refused because the file could not be read.
     static bool LastFlushFailed();
 
-    // Makes the last written file durable (file and directory synced). Runs on its own when the
-    // game quits, goes to the background or changes scene.
+    // True when "a.bin" exists but could not be read. The store then keeps its table in memory
+    // only and never replaces the file, so whatever the file holds is not lost.
+    static bool FileUnreadable();
+
+    // Makes the last flushed table durable: written again to a temporary file that reaches the
+    // disk before it is renamed over "a.bin", then the directory synced. Runs on its own when
+    // the game quits, goes to the background or changes scene.
     static void SyncToDisk();
     // True when a written file has not been synced to disk yet.
     static bool HasUnsyncedWrite();
 
     // The path of "a.bin" in the current persistent-data directory.
     static std::filesystem::path FilePath();
+
+    // The line a flush would write now (without its line feed).
+    static std::string SerializedTable();
+
+    // How the store opens "a.bin" for reading: a descriptor, or -1 with errno set. Tests put in
+    // one that fails; null puts back the real one.
+    using FileOpener = int (*)(const char* path);
+    static void SetFileOpenerForTests(FileOpener opener);
 
     // Forgets every in-memory entry without writing anything; the next use opens the file
     // again from the (possibly changed) data directory. For tests and the progress command.

@@ -1,12 +1,19 @@
 #include "game/scenes/environment_scene.h"
 
+#include "engine/audio/audio_clip_bank.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "game/level/enemy_manager.h"
 #include "game/level/game_master.h"
 #include "game/level/hud_menu_controller.h"
 #include "game/player/look_sensitivity.h"
 #include "game/progress/data_centre.h"
+#include "game/scenes/ambience.h"
+#include "game/scenes/enemy_templates.h"
+#include "game/scenes/level_pickups.h"
+#include "game/scenes/proving_ground.h"
 #include "game/scenes/scene_kit.h"
+#include "game/util/door.h"
 
 namespace game {
 
@@ -60,6 +67,57 @@ int PlaceWanderers(const LevelEnemies& level, const std::vector<Ref<Transform>>&
     return placed;
 }
 
+namespace {
+
+Prefab EnemyTemplate(const std::string& name) {
+    if (name == "Robot") return RobotPrefab();
+    if (name == "Soldier") return SoldierPrefab();
+    if (name == "Creeper") return CreeperPrefab();
+    if (name == "Trooper") return TrooperPrefab();
+    return {};
+}
+
+void BuildPickup(Engine& e, const BuiltPickup& built) {
+    static constexpr const char* kKinds[] = {"ammo", "grenade", "weapon"};
+    const MapPickup& p = built.pickup;
+    PlacePickups(e, {LayoutPickup{kKinds[static_cast<int>(p.kind)], built.place->position(),
+                                  p.weaponNumber, p.ammo}});
+}
+
+void FitDoor(Engine&, const BuiltDoor& built) {
+    if (!built.root || !built.panel) return;
+    GameObject& root = *built.root;
+    auto& door = root.AddComponent<door1>();
+    door.door = built.panel->transform();
+    door.moveposition = built.openOffset;
+    door.speed = built.speed;
+    for (auto* source : {&door.myAudioSource, &door.myAudioSource2}) {
+        auto& audio = root.AddComponent<AudioSource>();
+        audio.playOnAwake = false;
+        audio.spatialBlend = 1;
+        *source = audio;
+    }
+    door.moveSound = AudioClipBank::Shared().Clip("door_move");
+    door.actionsound = AudioClipBank::Shared().Clip("door_action");
+}
+
+}  // namespace
+
+LevelPieces StandardLevelPieces(std::function<HudMenuController*(Engine&)> buildScreens) {
+    LevelPieces pieces;
+    pieces.buildPlayerAndScreens = [buildScreens](Engine& e) {
+        LevelPieces::PlayerAndHud rig;
+        rig.hud = buildScreens ? buildScreens(e) : nullptr;
+        rig.player = &BuildPlayer(e, rig.hud);
+        FollowSoundSetting(*rig.player);
+        return rig;
+    };
+    pieces.enemyTemplate = EnemyTemplate;
+    pieces.buildPickup = BuildPickup;
+    pieces.fitDoor = FitDoor;
+    return pieces;
+}
+
 void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces) {
     BuildPersistentManagers(e);
     // Started directly (tests, the runner) there was no splash to read the record.
@@ -74,6 +132,7 @@ void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces
     if (!map) return;
     // The map first: its navigation mesh is built from the static colliders there are so far.
     const BuiltMap built = BuildMap(e, *map);
+    AddBackgroundMusic(e);
 
     LevelPieces::PlayerAndHud rig;
     if (pieces.buildPlayerAndScreens) rig = pieces.buildPlayerAndScreens(e);

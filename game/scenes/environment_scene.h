@@ -46,6 +46,12 @@ int PlaceWanderers(const LevelEnemies& level,
                    const std::vector<engine::Ref<engine::Transform>>& points,
                    const std::function<engine::Prefab(const std::string&)>& lookup);
 
+// The pieces the game's own builders provide: the armed player (BuildPlayer) under the screens
+// `buildScreens` makes (null: a player without a HUD), the enemy templates by name, the pickups
+// (PlacePickups) and the sliding door behaviour (door1) with its sounds.
+LevelPieces StandardLevelPieces(
+    std::function<HudMenuController*(engine::Engine&)> buildScreens = {});
+
 // Builds the scene of environment 1 to 4 for DataCentre.CurrentLevel. A missing or refused map
 // file, or an environment without a map, is logged and leaves the scene with its managers only.
 void BuildEnvironmentScene(engine::Engine& e, int environment, const LevelPieces& pieces);

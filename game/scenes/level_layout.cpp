@@ -23,6 +23,21 @@ LayoutPose ReadPose(const json& j) {
     return {ReadVector(j.at("position")), j.value("yaw", 0.0f)};
 }
 
+LayoutPickup ReadPickup(const json& j) {
+    return {j.at("kind").get<std::string>(), ReadVector(j.at("position")),
+            j.value("weaponNumber", 0), j.value("ammo", 0)};
+}
+
+void ReadProps(const json& j, LevelLayout& layout) {
+    for (const auto& p : j.value("lamps", json::array())) layout.lamps.push_back(ReadVector(p));
+    for (const auto& d : j.value("doors", json::array()))
+        layout.doors.push_back({ReadBox(d.at("panel")), ReadVector(d.at("openOffset"))});
+    for (const auto& c : j.value("crates", json::array())) layout.crates.push_back(ReadPose(c));
+    for (const auto& t : j.value("taskPoints", json::array()))
+        layout.taskPoints.push_back(ReadBox(t));
+    for (const auto& v : j.value("vehicles", json::array())) layout.vehicles.push_back(ReadPose(v));
+}
+
 }  // namespace
 
 std::filesystem::path AssetDirectory() {
@@ -50,6 +65,11 @@ std::optional<LevelLayout> LoadLevelLayout(const std::filesystem::path& file) {
         }
         for (const auto& w : j.value("waypoints", json::array()))
             layout.waypoints.push_back(ReadVector(w));
+        for (const auto& w : j.value("wanderers", json::array()))
+            layout.wanderers.push_back({w.at("kind").get<std::string>(), ReadPose(w)});
+        for (const auto& p : j.value("pickups", json::array()))
+            layout.pickups.push_back(ReadPickup(p));
+        ReadProps(j, layout);
         return layout;
     } catch (const std::exception& e) {
         engine::Log::Error("Level layout " + file.string() + " is damaged: " + e.what());

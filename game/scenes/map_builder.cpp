@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/navigation/nav_mesh.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -252,6 +253,7 @@ class Builder {
     void BuildDoor(const MapDoor& d) {
         auto& root = e_.CreateGameObject(d.name, root_);
         root.transform().SetPositionAndRotation(d.center, Yaw(d.yaw));
+        root.SetLayer(kLayerIgnoreRaycast);  // shots pass through the volume to the panel
         // The volume where "Action" works, reaching out on both sides of the panel.
         auto& volume = root.AddComponent<BoxCollider>(
             Vector3{d.size.x + 1.0f, d.size.y, d.size.z + 2 * kDoorReach});
@@ -271,6 +273,7 @@ class Builder {
         // The climber faces along `yaw` and the ladder's forward points back at the climber.
         auto& root = e_.CreateGameObject(l.name, root_);
         root.transform().SetPositionAndRotation(middle, Yaw(l.yaw + 180));
+        root.SetLayer(kLayerIgnoreRaycast);  // shots pass through the volume
         const float height = axis.y + kLadderReachBelow + kLadderReachAbove;
         auto& volume = root.AddComponent<BoxCollider>(
             Vector3{l.width + 0.4f, height, run.magnitude() + kLadderDepth},

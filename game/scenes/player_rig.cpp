@@ -2,11 +2,14 @@
 
 #include "game/scenes/scene_kit.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animation_clip.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_clip_bank.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/colliders.h"
@@ -34,9 +37,11 @@ using namespace engine;
 namespace {
 
 // The inventory's slots: three per kind, pistols, shotguns, launchers.
-constexpr int kSlotCount = 9;
-constexpr int kPistolSlot = 0;
-constexpr int kShotgunSlot = 3;
+constexpr std::size_t kSlotsPerKind = 3;
+constexpr std::size_t kSlotCount = 3 * kSlotsPerKind;
+constexpr std::size_t kPistolSlot = 0;
+constexpr std::size_t kShotgunSlot = 3;
+constexpr std::size_t kLauncherSlot = 6;
 
 using ClipPtr = std::shared_ptr<const AnimationClip>;
 
@@ -44,20 +49,6 @@ const Color kGunMetal(0.16f, 0.17f, 0.19f);
 const Color kDarkGrip(0.1f, 0.09f, 0.08f);
 const Color kWoodStock(0.42f, 0.26f, 0.14f);
 const Color kFlash(1.0f, 0.85f, 0.4f);
-
-GameObject& Piece(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
-                  Vector3 local, Vector3 scale, Color color, Vector3 euler = {}) {
-    auto& go = CreatePrimitive(e, type, name);
-    go.transform().SetParent(&parent.transform(), false);
-    go.transform().SetLocalPosition(local);
-    go.transform().SetLocalRotation(Quaternion::Euler(euler));
-    go.transform().SetLocalScale(scale);
-    if (auto renderer = go.GetComponent<MeshRenderer>()) {
-        renderer->material().color = color;
-        renderer->castShadows = false;  // the view model would shade the floor oddly
-    }
-    return go;
-}
 
 // A clip that moves the weapon's "Model" child through `poses` (time, offset, tilt in degrees)
 // and back to rest at its end, so the gun visibly draws, kicks and reloads.
@@ -187,7 +178,7 @@ void WireFirearm(Engine& e, Firearm& gun, const RigLinks& links) {
     go.transform().SetLocalPosition(gun.normalposition);
 
     auto& flash =
-        Piece(e, PrimitiveType::Sphere, "MuzzleFlash", go, {}, {0.07f, 0.07f, 0.12f}, kFlash);
+        ModelPiece(e, PrimitiveType::Sphere, "MuzzleFlash", go, {}, {0.07f, 0.07f, 0.12f}, kFlash);
     flash.SetActive(false);
     gun.muzzle = flash;
     auto& caseExit = e.CreateGameObject("ShellPosition", &go.transform());
@@ -195,99 +186,448 @@ void WireFirearm(Engine& e, Firearm& gun, const RigLinks& links) {
     gun.shellPos = caseExit;
 }
 
-GameObject& Pistol(Engine& e, GameObject& root, const RigLinks& links) {
-    auto& go = e.CreateGameObject("Pistol", &root.transform());
-    go.AddComponent<Animation>().playAutomatically = false;
-    auto& gun = go.AddComponent<genericShooter>();
-    gun.normalposition = {0.2f, -0.2f, 0.45f};
-    gun.aimposition = {0, -0.13f, 0.38f};
-    auto& model = e.CreateGameObject("Model", &go.transform());
-    Piece(e, PrimitiveType::Cube, "PistolSlide", model, {0, 0.02f, 0.02f}, {0.05f, 0.05f, 0.22f},
-          kGunMetal);
-    Piece(e, PrimitiveType::Cube, "PistolGrip", model, {0, -0.06f, -0.06f}, {0.045f, 0.12f, 0.06f},
-          kDarkGrip, {-15, 0, 0});
-    auto& magazine = Piece(e, PrimitiveType::Cube, "PistolMagazine", model, {0, -0.12f, -0.07f},
-                           {0.035f, 0.03f, 0.045f}, kGunMetal);
-    WireFirearm(e, gun, links);
-    gun.muzzle->transform().SetLocalPosition({0, 0.02f, 0.15f});
-    gun.fireSound = AudioClipBank::Shared().Clip("pistol_shot");
-    gun.reloadSound = AudioClipBank::Shared().Clip("reload");
-    gun.shell = SpentCase("PistolCase", {0.012f, 0.012f, 0.025f}, Color(0.8f, 0.6f, 0.2f));
-    gun.clipShell = magazine;
-    gun.currentammo = 12;
-    gun.ammo = 60;
-    gun.damage = 40;
-    gun.force = 300;
-    gun.spreadNormal = 0.03f;
-    gun.spreadAim = 0.008f;
-    gun.inaccuracy = gun.spreadNormal;
-    gun.fireAnim = KickClip("PistolFire", 0.28f, 12);
-    gun.reloadAnim = TiltClip("PistolReload", 1.4f, {-20, 0, 35});
-    gun.readyAnim = DrawClip("PistolDraw", 0.45f);
-    gun.hideAnim = HideClip("PistolHide", 0.4f);
-    return go;
+// A shot sound of the bank played back faster or slower: each gun of a kind sounds its own.
+std::shared_ptr<const AudioClip> Retuned(const std::string& base, float rate) {
+    auto clip = AudioClipBank::Shared().Clip(base);
+    if (!clip || rate == 1) return clip;
+    static std::map<std::pair<std::string, float>, std::shared_ptr<const AudioClip>> cache;
+    auto& tuned = cache[{base, rate}];
+    if (!tuned) {
+        tuned = std::make_shared<AudioClip>(
+            clip->name() + "_x" + std::to_string(rate),
+            static_cast<int>(static_cast<float>(clip->frequency()) * rate), clip->channels(),
+            clip->data());
+    }
+    return tuned;
 }
 
-GameObject& Shotgun(Engine& e, GameObject& root, const RigLinks& links) {
-    auto& go = e.CreateGameObject("Shotgun", &root.transform());
-    go.AddComponent<Animation>().playAutomatically = false;
-    auto& gun = go.AddComponent<shotgun>();
-    gun.normalposition = {0.2f, -0.17f, 0.42f};
-    gun.aimposition = {0, -0.11f, 0.36f};
+// What sets one gun apart from the others of its kind.
+struct GunSpec {
+    const char* name = "";
+    int clip = 1;
+    int reserve = 0;
+    float damage = 0;
+    float force = 0;
+    float spreadNormal = 0;
+    float spreadAim = 0;
+    float fireLength =
+        0.3f;             // seconds of the fire clip: with fireAnimSpeed, the time between shots
+    float kickLift = 10;  // degrees the fire clip tilts the muzzle up
+    float reloadLength = 1;
+    const char* shotSound = "";
+    float soundRate = 1;  // playback rate of the shot sound
+    Vector3 normalposition;
+    Vector3 aimposition;
+};
+
+// The parts of a model the firearm drives.
+struct ModelParts {
+    GameObject* model = nullptr;
+    GameObject* magazine = nullptr;  // pistols: hidden during half of a reload
+    GameObject* loaded = nullptr;    // launchers: the rocket in the tube; shotguns: the hand shell
+    Vector3 muzzle;                  // where the flash shows and shots leave, in the gun's space
+};
+
+template <class Gun>
+Gun& GunObject(Engine& e, GameObject& root, const GunSpec& spec, GameObject*& go) {
+    go = &e.CreateGameObject(spec.name, &root.transform());
+    go->AddComponent<Animation>().playAutomatically = false;
+    auto& gun = go->AddComponent<Gun>();
+    gun.normalposition = spec.normalposition;
+    gun.aimposition = spec.aimposition;
+    return gun;
+}
+
+// Stats, sounds and clips every gun takes from its spec.
+void Configure(Firearm& gun, const GunSpec& spec, const ModelParts& parts) {
+    gun.muzzle->transform().SetLocalPosition(parts.muzzle);
+    gun.fireSound = Retuned(spec.shotSound, spec.soundRate);
+    gun.currentammo = spec.clip;
+    gun.ammo = spec.reserve;
+    gun.damage = spec.damage;
+    gun.force = spec.force;
+    gun.spreadNormal = spec.spreadNormal;
+    gun.spreadAim = spec.spreadAim;
+    gun.inaccuracy = spec.spreadNormal;
+    const std::string name = spec.name;
+    gun.fireAnim = KickClip(name + "Fire", spec.fireLength, spec.kickLift);
+    gun.readyAnim = DrawClip(name + "Draw", 0.45f + spec.reloadLength * 0.05f);
+    gun.hideAnim = HideClip(name + "Hide", 0.4f);
+}
+
+// ---- pistols ----
+
+ModelParts PistolModel(Engine& e, GameObject& go) {
     auto& model = e.CreateGameObject("Model", &go.transform());
+    ModelPiece(e, PrimitiveType::Cube, "PistolSlide", model, {0, 0.02f, 0.02f},
+               {0.05f, 0.05f, 0.22f}, kGunMetal);
+    ModelPiece(e, PrimitiveType::Cube, "PistolGrip", model, {0, -0.06f, -0.06f},
+               {0.045f, 0.12f, 0.06f}, kDarkGrip, {-15, 0, 0});
+    auto& magazine = ModelPiece(e, PrimitiveType::Cube, "PistolMagazine", model,
+                                {0, -0.12f, -0.07f}, {0.035f, 0.03f, 0.045f}, kGunMetal);
+    return {&model, &magazine, nullptr, {0, 0.02f, 0.15f}};
+}
+
+// Long box magazine and a front grip: many light rounds, fast.
+ModelParts MachinePistolModel(Engine& e, GameObject& go) {
+    auto& model = e.CreateGameObject("Model", &go.transform());
+    ModelPiece(e, PrimitiveType::Cube, "MachinePistolBody", model, {0, 0.02f, 0.03f},
+               {0.055f, 0.06f, 0.26f}, Color(0.2f, 0.22f, 0.2f));
+    ModelPiece(e, PrimitiveType::Cylinder, "MachinePistolBarrel", model, {0, 0.03f, 0.2f},
+               {0.025f, 0.05f, 0.025f}, kGunMetal, {90, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, "MachinePistolGrip", model, {0, -0.06f, -0.07f},
+               {0.045f, 0.12f, 0.055f}, kDarkGrip, {-10, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, "MachinePistolForegrip", model, {0, -0.05f, 0.12f},
+               {0.035f, 0.08f, 0.035f}, kDarkGrip);
+    auto& magazine = ModelPiece(e, PrimitiveType::Cube, "MachinePistolMagazine", model,
+                                {0, -0.1f, 0.03f}, {0.035f, 0.16f, 0.045f}, kGunMetal);
+    return {&model, &magazine, nullptr, {0, 0.03f, 0.26f}};
+}
+
+// A heavy long-barrelled pistol in brushed steel: few rounds that hit hard.
+ModelParts HandCannonModel(Engine& e, GameObject& go) {
+    auto& model = e.CreateGameObject("Model", &go.transform());
+    const Color steel(0.55f, 0.56f, 0.6f);
+    ModelPiece(e, PrimitiveType::Cube, "HandCannonFrame", model, {0, 0.02f, -0.01f},
+               {0.065f, 0.075f, 0.16f}, steel);
+    ModelPiece(e, PrimitiveType::Cylinder, "HandCannonBarrel", model, {0, 0.035f, 0.16f},
+               {0.04f, 0.11f, 0.04f}, steel, {90, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, "HandCannonRib", model, {0, 0.065f, 0.12f},
+               {0.015f, 0.015f, 0.22f}, kGunMetal);
+    ModelPiece(e, PrimitiveType::Cube, "HandCannonGrip", model, {0, -0.07f, -0.07f},
+               {0.05f, 0.13f, 0.065f}, kWoodStock, {-18, 0, 0});
+    auto& magazine = ModelPiece(e, PrimitiveType::Cube, "HandCannonMagazine", model,
+                                {0, -0.13f, -0.08f}, {0.04f, 0.03f, 0.05f}, steel);
+    return {&model, &magazine, nullptr, {0, 0.035f, 0.28f}};
+}
+
+GameObject& PistolGun(Engine& e, GameObject& root, const RigLinks& links, const GunSpec& spec,
+                      ModelParts (*build)(Engine&, GameObject&), float caseLength) {
+    GameObject* go = nullptr;
+    auto& gun = GunObject<genericShooter>(e, root, spec, go);
+    const ModelParts parts = build(e, *go);
+    WireFirearm(e, gun, links);
+    Configure(gun, spec, parts);
+    gun.reloadSound = AudioClipBank::Shared().Clip("reload");
+    gun.shell = SpentCase(std::string(spec.name) + "Case", {0.012f, 0.012f, caseLength},
+                          Color(0.8f, 0.6f, 0.2f));
+    gun.clipShell = *parts.magazine;
+    gun.reloadAnim = TiltClip(std::string(spec.name) + "Reload", spec.reloadLength, {-20, 0, 35});
+    return *go;
+}
+
+// ---- shotguns ----
+
+struct ShotgunSpec {
+    GunSpec gun;
+    int pellets = 8;
+    float pumpLength = 0.45f;
+    float barrelLength = 1;  // scales the model
+    Color furniture;
+};
+
+GameObject& ShotgunGun(Engine& e, GameObject& root, const RigLinks& links,
+                       const ShotgunSpec& spec) {
+    GameObject* go = nullptr;
+    auto& gun = GunObject<shotgun>(e, root, spec.gun, go);
+    const std::string name = spec.gun.name;
+    auto& model = e.CreateGameObject("Model", &go->transform());
     model.transform().SetLocalScale(
         {0.7f, 0.7f, 0.7f});  // held scale, so it does not fill the view
-    Piece(e, PrimitiveType::Cylinder, "ShotgunBarrel", model, {0, 0.03f, 0.12f},
-          {0.035f, 0.28f, 0.035f}, kGunMetal, {90, 0, 0});
-    Piece(e, PrimitiveType::Cube, "ShotgunReceiver", model, {0, 0.01f, -0.14f},
-          {0.06f, 0.08f, 0.16f}, kGunMetal);
-    Piece(e, PrimitiveType::Cube, "ShotgunPump", model, {0, -0.02f, 0.12f}, {0.05f, 0.045f, 0.16f},
-          kWoodStock);
-    Piece(e, PrimitiveType::Cube, "ShotgunStock", model, {0, -0.03f, -0.32f}, {0.05f, 0.09f, 0.22f},
-          kWoodStock, {-8, 0, 0});
+    const float barrel = spec.barrelLength;
+    ModelPiece(e, PrimitiveType::Cylinder, name + "Barrel", model, {0, 0.03f, 0.12f * barrel},
+               {0.035f, 0.28f * barrel, 0.035f}, kGunMetal, {90, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, name + "Receiver", model, {0, 0.01f, -0.14f},
+               {0.06f, 0.08f, 0.16f}, kGunMetal);
+    ModelPiece(e, PrimitiveType::Cube, name + "Pump", model, {0, -0.02f, 0.12f * barrel},
+               {0.05f, 0.045f, 0.16f}, spec.furniture);
+    ModelPiece(e, PrimitiveType::Cube, name + "Stock", model, {0, -0.03f, -0.32f},
+               {0.05f, 0.09f, 0.22f}, spec.furniture, {-8, 0, 0});
+    if (spec.gun.clip > 6) {  // the long tube under the barrel
+        ModelPiece(e, PrimitiveType::Cylinder, name + "Tube", model, {0, -0.005f, 0.1f * barrel},
+                   {0.025f, 0.24f * barrel, 0.025f}, kGunMetal, {90, 0, 0});
+    }
     auto& handShell =
-        Piece(e, PrimitiveType::Cylinder, "ShotgunHandShell", model, {0.05f, -0.06f, -0.1f},
-              {0.02f, 0.03f, 0.02f}, Color(0.75f, 0.1f, 0.08f), {90, 0, 0});
+        ModelPiece(e, PrimitiveType::Cylinder, name + "HandShell", model, {0.05f, -0.06f, -0.1f},
+                   {0.02f, 0.03f, 0.02f}, Color(0.75f, 0.1f, 0.08f), {90, 0, 0});
     handShell.SetActive(false);
     WireFirearm(e, gun, links);
-    gun.muzzle->transform().SetLocalPosition({0, 0.02f, 0.29f});
+    Configure(gun, spec.gun, {&model, nullptr, &handShell, {0, 0.02f, 0.29f * barrel}});
     gun.handshell = handShell;
+    gun.projectilecount = spec.pellets;
+    gun.range = 60;
     const AudioClipBank& clips = AudioClipBank::Shared();
-    gun.fireSound = clips.Clip("shotgun_shot");
     gun.reloadonceSound = clips.Clip("reload");
     gun.toreloadSound = clips.Clip("weapon_switch");
     gun.reloadlastSound = clips.Clip("weapon_ready");
-    gun.pumpSound = clips.Clip("reload");
-    gun.shell = SpentCase("ShotgunShell", {0.02f, 0.02f, 0.05f}, Color(0.75f, 0.1f, 0.08f));
-    gun.currentammo = 6;
-    gun.ammo = 24;
-    gun.projectilecount = 8;
-    gun.damage = 20;
-    gun.force = 150;
-    gun.range = 60;
-    gun.spreadNormal = 0.07f;
-    gun.spreadAim = 0.025f;
-    gun.inaccuracy = gun.spreadNormal;
-    gun.fireAnim = KickClip("ShotgunFire", 0.3f, 18);
-    gun.pumpAnim = ModelClip("ShotgunPumpAction", 0.45f, {{0.18f, {0, 0, -0.03f}, {-6, 0, 8}}});
-    gun.toreloadAnim = TiltClip("ShotgunToReload", 0.4f, {-15, 0, 30});
-    gun.reloadonceAnim = ModelClip("ShotgunLoadShell", 0.45f,
+    gun.pumpSound = Retuned("reload", spec.gun.soundRate);
+    gun.shell = SpentCase(name + "Shell", {0.02f, 0.02f, 0.05f}, Color(0.75f, 0.1f, 0.08f));
+    gun.pumpAnim = ModelClip(name + "PumpAction", spec.pumpLength,
+                             {{0.4f * spec.pumpLength, {0, 0, -0.03f}, {-6, 0, 8}}});
+    gun.toreloadAnim = TiltClip(name + "ToReload", 0.4f, {-15, 0, 30});
+    const float load = spec.gun.reloadLength;
+    gun.reloadonceAnim = ModelClip(name + "LoadShell", load,
                                    {{0, {0, -0.06f, 0}, {-15, 0, 30}},
-                                    {0.2f, {0, -0.08f, 0.02f}, {-18, 0, 30}},
-                                    {0.45f, {0, -0.06f, 0}, {-15, 0, 30}}});
-    gun.reloadlastAnim = ModelClip("ShotgunReloadDone", 0.45f, {{0, {0, -0.06f, 0}, {-15, 0, 30}}});
-    gun.readyAnim = DrawClip("ShotgunDraw", 0.55f);
-    gun.hideAnim = HideClip("ShotgunHide", 0.4f);
-    return go;
+                                    {load * 0.45f, {0, -0.08f, 0.02f}, {-18, 0, 30}},
+                                    {load, {0, -0.06f, 0}, {-15, 0, 30}}});
+    gun.reloadlastAnim = ModelClip(name + "ReloadDone", 0.45f, {{0, {0, -0.06f, 0}, {-15, 0, 30}}});
+    return *go;
 }
+
+// ---- rocket launchers ----
+
+struct LauncherSpec {
+    GunSpec gun;
+    float rocketSpeed = 100;  // push along the nose every frame
+    float blastRadius = 5;
+    float blastDamage = 150;
+    float blastPower = 200;
+    float tubeLength = 1;
+    Color paint;
+};
+
+Prefab RocketBlast(const std::string& name, float radius, float damage, float power) {
+    return Prefab(name, [name, radius, damage, power](Engine& e) -> GameObject& {
+        auto& root = BuildFireball(e, name);
+        auto& blast = root.AddComponent<explosionForce>();
+        blast.radius = radius;
+        blast.damage = damage;
+        blast.power = power;
+        blast.waitTime = 2;
+        blast.myaudio = root.AddComponent<AudioSource>();
+        blast.myaudio->spatialBlend = 1;
+        blast.explodeSounds = AudioClipBank::Shared().Variants("explosion");
+        return root;
+    });
+}
+
+Prefab RocketShot(const LauncherSpec& spec) {
+    const std::string name = std::string(spec.gun.name) + "Rocket";
+    const Prefab blast = RocketBlast(std::string(spec.gun.name) + "Explosion", spec.blastRadius,
+                                     spec.blastDamage, spec.blastPower);
+    const float speed = spec.rocketSpeed;
+    const Color paint = spec.paint;
+    return Prefab(name, [name, blast, speed, paint](Engine& e) -> GameObject& {
+        auto& root = e.CreateGameObject(name);
+        ModelPiece(e, PrimitiveType::Cylinder, name + "Body", root, {}, {0.07f, 0.16f, 0.07f},
+                   paint, {90, 0, 0});
+        ModelPiece(e, PrimitiveType::Sphere, name + "Nose", root, {0, 0, 0.16f},
+                   {0.07f, 0.07f, 0.1f}, Color(0.3f, 0.3f, 0.28f));
+        auto& exhaust = e.CreateGameObject(name + "Exhaust", &root.transform());
+        exhaust.transform().SetLocalPosition({0, 0, -0.18f});
+        auto& trail = exhaust.AddComponent<ParticleSystem>();
+        trail.main.startLifetime = 0.3f;
+        trail.main.startSpeed = 0.5f;
+        trail.main.startSize = 0.1f;
+        trail.main.startColor = Color(0.75f, 0.72f, 0.68f, 0.8f);
+        trail.main.simulationSpace = ParticleSystemSimulationSpace::World;
+        trail.emission.rateOverTime = 40;
+        root.AddComponent<SphereCollider>(0.08f);
+        auto& body = root.AddComponent<Rigidbody>();
+        body.useGravity = false;
+        body.mass = 1;
+        auto& flight = root.AddComponent<rocket>();
+        flight.speed = speed;
+        flight.explosion = blast;
+        flight.waitTime = 5;
+        return root;
+    });
+}
+
+GameObject& LauncherGun(Engine& e, GameObject& root, const RigLinks& links,
+                        const LauncherSpec& spec) {
+    GameObject* go = nullptr;
+    auto& gun = GunObject<RPG>(e, root, spec.gun, go);
+    const std::string name = spec.gun.name;
+    auto& model = e.CreateGameObject("Model", &go->transform());
+    const float tube = spec.tubeLength;
+    ModelPiece(e, PrimitiveType::Cylinder, name + "Tube", model, {0, 0.02f, 0.05f},
+               {0.09f, 0.3f * tube, 0.09f}, spec.paint, {90, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, name + "Grip", model, {0, -0.08f, -0.02f},
+               {0.04f, 0.12f, 0.05f}, kDarkGrip, {-10, 0, 0});
+    ModelPiece(e, PrimitiveType::Cube, name + "Sight", model, {-0.06f, 0.07f, 0.05f},
+               {0.03f, 0.05f, 0.08f}, kGunMetal);
+    auto& loaded = ModelPiece(e, PrimitiveType::Sphere, name + "LoadedRocket", model,
+                              {0, 0.02f, 0.05f + 0.3f * tube}, {0.08f, 0.08f, 0.14f},
+                              Color(0.3f, 0.3f, 0.28f));
+    WireFirearm(e, gun, links);
+    Configure(gun, spec.gun, {&model, nullptr, &loaded, {0, 0.02f, 0.12f + 0.3f * tube}});
+    auto& mouth = e.CreateGameObject(name + "ProjectilePosition", &go->transform());
+    mouth.transform().SetLocalPosition({0, 0.02f, 0.12f + 0.3f * tube});
+    gun.projectilePos = mouth;
+    gun.rocket = loaded;
+    gun.projectile = RocketShot(spec);
+    gun.reloadSound = AudioClipBank::Shared().Clip("reload");
+    gun.reloadAnim = TiltClip(name + "Reload", spec.gun.reloadLength, {25, 0, -20});
+    return *go;
+}
+
+// The shop's nine weapons, in slot order; each kind grows dearer and stronger by index.
+const GunSpec kPistols[] = {
+    {.name = "Pistol",
+     .clip = 12,
+     .reserve = 60,
+     .damage = 40,
+     .force = 300,
+     .spreadNormal = 0.03f,
+     .spreadAim = 0.008f,
+     .fireLength = 0.28f,
+     .kickLift = 12,
+     .reloadLength = 1.4f,
+     .shotSound = "pistol_shot",
+     .soundRate = 1,
+     .normalposition = {0.2f, -0.2f, 0.45f},
+     .aimposition = {0, -0.13f, 0.38f}},
+    {.name = "MachinePistol",
+     .clip = 25,
+     .reserve = 125,
+     .damage = 24,
+     .force = 200,
+     .spreadNormal = 0.05f,
+     .spreadAim = 0.015f,
+     .fireLength = 0.11f,
+     .kickLift = 6,
+     .reloadLength = 1.6f,
+     .shotSound = "rifle_shot",
+     .soundRate = 1.25f,
+     .normalposition = {0.2f, -0.21f, 0.45f},
+     .aimposition = {0, -0.14f, 0.37f}},
+    {.name = "HandCannon",
+     .clip = 6,
+     .reserve = 36,
+     .damage = 95,
+     .force = 700,
+     .spreadNormal = 0.025f,
+     .spreadAim = 0.005f,
+     .fireLength = 0.5f,
+     .kickLift = 24,
+     .reloadLength = 1.9f,
+     .shotSound = "pistol_shot",
+     .soundRate = 0.75f,
+     .normalposition = {0.2f, -0.2f, 0.45f},
+     .aimposition = {0, -0.13f, 0.38f}},
+};
+constexpr ModelParts (*kPistolModels[])(Engine&, GameObject&) = {PistolModel, MachinePistolModel,
+                                                                 HandCannonModel};
+constexpr float kPistolCaseLengths[] = {0.025f, 0.02f, 0.035f};
+
+// For shotguns reloadLength is the time to load one shell.
+const ShotgunSpec kShotguns[] = {
+    {.gun = {.name = "Shotgun",
+             .clip = 6,
+             .reserve = 24,
+             .damage = 20,
+             .force = 150,
+             .spreadNormal = 0.07f,
+             .spreadAim = 0.025f,
+             .fireLength = 0.3f,
+             .kickLift = 18,
+             .reloadLength = 0.45f,
+             .shotSound = "shotgun_shot",
+             .soundRate = 1,
+             .normalposition = {0.2f, -0.17f, 0.42f},
+             .aimposition = {0, -0.11f, 0.36f}},
+     .pellets = 8,
+     .pumpLength = 0.45f,
+     .barrelLength = 1,
+     .furniture = kWoodStock},
+    {.gun = {.name = "CombatShotgun",
+             .clip = 8,
+             .reserve = 32,
+             .damage = 18,
+             .force = 150,
+             .spreadNormal = 0.06f,
+             .spreadAim = 0.02f,
+             .fireLength = 0.25f,
+             .kickLift = 15,
+             .reloadLength = 0.35f,
+             .shotSound = "shotgun_shot",
+             .soundRate = 1.15f,
+             .normalposition = {0.2f, -0.17f, 0.42f},
+             .aimposition = {0, -0.11f, 0.36f}},
+     .pellets = 7,
+     .pumpLength = 0.3f,
+     .barrelLength = 1.1f,
+     .furniture = Color(0.12f, 0.12f, 0.12f)},
+    {.gun = {.name = "HeavyShotgun",
+             .clip = 5,
+             .reserve = 20,
+             .damage = 26,
+             .force = 260,
+             .spreadNormal = 0.09f,
+             .spreadAim = 0.035f,
+             .fireLength = 0.38f,
+             .kickLift = 24,
+             .reloadLength = 0.55f,
+             .shotSound = "shotgun_shot",
+             .soundRate = 0.8f,
+             .normalposition = {0.2f, -0.18f, 0.42f},
+             .aimposition = {0, -0.12f, 0.36f}},
+     .pellets = 10,
+     .pumpLength = 0.6f,
+     .barrelLength = 0.85f,
+     .furniture = Color(0.3f, 0.2f, 0.12f)},
+};
+
+// Launchers fire no rays: the blast does the damage.
+const LauncherSpec kLaunchers[] = {
+    {.gun = {.name = "RocketLauncher",
+             .clip = 1,
+             .reserve = 6,
+             .fireLength = 0.55f,
+             .kickLift = 10,
+             .reloadLength = 1.8f,
+             .shotSound = "rocket_shot",
+             .soundRate = 1,
+             .normalposition = {0.22f, -0.2f, 0.4f},
+             .aimposition = {0.05f, -0.13f, 0.35f}},
+     .rocketSpeed = 100,
+     .blastRadius = 5,
+     .blastDamage = 150,
+     .blastPower = 200,
+     .tubeLength = 1,
+     .paint = Color(0.28f, 0.35f, 0.22f)},
+    {.gun = {.name = "Bazooka",
+             .clip = 1,
+             .reserve = 8,
+             .fireLength = 0.45f,
+             .kickLift = 8,
+             .reloadLength = 1.5f,
+             .shotSound = "rocket_shot",
+             .soundRate = 0.85f,
+             .normalposition = {0.22f, -0.21f, 0.38f},
+             .aimposition = {0.05f, -0.14f, 0.33f}},
+     .rocketSpeed = 140,
+     .blastRadius = 6,
+     .blastDamage = 200,
+     .blastPower = 300,
+     .tubeLength = 1.3f,
+     .paint = Color(0.45f, 0.3f, 0.15f)},
+    {.gun = {.name = "SwarmLauncher",
+             .clip = 3,
+             .reserve = 12,
+             .fireLength = 0.35f,
+             .kickLift = 6,
+             .reloadLength = 2.4f,
+             .shotSound = "rocket_shot",
+             .soundRate = 1.2f,
+             .normalposition = {0.22f, -0.2f, 0.4f},
+             .aimposition = {0.05f, -0.13f, 0.35f}},
+     .rocketSpeed = 120,
+     .blastRadius = 4,
+     .blastDamage = 120,
+     .blastPower = 180,
+     .tubeLength = 1.15f,
+     .paint = Color(0.2f, 0.22f, 0.3f)},
+};
 
 GameObject& GrenadeHand(Engine& e, GameObject& root, GameObject& player,
                         weaponselector& inventory) {
     auto& hand = e.CreateGameObject("GrenadeThrower", &root.transform());
     hand.transform().SetLocalPosition({-0.15f, -0.2f, 0.45f});
     auto& model = e.CreateGameObject("Model", &hand.transform());
-    Piece(e, PrimitiveType::Sphere, "HeldGrenade", model, {}, {0.08f, 0.08f, 0.08f},
-          Color(0.2f, 0.3f, 0.15f));
+    ModelPiece(e, PrimitiveType::Sphere, "HeldGrenade", model, {}, {0.08f, 0.08f, 0.08f},
+               Color(0.2f, 0.3f, 0.15f));
     auto& animation = hand.AddComponent<Animation>();
     animation.playAutomatically = false;
     // Wind up and over; the grenade leaves at `ejectdelay`.
@@ -316,10 +656,10 @@ GameObject& MeleeHand(Engine& e, GameObject& root, GameObject& rayFirer) {
     auto& hand = e.CreateGameObject("MeleeWeapon", &root.transform());
     hand.transform().SetLocalPosition({0.15f, -0.18f, 0.4f});
     auto& model = e.CreateGameObject("Model", &hand.transform());
-    Piece(e, PrimitiveType::Cube, "KnifeBlade", model, {0, 0, 0.1f}, {0.01f, 0.03f, 0.16f},
-          Color(0.75f, 0.77f, 0.8f));
-    Piece(e, PrimitiveType::Cube, "KnifeHandle", model, {0, 0, -0.02f}, {0.025f, 0.035f, 0.09f},
-          kDarkGrip);
+    ModelPiece(e, PrimitiveType::Cube, "KnifeBlade", model, {0, 0, 0.1f}, {0.01f, 0.03f, 0.16f},
+               Color(0.75f, 0.77f, 0.8f));
+    ModelPiece(e, PrimitiveType::Cube, "KnifeHandle", model, {0, 0, -0.02f},
+               {0.025f, 0.035f, 0.09f}, kDarkGrip);
     auto& animation = hand.AddComponent<Animation>();
     animation.playAutomatically = false;
     auto strike = ModelClip(
@@ -358,6 +698,20 @@ GameObject* Crosshair(Engine& e, HudMenuController* hud) {
 
 }  // namespace
 
+GameObject& ModelPiece(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
+                       Vector3 local, Vector3 scale, Color color, Vector3 euler) {
+    auto& go = CreatePrimitive(e, type, name);
+    go.transform().SetParent(&parent.transform(), false);
+    go.transform().SetLocalPosition(local);
+    go.transform().SetLocalRotation(Quaternion::Euler(euler));
+    go.transform().SetLocalScale(scale);
+    if (auto renderer = go.GetComponent<MeshRenderer>()) {
+        renderer->material().color = color;
+        renderer->castShadows = false;  // the view model would shade the floor oddly
+    }
+    return go;
+}
+
 weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera,
                                HudMenuController* hud) {
     LayerMask::SetLayerName(kLayerPlayer, "Player");
@@ -395,8 +749,12 @@ weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera
     GameObject& knife = MeleeHand(e, root, rayFirer);
     const RigLinks links{&player, &camera, &rayFirer, &hand, &knife};
     inventory.Weapons.assign(kSlotCount, Ref<GameObject>());
-    inventory.Weapons.at(kPistolSlot) = Pistol(e, root, links);
-    inventory.Weapons.at(kShotgunSlot) = Shotgun(e, root, links);
+    for (std::size_t k = 0; k < kSlotsPerKind; ++k) {
+        inventory.Weapons.at(kPistolSlot + k) =
+            PistolGun(e, root, links, kPistols[k], kPistolModels[k], kPistolCaseLengths[k]);
+        inventory.Weapons.at(kShotgunSlot + k) = ShotgunGun(e, root, links, kShotguns[k]);
+        inventory.Weapons.at(kLauncherSlot + k) = LauncherGun(e, root, links, kLaunchers[k]);
+    }
 
     player.AddComponent<MyWeaponSettings>().Weapons = inventory.Weapons;
     return inventory;

@@ -19,11 +19,6 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "game/enemies/damage_receivers.h"
-#include "game/enemies/enemy_sight.h"
-#include "game/enemies/robot_brain.h"
-#include "game/enemies/robot_destroy.h"
-#include "game/enemies/robot_parts.h"
 #include "game/level/enemy_manager.h"
 #include "game/level/game_master.h"
 #include "game/level/hud_menu_controller.h"
@@ -33,6 +28,9 @@
 #include "game/player/look_sensitivity.h"
 #include "game/player/player_controller.h"
 #include "game/progress/data_centre.h"
+#include "game/scenes/ambience.h"
+#include "game/scenes/enemy_templates.h"
+#include "game/scenes/level_pickups.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
 #include "game/services/ad_manager.h"
@@ -46,146 +44,6 @@ namespace {
 
 Quaternion Yaw(float degrees) {
     return Quaternion::Euler(0, degrees, 0);
-}
-
-GameObject& Part(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
-                 Vector3 local, Vector3 scale, Color color) {
-    auto& go = CreatePrimitive(e, type, name);
-    go.transform().SetParent(&parent.transform(), false);
-    go.transform().SetLocalPosition(local);
-    go.transform().SetLocalScale(scale);
-    if (auto renderer = go.GetComponent<MeshRenderer>()) renderer->material().color = color;
-    return go;
-}
-
-Prefab RemainsPrefab() {
-    return Prefab("DummyRemains", [](Engine& e) -> GameObject& {
-        auto& root = e.CreateGameObject("DummyRemains");
-        for (int i = 0; i < 4; ++i) {
-            auto& piece = Part(e, PrimitiveType::Cube, "Scrap" + std::to_string(i), root,
-                               {0.3f * (i % 2) - 0.15f, 0.6f + 0.3f * i, 0.3f * (i / 2) - 0.15f},
-                               {0.35f, 0.25f, 0.35f}, Color(0.35f, 0.33f, 0.3f));
-            piece.AddComponent<BoxCollider>();
-            piece.AddComponent<Rigidbody>().mass = 2;
-        }
-        e.Destroy(root, 6.0f);
-        return root;
-    });
-}
-
-Prefab ExplosionPrefab() {
-    return Prefab("Explosion", [](Engine& e) -> GameObject& {
-        auto& root = BuildFireball(e, "Explosion");
-        auto& sound = root.AddComponent<AudioSource>();
-        sound.SetClip(AudioClipBank::Shared().Clip("explosion_1"));
-        sound.spatialBlend = 1;
-        e.Destroy(root, 2.0f);
-        return root;
-    });
-}
-
-std::shared_ptr<const AnimatorController> RobotAnimatorController() {
-    static const auto controller = [] {
-        auto c = std::make_shared<AnimatorController>("Robot");
-        c->AddBool("StandPatrol").AddBool("CanWalk").AddBool("CanTurn").AddBool("GetHit");
-        c->AddState("Patrol", 1.2f);
-        c->AddState("Walk", 0.8f);
-        c->AddState("Turn", 1.0f);
-        c->AddState("Hit", 0.5f, false);
-        c->AddAnyStateTransition("Hit").If("GetHit").Duration(0.1f);
-        c->AddAnyStateTransition("Patrol").If("StandPatrol").IfNot("GetHit");
-        c->AddAnyStateTransition("Walk").If("CanWalk").IfNot("StandPatrol").IfNot("GetHit");
-        c->AddAnyStateTransition("Turn").If("CanTurn").IfNot("StandPatrol").IfNot("GetHit");
-        return std::shared_ptr<const AnimatorController>(std::move(c));
-    }();
-    return controller;
-}
-
-// The robot's hull pieces, named like the robot's so that the death pose carries over.
-Prefab RobotRagdollPrefab() {
-    return Prefab("RobotRagdoll", [](Engine& e) -> GameObject& {
-        auto& root = e.CreateGameObject("RobotRagdoll");
-        Color steel(0.3f, 0.3f, 0.33f);
-        auto& hull = Part(e, PrimitiveType::Cube, "RobotHull", root, {0, 0.55f, 0},
-                          {0.9f, 0.9f, 0.9f}, steel);
-        hull.AddComponent<BoxCollider>();
-        hull.AddComponent<Rigidbody>().mass = 8;
-        auto& turret = e.CreateGameObject("Turret", &root.transform());
-        turret.transform().SetLocalPosition({0, 1.25f, 0});
-        auto& head =
-            Part(e, PrimitiveType::Sphere, "TurretHead", turret, {}, {0.5f, 0.5f, 0.5f}, steel);
-        head.AddComponent<SphereCollider>();
-        head.AddComponent<Rigidbody>().mass = 3;
-        root.AddComponent<RobotDeadScript>().destroytime = 6;
-        return root;
-    });
-}
-
-// A patrolling robot: walks the level's waypoints until it sees the player, then follows and
-// aims. Shots reach its DamageManager through the hull and head; fire and knife contacts wear
-// down its own health.
-Prefab RobotPrefab() {
-    return Prefab("Robot", [](Engine& e) -> GameObject& {
-        auto& root = e.CreateGameObject("Robot");
-        root.SetLayer(kLayerIgnoreRaycast);  // the sight sphere lives here; shots pass through it
-        root.AddComponent<Rigidbody>().isKinematic = true;  // trigger contacts with static volumes
-        auto& agent = root.AddComponent<NavMeshAgent>();
-        agent.speed = 2;
-        agent.radius = 0.5f;
-        agent.height = 1.5f;
-        auto& animator = root.AddComponent<Animator>();
-        animator.SetController(RobotAnimatorController());
-
-        auto& pool = root.AddComponent<DamageManager>();
-        pool.spawnobject = RobotRagdollPrefab();
-        pool.explosion = ExplosionPrefab();
-
-        Color steel(0.42f, 0.45f, 0.5f);
-        auto& hull = Part(e, PrimitiveType::Cube, "RobotHull", root, {0, 0.55f, 0},
-                          {0.9f, 0.9f, 0.9f}, steel);
-        hull.AddComponent<BoxCollider>();
-        auto& hullPart = hull.AddComponent<BodyPartDamage>();
-        hullPart.damageManager = pool;
-        hullPart.partDamage = 1;
-        auto& turret = e.CreateGameObject("Turret", &root.transform());
-        turret.transform().SetLocalPosition({0, 1.25f, 0});
-        auto& head = Part(e, PrimitiveType::Sphere, "TurretHead", turret, {}, {0.5f, 0.5f, 0.5f},
-                          Color(0.8f, 0.25f, 0.1f));
-        head.AddComponent<SphereCollider>();
-        auto& headPart = head.AddComponent<BodyPartDamage>();
-        headPart.damageManager = pool;
-        headPart.partDamage = 2;
-        auto& gun = Part(e, PrimitiveType::Cube, "Gun", turret, {0, 0, 0.35f}, {0.1f, 0.1f, 0.5f},
-                         Color(0.15f, 0.15f, 0.15f));
-        auto& muzzle = e.CreateGameObject("Muzzle", &gun.transform());
-        muzzle.transform().SetLocalPosition({0, 0, 0.6f});
-        auto& aim = gun.AddComponent<Robot_Gun>();
-        aim.spawn = muzzle.transform();
-        aim.Accuracy = 0.02f;
-
-        auto& label = e.CreateGameObject("HealthText", &root.transform());
-        label.transform().SetLocalPosition({0, 1.8f, 0});
-        auto& text = label.AddComponent<TextMesh>();
-        text.anchor = TextAnchor::MiddleCenter;
-        text.alignment = TextAlignment::Center;
-        text.characterSize = 0.05f;
-
-        auto& brain = root.AddComponent<FinalAI>();
-        brain.anim = animator;
-        brain.stop_distance = 5;
-        brain.shoot_distance = 12;
-        root.AddComponent<SphereCollider>(14.0f).isTrigger = true;
-        root.AddComponent<EnemySight>();
-        auto& top = root.AddComponent<Robot_RotateTop>();
-        top.top = turret.transform();
-        top.RotationSpeedTop = 3;
-        auto& health = root.AddComponent<Robot_Destroy>();
-        health.firedamage = 1;
-        health.knifedamage = 25;
-        health.ragdoll = RobotRagdollPrefab();
-        health.robot_health = text;
-        return root;
-    });
 }
 
 // Screens of the level: HUD, pause, complete and failed, on one canvas.
@@ -279,6 +137,8 @@ LevelScreens BuildScreens(Engine& e) {
     BuildButton(e, failedPanel, "MoreButton", "More Games", {0.5f, 0.5f}, {0, -200},
                 [failedRef] { failedRef->More(); });
 
+    AddTutorialPointers(e, hudPanel);
+
     hud.LevelComplete = complete;
     hud.LevelFailed = failed;
     hud.LegalMenus = {pauseRef, completeRef, failedRef};
@@ -300,8 +160,10 @@ void BindRewardToScreen(Screen& screen) {
     });
 }
 
+}  // namespace
+
 GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
-    auto& player = e.CreateGameObject("Player");
+    auto& player = e.CreateGameObject("playerController");
     player.SetTag("Player");
     auto& controller = player.AddComponent<CharacterController>();
     controller.height = 2;
@@ -339,29 +201,25 @@ GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
     return player;
 }
 
-}  // namespace
+namespace {
 
-Prefab TargetDummyPrefab() {
-    return Prefab("TargetDummy", [](Engine& e) -> GameObject& {
-        auto& root = e.CreateGameObject("TargetDummy");
-        auto& pool = root.AddComponent<DamageManager>();
-        pool.spawnobject = RemainsPrefab();
-        pool.explosion = ExplosionPrefab();
-        auto& body = Part(e, PrimitiveType::Cube, "DummyBody", root, {0, 0.9f, 0},
-                          {0.7f, 1.2f, 0.5f}, Color(0.55f, 0.57f, 0.6f));
-        body.AddComponent<BoxCollider>();
-        auto& bodyPart = body.AddComponent<BodyPartDamage>();
-        bodyPart.damageManager = pool;
-        bodyPart.partDamage = 1;
-        auto& head = Part(e, PrimitiveType::Sphere, "DummyHead", root, {0, 1.8f, 0},
-                          {0.45f, 0.45f, 0.45f}, Color(0.9f, 0.35f, 0.1f));
-        head.AddComponent<SphereCollider>();
-        auto& headPart = head.AddComponent<BodyPartDamage>();
-        headPart.damageManager = pool;
-        headPart.partDamage = 3;
-        return root;
-    });
+// Wanderers stand in the level from the start; they do not count towards the robot quota.
+void PlaceWanderers(const std::vector<LayoutPlacement>& wanderers) {
+    const Prefab creepers = CreeperPrefab();
+    const Prefab troopers = TrooperPrefab();
+    for (const LayoutPlacement& placement : wanderers) {
+        const Prefab* prefab = placement.kind == "creeper"   ? &creepers
+                               : placement.kind == "trooper" ? &troopers
+                                                             : nullptr;
+        if (prefab == nullptr) {
+            Log::Error("Level layout: no wanderer of kind '" + placement.kind + "'");
+            continue;
+        }
+        Instantiate(*prefab, placement.pose.position, Yaw(placement.pose.yaw));
+    }
 }
+
+}  // namespace
 
 void BuildProvingGround(Engine& e) {
     BuildPersistentManagers(e);
@@ -383,8 +241,13 @@ void BuildProvingGround(Engine& e) {
     sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
     sun.AddComponent<Light>().type = LightType::Directional;
 
+    AddMapProps(e, *layout);
+    AddBackgroundMusic(e);
+
     LevelScreens screens = BuildScreens(e);
     GameObject& player = BuildPlayer(e, screens.hud);
+    PlacePickups(e, layout->pickups);
+    FollowSoundSetting(player);
 
     auto& masterObject = e.CreateGameObject("GameMaster");
     auto& master = masterObject.AddComponent<GameMaster>();
@@ -404,7 +267,7 @@ void BuildProvingGround(Engine& e) {
     }
 
     auto& spawner = masterObject.AddComponent<EnemyManager>();
-    spawner.enemy = {TargetDummyPrefab(), RobotPrefab()};
+    spawner.enemy = {TargetDummyPrefab(), RobotPrefab(), SoldierPrefab()};
     std::vector<Ref<Transform>>* lists[] = {
         &spawner.SpawnPointsLevel1, &spawner.SpawnPointsLevel2, &spawner.SpawnPointsLevel3,
         &spawner.SpawnPointsLevel4, &spawner.SpawnPointsLevel5, &spawner.SpawnPointsLevel6,
@@ -420,6 +283,8 @@ void BuildProvingGround(Engine& e) {
             lists[level]->emplace_back(point.transform());
         }
     }
+
+    PlaceWanderers(layout->wanderers);
 
     BindRewardToScreen(*screens.complete);
     BindRewardToScreen(*screens.failed);

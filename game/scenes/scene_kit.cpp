@@ -5,6 +5,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/carousel.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -13,23 +14,59 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/menu_manager.h"
 #include "game/frontend/loading_script.h"
+#include "game/scenes/screen_layout.h"
 #include "game/services/ad_manager.h"
 
 namespace game {
 
 using namespace engine;
 
-void BuildPersistentManagers(Engine& e) {
+namespace {
+
+// The loading cover's panels, bars and percent texts by Loading_Index, and its two
+// cross-promotion buttons, which report themselves to Market_Icon.
+void BuildLoadingScreen(Engine& e, GameObject& canvas, MenuManager& manager) {
+    std::optional<ScreenLayout> layout = LoadUiLayout("loading.json");
+    if (!layout) {
+        // Still a cover, so that switches and loads look the same without the file.
+        auto& plain = BuildPanel(e, canvas, "LoadingScreen", Color(0.05f, 0.06f, 0.08f, 1));
+        manager.LoadingScreen = plain.AddComponent<LoadingScript>();
+        plain.SetActive(false);
+        return;
+    }
+    BuiltScreen built = BuildScreenLayout(e, canvas, *layout);
+    Ref<GameObject> screen = built.Object("LoadingScreen");
+    if (!screen) return;
+    auto& loading = screen->AddComponent<LoadingScript>();
+    for (int i = 0; built.Has("LoadingPanel" + std::to_string(i)); ++i) {
+        const std::string n = std::to_string(i);
+        loading.LoadingPanels.push_back(built.Object("LoadingPanel" + n));
+        loading.slider.push_back(built.Get<Image>("LoadingBar" + n));
+        loading.ProgressText.push_back(built.Get<Text>("LoadingPercent" + n));
+    }
+    Ref<LoadingScript> ref(loading);
+    for (const char* name : {"CrossPromoOne", "CrossPromoTwo"}) {
+        Ref<GameObject> button = built.Object(name);
+        built.OnClick(name, [ref, button] {
+            if (ref) ref->Market_Icon(button);
+        });
+    }
+    built.CheckAllButtonsWired();
+    manager.LoadingScreen = loading;
+}
+
+}  // namespace
+
+MenuManager& BuildPersistentManagers(Engine& e) {
+    Ref<MenuManager> surviving = MenuManager::Instance();
     auto& menus = e.CreateGameObject("MenuManager");
     auto& manager = menus.AddComponent<MenuManager>();
     manager.SwitchMenuDelay = 1.0f;
     auto& loadingCanvas = e.CreateGameObject("LoadingCanvas", &menus.transform());
     loadingCanvas.AddComponent<RectTransform>().Stretch();
     loadingCanvas.AddComponent<Canvas>().sortingOrder = 100;
-    auto& loading = BuildPanel(e, loadingCanvas, "LoadingScreen", Color(0.05f, 0.06f, 0.08f, 1));
-    BuildText(e, loading, "LoadingText", "Loading...", {0.5f, 0.5f}, {0, 0}, {600, 80}, 40);
-    manager.LoadingScreen = loading.AddComponent<LoadingScript>();
-    loading.SetActive(false);
+    // A later copy removes itself when it wakes: its cover need not be built.
+    if (!surviving) BuildLoadingScreen(e, loadingCanvas, manager);
 
     e.CreateGameObject("GameManager").AddComponent<GameManager>();
 
@@ -37,6 +74,7 @@ void BuildPersistentManagers(Engine& e) {
     ads.Day = 1;
     ads.Month = 1;
     ads.Year = 2020;
+    return surviving ? *surviving : manager;
 }
 
 GameObject& BuildCanvas(Engine& e, const std::string& name, int sortingOrder) {
@@ -70,16 +108,22 @@ Text& BuildText(Engine& e, GameObject& parent, const std::string& name, const st
 
 Button& BuildButton(Engine& e, GameObject& parent, const std::string& name,
                     const std::string& label, Vector2 anchor, Vector2 position,
-                    std::function<void()> onClick, Vector2 size) {
+                    std::function<void()> onClick, Vector2 size, const ButtonStyle& style) {
     auto& go = e.CreateGameObject(name, &parent.transform());
     go.AddComponent<RectTransform>().Anchor(anchor, position, size);
-    auto& background = go.AddComponent<Image>();
-    background.color = Color(0.16f, 0.2f, 0.26f, 0.92f);
+    Graphic& background = style.picture ? static_cast<Graphic&>(go.AddComponent<RawImage>())
+                                        : go.AddComponent<Image>();
+    background.color = style.background;
     auto& button = go.AddComponent<Button>();
     button.targetGraphic = background;
-    button.onClick.AddListener(std::move(onClick));
-    auto& text = BuildText(e, go, name + "Label", label, {0.5f, 0.5f}, {0, 0}, size, 26);
-    text.color = Color::white();
+    button.colors.highlightedColor = Color(1.45f, 1.45f, 1.45f, 1);
+    button.colors.pressedColor = Color(0.7f, 0.7f, 0.7f, 1);
+    button.colors.selectedColor = Color(2.6f, 1.9f, 0.7f, 1);
+    button.colors.disabledColor = Color(0.6f, 0.6f, 0.6f, 0.6f);
+    if (onClick) button.onClick.AddListener(std::move(onClick));
+    auto& text =
+        BuildText(e, go, name + "Label", label, {0.5f, 0.5f}, {0, 0}, size, style.fontSize);
+    text.color = style.label;
     return button;
 }
 
@@ -116,6 +160,41 @@ Slider& BuildSlider(Engine& e, GameObject& parent, const std::string& name, Vect
     slider.maxValue = maxValue;
     slider.SetValueWithoutNotify(value);
     return slider;
+}
+
+Scrollbar& BuildScrollbar(Engine& e, GameObject& parent, const std::string& name, Vector2 anchor,
+                          Vector2 position, Vector2 size, float value) {
+    auto& go = e.CreateGameObject(name, &parent.transform());
+    go.AddComponent<RectTransform>().Anchor(anchor, position, size);
+    go.AddComponent<Image>().color = Color(0.1f, 0.12f, 0.16f, 0.92f);
+    auto& slideArea = e.CreateGameObject(name + "SlidingArea", &go.transform());
+    slideArea.AddComponent<RectTransform>().Stretch();
+    auto& handle = e.CreateGameObject(name + "Handle", &slideArea.transform());
+    auto& handleRect = handle.AddComponent<RectTransform>();
+    handleRect.Stretch();
+    auto& handleImage = handle.AddComponent<Image>();
+    handleImage.color = Color(0.35f, 0.6f, 0.85f, 1);
+
+    auto& bar = go.AddComponent<Scrollbar>();
+    bar.targetGraphic = handleImage;
+    bar.handleRect = handleRect;
+    bar.colors.highlightedColor = Color(1.3f, 1.3f, 1.3f, 1);
+    bar.colors.selectedColor = Color(2.2f, 1.6f, 0.6f, 1);
+    bar.SetSize(0.15f);
+    bar.SetValueWithoutNotify(value);
+    return bar;
+}
+
+GameObject& BuildCarousel(Engine& e, GameObject& parent, const std::string& name, Vector2 anchor,
+                          Vector2 position, Vector2 size, bool vertical, float cellWidth) {
+    auto& go = e.CreateGameObject(name, &parent.transform());
+    go.AddComponent<RectTransform>().Anchor(anchor, position, size);
+    CarouselScrollView& view =
+        vertical ? static_cast<CarouselScrollView&>(go.AddComponent<CarouselScrollViewVertical>())
+                 : go.AddComponent<CarouselScrollViewHorizontal>();
+    view.cellWidth = cellWidth;
+    view.inputMode = CarouselInputMode::UI;
+    return go;
 }
 
 GameObject& BuildFireball(Engine& e, const std::string& name) {

@@ -12,6 +12,7 @@ namespace engine {
 class Button;
 class Image;
 class RectTransform;
+class Scrollbar;
 class Slider;
 class Text;
 }  // namespace engine
@@ -20,9 +21,13 @@ namespace game {
 
 class LoadingScript;
 
-// The managers every scene expects: MenuManager (with its loading screen on its own object so
-// that it survives loads), GameManager and AdManager. Later copies remove themselves.
-void BuildPersistentManagers(engine::Engine& e);
+class MenuManager;
+
+// The managers every scene expects: MenuManager (with its loading screen, laid out by
+// assets/ui/loading.json, on its own object so that it survives loads), GameManager and
+// AdManager. Later copies remove themselves. Returns the menu manager in force: the one that
+// survived from an earlier scene, else the new one.
+MenuManager& BuildPersistentManagers(engine::Engine& e);
 
 // A screen-space canvas on the virtual 1280x720 canvas.
 engine::GameObject& BuildCanvas(engine::Engine& e, const std::string& name, int sortingOrder = 0);
@@ -33,15 +38,36 @@ engine::GameObject& BuildPanel(engine::Engine& e, engine::GameObject& parent,
 engine::Text& BuildText(engine::Engine& e, engine::GameObject& parent, const std::string& name,
                         const std::string& text, engine::Vector2 anchor, engine::Vector2 position,
                         engine::Vector2 size, int fontSize = 28);
+// How a button looks: its plate, its label and the tints of its states. The tints multiply the
+// plate's colour: the pointer over it brightens it, the selection (keyboard, gamepad) warms it.
+struct ButtonStyle {
+    engine::Color background{0.16f, 0.2f, 0.26f, 0.92f};
+    engine::Color label = engine::Color::white();
+    int fontSize = 26;
+    // The plate is a RawImage (a picture) instead of an Image: carousel entries tint it.
+    bool picture = false;
+};
+// A button named after the operation it calls; an empty onClick leaves it to be wired later.
 engine::Button& BuildButton(engine::Engine& e, engine::GameObject& parent, const std::string& name,
                             const std::string& label, engine::Vector2 anchor,
                             engine::Vector2 position, std::function<void()> onClick,
-                            engine::Vector2 size = {260, 70});
+                            engine::Vector2 size = {260, 70}, const ButtonStyle& style = {});
 // A horizontal slider: the track (what the pointer hits), a fill from the left up to the value
 // and a handle at it. The value starts at `value`, without a change event.
 engine::Slider& BuildSlider(engine::Engine& e, engine::GameObject& parent, const std::string& name,
                             engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
                             float minValue, float maxValue, float value);
+
+// A horizontal scroll bar (value 0 to 1) whose handle slides along the track.
+engine::Scrollbar& BuildScrollbar(engine::Engine& e, engine::GameObject& parent,
+                                  const std::string& name, engine::Vector2 anchor,
+                                  engine::Vector2 position, engine::Vector2 size, float value);
+// A carousel view (entries are the children the scene adds under it), fed by the entries' drag
+// adapters. Horizontal slides sideways; vertical up and down.
+engine::GameObject& BuildCarousel(engine::Engine& e, engine::GameObject& parent,
+                                  const std::string& name, engine::Vector2 anchor,
+                                  engine::Vector2 position, engine::Vector2 size, bool vertical,
+                                  float cellWidth);
 
 // A burst of fire and a flash of light that fade by themselves: the look of every explosion.
 engine::GameObject& BuildFireball(engine::Engine& e, const std::string& name);

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "level_scripts.h"
 #include "support/engine_fixture.h"
 #include "support/program_runner.h"
 
@@ -31,29 +32,10 @@ class LevelPlayTest : public ::testing::Test {
     testing_support::TempDir dir_;
 };
 
-// The quota of environment 1, level 0 is ten; dummies and robots appear at 0 s, 1 s and then every
-// 3 s.
-constexpr const char* kWinScript = R"(wait-log currrrrrrrrrrrrr0
-wait 1.5
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait 3.2
-damage DummyBody 1000
-damage RobotHull 1000
-wait-log hellllooooooo 10
-wait-log Switch 5
+// The quota of environment 1, level 0 is ten; dummies, robots and soldiers appear at 0 s, 1 s and
+// then every 3 s. The creepers, which count for nothing, are put down first.
+const std::string kWinScript = std::string("wait-log currrrrrrrrrrrrr0\n") +
+                               testing_support::kKillTheFirstQuota + R"(wait-log Switch 5
 wait 3.5
 expect-no-log playyyyyyyyyyyyyyyyyyyyyyyyy
 )";
@@ -77,7 +59,7 @@ TEST_F(LevelPlayTest, LosingAllHealthEndsOnTheFailedScreenWithTimeStopped) {
     ProgramOutcome run = Run(
         {"--headless", "--scene", "ProvingGround", "--script", Script(R"(wait-log currrrrrrrrrrrrr0
 wait 0.5
-damage Player 1000
+damage playerController 1000
 wait-log playyyyyyyyyyyyyyyyyyyyyyyyy 2
 wait-log Switch 2
 wait 3.5
@@ -128,25 +110,25 @@ wait 0.5
     EXPECT_THAT(again.out, HasSubstr("LookSensitivityText: \"Look sensitivity: 1.5\"\n"));
 }
 
-// The first dummy (seed 1) stands about 35 m out, 30 degrees to the right of the start; the
-// drawn shotgun, aimed, brings it down in three shots while nothing else has spawned yet.
+// With seed 9 the first dummy stands about 30 m out, 55 degrees to the left of the start; the
+// drawn shotgun, turned and aimed at it, brings it down: its remains lie there after.
 TEST_F(LevelPlayTest, AimingTheStartingShotgunAtADummyDestroysItAndSpendsShells) {
     ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
-    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--dump", "--script",
-                              Script(R"(wait-log currrrrrrrrrrrrr0
-axis "Mouse X" 1 0.7
+    ProgramOutcome run = Run({"--headless", "--scene", "ProvingGround", "--seed", "9", "--dump",
+                              "--script", Script(R"(wait-log currrrrrrrrrrrrr0
+axis "Mouse X" -1 1.25
 tap Aim
 wait 0.4
 damage DummyBody 0
 hold Fire1 1.8
-damage DummyBody 0
+damage DummyRemains 0
 expect-no-log "[warning]"
 expect-no-log "[error]"
 )")});
     EXPECT_EQ(run.code, 0) << run.err;
     const std::size_t before = run.out.find("damage 0 to 1 objects named DummyBody");
     ASSERT_NE(before, std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("damage 0 to 0 objects named DummyBody", before), std::string::npos)
+    EXPECT_NE(run.out.find("damage 0 to 1 objects named DummyRemains", before), std::string::npos)
         << run.out;
     EXPECT_THAT(run.out, ::testing::ContainsRegex("AmmoText: \"[0-5]/24\"\n"));
     EXPECT_THAT(run.out, HasSubstr("GrenadeText: \"10\"\n"));

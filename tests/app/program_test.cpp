@@ -87,14 +87,14 @@ TEST_F(ProgramTest, BadCommandLinesExitTwoWithUsageOnStderr) {
     EXPECT_THAT(Run({"--frobnicate"}).err, HasSubstr("unknown option '--frobnicate'"));
 }
 
-TEST_F(ProgramTest, ScriptWaitingForThePlaceholderPasses) {
+TEST_F(ProgramTest, ScriptWaitingForTheSplashPasses) {
     Outcome o = Headless({"--script", Script("ok.txt",
-                                             "wait-log \"Placeholder scene started\" 2\n"
+                                             "wait-log \"Application Path= \" 2\n"
                                              "expect-no-log \"[error]\"\n")});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_THAT(o.out, HasSubstr("[info] Placeholder scene started\n"));
-    EXPECT_THAT(o.out, HasSubstr("scene: Placeholder (index 0)\nframes: 1\n"));
+    EXPECT_THAT(o.out, HasSubstr("[info] Application Path= " + data().string() + "\n"));
+    EXPECT_THAT(o.out, HasSubstr("scene: Splash (index 0)\nframes: 1\n"));
     EXPECT_TRUE(std::filesystem::is_directory(data()));
 }
 
@@ -114,11 +114,11 @@ TEST_F(ProgramTest, ParseErrorExitsTwoBeforeRunning) {
     Outcome o = Headless({"--script", Script("bad.txt", "wait 1\n# fine\nhold Fire1\n")});
     EXPECT_EQ(o.code, 2);
     EXPECT_THAT(o.err, HasSubstr("bad.txt:3: hold takes 2 arguments, got 1"));
-    EXPECT_THAT(o.out, Not(HasSubstr("Placeholder scene started")));
+    EXPECT_THAT(o.out, Not(HasSubstr("Application Path=")));
 }
 
 TEST_F(ProgramTest, SecondsAndFpsSetTheFrameCount) {
-    Outcome o = Headless({"--seconds", "2.5", "--fps=30", "--seed", "7", "--scene", "Placeholder"});
+    Outcome o = Headless({"--seconds", "2.5", "--fps=30", "--seed", "7", "--scene", "Splash"});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_THAT(o.out, HasSubstr("frames: 75\ntime: 2.5\nunscaled time: 2.5\ntime scale: 1\n"));
     EXPECT_THAT(o.out, HasSubstr("data dir: " + data().string() + "\n"));
@@ -140,7 +140,7 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoOnceAndRunsHeadless) {
     EXPECT_THAT(o.err, ::testing::EndsWith("); running headless\n"));
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_THAT(o.out, HasSubstr("frames: 6\n"));
-    EXPECT_THAT(o.out, HasSubstr("== objects\nPlaceholder [PlaceholderScene]\n"));
+    EXPECT_THAT(o.out, HasSubstr("SplashCanvas [RectTransform, Canvas, SplashScript]\n"));
 
     // A screenshot cannot be had without a window: that fails rather than pretending.
     Outcome shot =
@@ -199,6 +199,63 @@ TEST_F(ProgramTest, ProgressCommandShowsSetsAndResetsTheRecord) {
     EXPECT_NE(Run({"progress", "set", "NoSuchField", "1", "--data-dir", dirArg}).code, 0);
     EXPECT_EQ(Run({"progress", "reset", "--yes", "--data-dir", dirArg}).code, 0);
     EXPECT_FALSE(std::filesystem::exists(data() / "a.bin"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, OutOfRangeAndUnreadableInputIsRefusedWithExitTwo) {
+    std::filesystem::create_directories(dir_.path() / "scripts-dir");
+    const std::string plainFile = Script("plain.txt", "x\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--headless", "--seconds", "1e30"}, "--seconds: '1e30' is longer than the most"},
+        {{"--headless", "--seconds=3e38"}, "is longer than the most a run takes"},
+        {{"--headless", "--script", Script("long.txt", "wait 1e30\n")},
+         "long.txt:1: wait: '1e30' is longer than the most"},
+        {{"--headless", "--script", Script("hold.txt", "hold Fire1 1e20\n")},
+         "hold.txt:1: hold: '1e20' is longer"},
+        {{"--headless", "--script", Script("log.txt", "wait-log x 1e30\n")},
+         "log.txt:1: wait-log: '1e30' is longer"},
+        {{"--headless", "--script", (dir_.path() / "scripts-dir").string()},
+         "cannot read script '" + (dir_.path() / "scripts-dir").string() + "': it is a directory"},
+        {{"--headless", "--seconds", "0", "--data-dir", plainFile}, "is not a directory"},
+        {{"progress", "show", "--data-dir", plainFile}, plainFile + " is not a directory"},
+        {{"progress", "set", "MUSIC", "-Infinity", "--data-dir", data().string()},
+         "MUSIC takes a finite number, not \"-Infinity\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.at(1) + " " + c.args.back());
+        Outcome o = Run(c.args);
+        EXPECT_EQ(o.code, 2);
+        EXPECT_THAT(o.err, HasSubstr(c.message));
+        EXPECT_THAT(o.out, Not(HasSubstr("frames:")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(data() / "a.bin"));
+}
+
+TEST_F(ProgramTest, ALevelTooLargeToNavigateIsReportedAndTheRunGoesOn) {
+    const std::filesystem::path assets = dir_.path() / "assets";
+    std::filesystem::create_directories(assets / "levels");
+    std::string layout =
+        ReadFile(std::filesystem::path(SCRAPLINE_ASSET_DIR) / "levels" / "proving_ground.json");
+    // The floor's first size component becomes 1e30.
+    const std::size_t size = layout.find("\"size\"", layout.find("\"floor\""));
+    ASSERT_NE(size, std::string::npos);
+    const std::size_t first = layout.find_first_of("0123456789", size);
+    layout.replace(first, layout.find_first_of(",\n ", first) - first, "1e30");
+    std::ofstream(assets / "levels" / "proving_ground.json") << layout;
+
+    Outcome o = Run({"--headless", "--scene", "ProvingGround", "--seconds", "0.5", "--data-dir",
+                     data().string()},
+                    {"SCRAPLINE_ASSET_DIR=" + assets.string()});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_THAT(o.out, HasSubstr("[error] NavMesh build: the geometry is too large"));
+    EXPECT_THAT(o.out, HasSubstr("frames: 30\n"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -121,6 +122,9 @@ TEST(ScenarioParse, RejectsMalformedLinesNamingTheLine) {
         {"expect-log \"a\"b", 1, "a blank must follow quoted text"},
         {"quit now", 1, "quit takes 0 arguments"},
         {"wait-scene A 1 2", 1, "takes 1 to 2 arguments"},
+        {"wait 1e30", 1, "'1e30' is longer than the most a run takes (1000000 s)"},
+        {"axis Horizontal 1 2e6", 1, "'2e6' is longer"},
+        {"wait-scene A 1e7", 1, "'1e7' is longer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -132,6 +136,16 @@ TEST(ScenarioParse, RejectsMalformedLinesNamingTheLine) {
             EXPECT_THAT(e.what(), HasSubstr(c.message));
         }
     }
+}
+
+TEST(ScenarioFrames, SecondsBecomeWholeFramesWithoutOverflow) {
+    EXPECT_EQ(app::FramesCovering(1.5, 60), 90u);
+    EXPECT_EQ(app::FramesCovering(0.01, 60), 1u);
+    EXPECT_EQ(app::FramesCovering(0, 60), 0u);
+    EXPECT_EQ(app::FramesCovering(-1, 60), 0u);
+    EXPECT_EQ(app::FramesCovering(std::nan(""), 60), 0u);
+    EXPECT_EQ(app::FramesCovering(app::kMaxSeconds, 1000), 1000000000u);
+    EXPECT_EQ(app::FramesCovering(1e30, 1000), 1000000000u) << "held at the longest run";
 }
 
 TEST(ScenarioParse, RegistryTakesNewCommands) {

@@ -49,6 +49,16 @@ struct Picture {
     const unsigned char* at(int x, int y) const {
         return &rgb.at(static_cast<std::size_t>((y * width + x) * 3));
     }
+    // Pixels within `tolerance` of the colour in every channel.
+    std::size_t CountNear(int r, int g, int b, int tolerance) const {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+            if (std::abs(rgb[i] - r) <= tolerance && std::abs(rgb[i + 1] - g) <= tolerance &&
+                std::abs(rgb[i + 2] - b) <= tolerance)
+                ++count;
+        }
+        return count;
+    }
     std::size_t distinctColours() const {
         std::set<int> colours;
         for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
@@ -130,17 +140,18 @@ class WindowSmokeTest : public ::testing::Test {
     std::filesystem::path out_;
 };
 
-TEST_F(WindowSmokeTest, ThePlaceholderSceneShowsInAWindowAndIsScreenshotted) {
-    const std::filesystem::path shot = dir_.path() / "placeholder.png";
+TEST_F(WindowSmokeTest, TheSplashShowsInAWindowAndIsScreenshotted) {
+    const std::filesystem::path shot = dir_.path() / "splash.png";
     ASSERT_EQ(RunWindowed({}, shot), 0) << output();
-    EXPECT_THAT(output(), HasSubstr("Placeholder scene started"));
+    EXPECT_THAT(output(), HasSubstr("Application Path= "));
     EXPECT_THAT(output(), HasSubstr("Screenshot written to " + shot.string()));
     Picture p = Load(shot);
     ASSERT_EQ(p.width, 800) << "not a PNG, or not of the window's size";
     ASSERT_EQ(p.height, 450);
-    // Nothing renders a camera there: black, with the notice that says so in the middle.
+    // The splash's dark backdrop with the title in the game's orange.
     EXPECT_GT(p.distinctColours(), 2u);
-    EXPECT_EQ(p.at(5, 5)[0], 0);
+    EXPECT_LT(p.at(5, 5)[0], 30);
+    EXPECT_GT(p.CountNear(0xf2, 0x9a, 0x2e, 40), 200u) << "no orange title";
 }
 
 TEST_F(WindowSmokeTest, ALevelDrawsSkyAboveFloorAndItsHud) {

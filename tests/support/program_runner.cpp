@@ -58,4 +58,15 @@ ProgramOutcome RunScrapline(std::vector<std::string> args, const std::filesystem
     return o;
 }
 
+ProgramOutcome ProgramSandbox::Run(std::vector<std::string> args) {
+    args.insert(args.end(), {"--data-dir", data().string()});
+    return RunScrapline(std::move(args), dir_.path());
+}
+
+std::string ProgramSandbox::Script(const std::string& text) {
+    auto path = dir_.path() / "script.txt";
+    std::ofstream(path) << text;
+    return path.string();
+}
+
 }  // namespace testing_support

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/engine_fixture.h"
+
 namespace testing_support {
 
 struct ProgramOutcome {
@@ -19,5 +21,18 @@ ProgramOutcome RunScrapline(std::vector<std::string> args, const std::filesystem
                             std::vector<std::string> extraEnv = {});
 
 std::string ReadWholeFile(const std::filesystem::path& path);
+
+// A temporary working folder with its own data directory, for running the program on scripts.
+class ProgramSandbox {
+  public:
+    // Runs the program with `--data-dir` set to data().
+    ProgramOutcome Run(std::vector<std::string> args);
+    // Writes the script into the sandbox (replacing the last one) and returns its path.
+    std::string Script(const std::string& text);
+    std::filesystem::path data() const { return dir_.path() / "data"; }
+
+  private:
+    TempDir dir_;
+};
 
 }  // namespace testing_support

@@ -152,6 +152,52 @@ TEST_F(InputSourcesTest, GamepadSticksTriggersAndButtonsMapToTheGameNames) {
     EXPECT_FALSE(in().GetButton("Jump"));
 }
 
+TEST_F(InputSourcesTest, InMenusThePadPressesTheMenuKeysInsteadOfItsPlayButtons) {
+    GamepadSource pad(eng());
+    StepFrames(1);
+    struct Case {
+        bool menus;
+        GamepadButton button;
+        KeyCode key;             // expected key, None for none
+        const char* playButton;  // expected play button, null for none
+    } cases[] = {
+        {false, GamepadButton::East, KeyCode::None, "Crouch"},
+        {true, GamepadButton::East, KeyCode::Escape, nullptr},
+        {false, GamepadButton::South, KeyCode::None, "Jump"},
+        {true, GamepadButton::South, KeyCode::Return, nullptr},
+        {false, GamepadButton::DPadUp, KeyCode::None, "Action"},
+        {true, GamepadButton::DPadUp, KeyCode::UpArrow, nullptr},
+        {true, GamepadButton::DPadLeft, KeyCode::LeftArrow, nullptr},
+        {true, GamepadButton::West, KeyCode::None, "Reload"},  // no menu use: still reloads
+        {true, GamepadButton::Start, KeyCode::Escape, nullptr},
+    };
+    for (const Case& c : cases) {
+        pad.menus = c.menus;
+        pad.SetButton(c.button, true);
+        StepFrames(1);
+        for (KeyCode k : {KeyCode::Escape, KeyCode::Return, KeyCode::UpArrow, KeyCode::LeftArrow})
+            EXPECT_EQ(in().GetKey(k), k == c.key) << static_cast<int>(c.button) << c.menus;
+        for (const char* b : {"Crouch", "Jump", "Action", "Reload"}) {
+            const bool expected = c.playButton != nullptr && std::string(c.playButton) == b;
+            EXPECT_EQ(in().GetButton(b), expected) << b << ' ' << c.menus;
+        }
+        pad.SetButton(c.button, false);
+        StepFrames(1);
+    }
+    // The left stick pushed far in menus is an arrow too; a light push is not.
+    pad.menus = true;
+    pad.SetAxis(GamepadAxis::LeftY, -0.9f);
+    StepFrames(1);
+    EXPECT_TRUE(in().GetKeyDown(KeyCode::DownArrow));
+    pad.SetAxis(GamepadAxis::LeftY, -0.3f);
+    StepFrames(1);
+    EXPECT_FALSE(in().GetKey(KeyCode::DownArrow));
+    pad.menus = false;
+    pad.SetAxis(GamepadAxis::LeftY, -0.9f);
+    StepFrames(1);
+    EXPECT_FALSE(in().GetKey(KeyCode::DownArrow));
+}
+
 // ---- on-screen controls ----
 
 class TouchControlsTest : public InputSourcesTest {

@@ -467,3 +467,43 @@ TEST_F(NavigationTest, SimulationRunsAloneWithoutUpdatePositionAndVelocityCanDri
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavigationTest, GeometryRecastCannotHoldIsRefusedWithAReason) {
+    struct Case {
+        const char* what;
+        Vector3 center, size;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a floor 1e30 wide", {0, -0.5f, 0}, {1e30f, 1, 20}, "too large"},
+        {"a floor 1e30 deep", {0, -0.5f, 0}, {20, 1, 1e30f}, "too large"},
+        {"a wall at 1e38", {1e38f, 1, 0}, {1, 2, 1}, "too large"},
+        {"walls at both ends of the range", {-3e38f, 1, 3e38f}, {1, 2, 1}, "too large"},
+        {"a floor 1e30 up", {0, 1e30f, 0}, {20, 1, 20}, "too tall"},
+        {"a floor 1 km up", {0, 1000, 0}, {20, 1, 20}, "too tall"},
+        {"a wall whose corner is past the float range",
+         {3e38f, 1, 0},
+         {1e38f, 2, 1},
+         "not a finite number"},
+    };
+    for (const Case& c : cases) {
+        engine::NavMeshBuildInput input;
+        input.AddBox({0, -0.5f, 0}, {20, 1, 20});
+        input.AddBox(c.center, c.size);
+        engine::Log::Clear();
+        EXPECT_FALSE(nav().Build(input)) << c.what;
+        bool said = false;
+        for (const engine::LogLine& line : engine::Log::Lines()) {
+            said |= line.level == engine::LogLevel::Error &&
+                    line.text.find(c.reason) != std::string::npos;
+        }
+        EXPECT_TRUE(said) << c.what;
+    }
+    engine::NavMeshBuildInput fine;
+    AddArena(fine);
+    EXPECT_TRUE(nav().Build(fine)) << "a refused build leaves the system usable";
+}
+
+}  // namespace

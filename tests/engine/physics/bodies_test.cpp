@@ -185,5 +185,33 @@ TEST_F(PhysicsTest, RestingBodySleepsKeepsItsContactAndWakesWhenPushed) {
     EXPECT_EQ(log.collisions.size(), 2u);  // landed again
 }
 
+// At 150 m/s a small ball moves 3 m per step; a wall 0.5 m thick still stops it and reports the
+// hit, while a trigger and a layer it ignores let it through.
+TEST_F(PhysicsTest, AFastSmallBodyStopsAtAThinWallButPassesTriggersAndIgnoredLayers) {
+    struct Case {
+        bool trigger;
+        int layer;
+        bool stops;
+    };
+    const Case cases[] = {
+        {false, kLayerDefault, true}, {true, kLayerDefault, false}, {false, 9, false}};
+    world().IgnoreLayerCollision(kLayerDefault, 9, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        GameObject& wall = Box("wall", {0, 0, 20}, {4, 4, 0.5f}, c.trigger, c.layer);
+        GameObject& ball = Object("ball", {0, 0, 0});
+        ball.AddComponent<SphereCollider>(0.1f);
+        auto& log = ball.AddComponent<ContactLog>();
+        Rigidbody& rb = Body(ball, false);
+        rb.SetVelocity({0, 0, 150});
+        StepFrames(12);
+        EXPECT_EQ(ball.transform().position().z < 20, c.stops) << ball.transform().position().z;
+        EXPECT_EQ(log.collisions.size(), c.stops ? 1u : 0u);
+        Destroy(wall);
+        Destroy(ball);
+        StepFrames(1);
+    }
+}
+
 }  // namespace
 }  // namespace physics_testing

@@ -1,5 +1,6 @@
 // Robot enemies: the brain's patrol and chase, its sensors, the turret and gun, and the health
-// holder with its ragdoll swap, in small scenes on a flat navigation mesh.
+// holder with its ragdoll swap, in small scenes on a flat navigation mesh; then the robot
+// template: what its sensors and health holder hear, and how hard its gun hits.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "enemy_arena.h"
 #include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/navigation/nav_mesh.h"
@@ -18,11 +20,13 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/services/key_value_store.h"
 #include "engine/ui/text.h"
+#include "game/enemies/damage_receivers.h"
 #include "game/enemies/enemy_sight.h"
 #include "game/enemies/robot_brain.h"
 #include "game/enemies/robot_destroy.h"
 #include "game/enemies/robot_parts.h"
 #include "game/level/game_master.h"
+#include "game/scenes/enemy_templates.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -55,20 +59,9 @@ class RobotsTest : public testing_support::EngineTest {
   protected:
     RobotsTest() {
         KeyValueStore::Forget();
-        auto& floor = eng().CreateGameObject("Floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().size = {60, 1, 60};
-        NavMeshBuildInput nav;
-        nav.AddBox({0, -0.5f, 0}, {60, 1, 60});
-        eng().System<NavMesh>().Build(nav);
-
-        player = &eng().CreateGameObject("Player");
-        player->SetTag("Player");
-        player->transform().SetPosition({0, 0, 40});  // far out of sight until a test moves it
-        auto& capsule = player->AddComponent<CharacterController>();
-        capsule.height = 2;
-        capsule.radius = 0.4f;
-        capsule.center = {0, 1, 0};
+        enemy_tests::BuildFlatArena(eng(), 60);
+        // Far out of sight until a test moves it.
+        player = &enemy_tests::BuildPlayerCapsule(eng(), {0, 0, 40});
 
         auto& masterObject = eng().CreateGameObject("GameMaster");
         master = &masterObject.AddComponent<GameMaster>();
@@ -551,6 +544,89 @@ TEST_F(RobotHealthTest, WithoutARagdollTheRobotJustVanishesAndStillScores) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(KeyValueStore::GetInt("Score"), 1);
     EXPECT_EQ(Log::ErrorCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using enemy_tests::DamageCounter;
+
+TEST_F(RobotsTest, GunHitsHurtAtMostOncePerIntervalAndOnlyFromAFightingRobot) {
+    struct Case {
+        const char* name;
+        bool withBrain, following;
+        float expected;  // over 3.05 s: hits at 0, 1, 2 and 3 s
+    };
+    for (Case c : {Case{"no brain", false, false, 4 * 30}, Case{"patrolling", true, false, 0},
+                   Case{"following", true, true, 4 * 30}}) {
+        SCOPED_TRACE(c.name);
+        auto& counter = player->AddComponent<DamageCounter>();
+        PlacePlayer({0, 0, 5});
+        auto& robot = eng().CreateGameObject("GunStand");
+        robot.transform().SetPosition({0, 1, 0});
+        if (c.withBrain) robot.AddComponent<FinalAI>().SetEnabled(false);
+        auto& muzzle = eng().CreateGameObject("Muzzle", &robot.transform());
+        muzzle.transform().SetLocalPosition({0, 0, 0.5f});
+        auto& gun = robot.AddComponent<Robot_Gun>();
+        gun.spawn = muzzle.transform();
+        gun.Accuracy = 0;
+        if (auto brain = robot.GetComponent<FinalAI>()) brain->isFollowingPlayer = c.following;
+        StepSeconds(3.05);
+        EXPECT_FLOAT_EQ(counter.taken, c.expected);
+        EXPECT_GT(Log::Count("hittingggg"), 100u);  // every frame, hurting or not
+        Log::Clear();
+        eng().Destroy(robot);
+        eng().Destroy(counter);
+        StepFrames(1);
+    }
+}
+
+class RobotTemplateTest : public RobotsTest {
+  protected:
+    GameObject& SpawnRobot(Vector3 at, float yaw = 0) {
+        return *Instantiate(game::RobotPrefab(), at, Quaternion::Euler(0, yaw, 0));
+    }
+};
+
+TEST_F(RobotTemplateTest, FireHurtsOnlyWhereItTouchesTheBodyNotTheSightSphere) {
+    Waypoint({0, 0, 0});
+    auto& robot = SpawnRobot({0, 0, 0});
+    robot.GetComponent<FinalAI>()->patrolSpeed = 0;
+    auto destroy = robot.GetComponent<Robot_Destroy>();
+    auto& fire = eng().CreateGameObject("Fire");
+    fire.SetTag("Fire");
+    fire.transform().SetPosition({8, 1, 0});  // inside the 14 m sight sphere
+    fire.AddComponent<BoxCollider>(Vector3{2, 2, 2}).isTrigger = true;
+    StepSeconds(1);
+    EXPECT_FLOAT_EQ(destroy->Robot_health, 100);
+
+    fire.transform().SetPosition({0, 1, 0});
+    StepSeconds(0.5);
+    EXPECT_NEAR(destroy->Robot_health, 50, 4);  // per step once for the hull, once for the head
+}
+
+TEST_F(RobotTemplateTest, TouchedOrShotFromBehindItTurnsToFightButNeighboursDoNotWakeIt) {
+    Waypoint({0, 0, 0});
+    auto& robot = SpawnRobot({0, 0, 0});
+    auto& neighbour = SpawnRobot({4, 0, 0});  // sight spheres overlap, bodies apart
+    for (GameObject* r : {&robot, &neighbour}) r->GetComponent<FinalAI>()->patrolSpeed = 0;
+    auto brain = robot.GetComponent<FinalAI>();
+    PlacePlayer({0, 0, -6});  // behind, outside the sight cone
+    StepSeconds(0.5);
+    EXPECT_EQ(brain->state, 0);
+    EXPECT_EQ(neighbour.GetComponent<FinalAI>()->state, 0);
+
+    PlacePlayer({0, 0, -0.95f});  // bumps into its back
+    StepSeconds(0.2);
+    EXPECT_EQ(brain->state, 1);
+    EXPECT_TRUE(brain->isFollowingPlayer);
+    EXPECT_EQ(neighbour.GetComponent<FinalAI>()->state, 0);
+
+    PlacePlayer({0, 0, -30});
+    neighbour.transform().Find("RobotHull")->gameObject().SendMessageUpwards("Damage", 10.0f);
+    EXPECT_EQ(neighbour.GetComponent<FinalAI>()->state, 1);
+    EXPECT_FLOAT_EQ(neighbour.GetComponent<game::DamageManager>()->hitpoints, 90);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The result screens: rewards, unlocks, texts, score bonus, review, leaderboard, free cash,
 // stopped time and their exits.
 
+#include <limits>
 #include <set>
 
 #include "engine/services/service_hub.h"
@@ -242,6 +243,25 @@ TEST_F(LevelResultsTest, TheSimpleCompleteScreenGiftsCashStopsTimeAndOffersTheNe
     EXPECT_EQ(DataCentre::CurrentLevel, 5);
     StepFrames(1);
     EXPECT_EQ(ActiveSceneIndex(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelResultsTest, BalancesNearTheTopOfTheRangeStopThereInsteadOfTurningNegative) {
+    const int top = std::numeric_limits<int>::max();
+    DataCentre::CurrentLevel = 9;
+    DataCentre::Coins = top - 10;
+    DataCentre::Diamonds = top;
+    DataCentre::Score = top - 1;
+    DataCentre::RateID = top;
+    Show(*complete);
+    EXPECT_EQ(DataCentre::Coins, top);
+    EXPECT_EQ(DataCentre::Diamonds, top);
+    EXPECT_EQ(DataCentre::Score, top);
+    EXPECT_EQ(DataCentre::RateID, top);
+    EXPECT_EQ(game::PreferenceFile::GetInt("Coins", -1), top);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class LocomotionTest : public testing_support::EngineTest {
         floor.transform().SetPosition({0, -0.5f, 0});
         floor.AddComponent<BoxCollider>().size = {100, 1, 100};
 
-        player = &eng().CreateGameObject("Player");
+        player = &eng().CreateGameObject("playerController");
         player->SetTag("Player");
         player->transform().SetPosition({0, 0.05f, 0});
         auto& capsule = player->AddComponent<CharacterController>();

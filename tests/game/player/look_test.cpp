@@ -22,7 +22,7 @@ class LookTest : public testing_support::EngineTest {
   protected:
     LookTest() {
         GameMaster::isZooming = false;
-        body = &eng().CreateGameObject("Player");
+        body = &eng().CreateGameObject("playerController");
         yaw = &body->AddComponent<playerrotate>();
         cam = &eng().CreateGameObject("Camera", &body->transform());
         pitch = &cam->AddComponent<camerarotate>();

@@ -30,7 +30,7 @@ std::shared_ptr<const AudioClip> Clip(const std::string& name, float seconds) {
 class PlayerHealthTest : public testing_support::EngineTest {
   protected:
     PlayerHealthTest() {
-        player = &eng().CreateGameObject("Player");
+        player = &eng().CreateGameObject("playerController");
         player->SetTag("Player");
         auto& camera = eng().CreateGameObject("Main Camera", &player->transform());
         look = &camera.AddComponent<camerarotate>();

@@ -314,6 +314,37 @@ TEST_F(ShotsTest, RocketExplodesOnContactAndVanishesQuietlyWhenItMisses) {
     EXPECT_EQ(ObjectsNamed(eng(), "blast").size(), 1u);
 }
 
+// By the time it reaches these walls a rocket moves metres per physics step; the wall still
+// stops it and it explodes on the near side.
+TEST_F(ShotsTest, AFastRocketDoesNotPassAThinWall) {
+    struct Case {
+        float wallZ, mass;
+    };
+    const Case cases[] = {{20, 1}, {60, 1}, {60, 0.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wallZ);
+        auto& wall = eng().CreateGameObject("wall");
+        wall.transform().SetPosition({0, 0, c.wallZ});
+        wall.AddComponent<BoxCollider>().size = {4, 4, 0.5f};
+        auto& r = eng().CreateGameObject("rocket");
+        r.AddComponent<SphereCollider>().radius = 0.1f;
+        auto& body = r.AddComponent<Rigidbody>();
+        body.useGravity = false;
+        body.mass = c.mass;
+        auto& nose = r.AddComponent<rocket>();
+        nose.explosion = Marker("blast");
+        nose.speed = 400;
+        StepSeconds(3);
+        auto blast = ObjectsNamed(eng(), "blast");
+        ASSERT_EQ(blast.size(), 1u);
+        EXPECT_LT(blast[0]->transform().position().z, c.wallZ);
+        EXPECT_GT(blast[0]->transform().position().z, c.wallZ - 2);
+        Destroy(*blast[0]);
+        Destroy(wall);
+        StepFrames(1);
+    }
+}
+
 TEST_F(ShotsTest, ArrowHurtsWhatItStrikesAndStaysStuckInIt) {
     auto& target = Target("target", {0, 0, 4});
     auto& a = eng().CreateGameObject("arrow");

@@ -218,6 +218,54 @@ TEST_F(InventoryTest, HidingAndShowingTakeAFifteenthOfASecondEachAndRunOnce) {
     EXPECT_FALSE(inventory->oldhideweapons);
 }
 
+// The pause deactivates the player, which stops the inventory's routines midway.
+TEST_F(InventoryTest, APauseDuringAHideOrUnhideStillAppliesTheWantedStateAfterResume) {
+    StepSeconds(0.6);
+    auto pauseAndResume = [this] {
+        player->SetActive(false);
+        StepFrames(3);
+        player->SetActive(true);
+    };
+    inventory->hideweapons = true;
+    StepSeconds(0.05);
+    pauseAndResume();
+    StepSeconds(0.2);
+    EXPECT_FALSE(Active(3));
+    EXPECT_TRUE(inventory->oldhideweapons);
+
+    inventory->hideweapons = false;
+    StepSeconds(0.05);
+    pauseAndResume();
+    StepSeconds(0.2);
+    EXPECT_TRUE(Active(3));
+    EXPECT_FALSE(inventory->oldhideweapons);
+}
+
+TEST_F(InventoryTest, APauseDuringASwitchStillPutsTheOldWeaponAwayAndDrawsTheNewOne) {
+    StepSeconds(0.2);  // the start-up draw is under way
+    player->SetActive(false);
+    StepFrames(3);
+    player->SetActive(true);
+    StepFrames(1);
+    EXPECT_TRUE(Active(3));
+    EXPECT_EQ(probes.at(3)->draws, 1);
+
+    StepSeconds(2);
+    Cycle();
+    ASSERT_EQ(inventory->currentWeapon, 0);
+    StepSeconds(0.2);
+    player->SetActive(false);
+    StepFrames(3);
+    player->SetActive(true);
+    StepFrames(1);
+    EXPECT_FALSE(Active(3));
+    EXPECT_TRUE(Active(0));
+    EXPECT_EQ(probes.at(0)->draws, 1);
+    StepSeconds(0.6);  // nothing left over from the cut routine
+    EXPECT_TRUE(Active(0));
+    EXPECT_EQ(probes.at(0)->draws, 1);
+}
+
 TEST_F(InventoryTest, PickupsGiveAmmunitionGrenadesAndWeaponsToThePlayerOnly) {
     auto& body = player->AddComponent<BoxCollider>();
     auto& bystander = eng().CreateGameObject("crate").AddComponent<BoxCollider>();
@@ -525,6 +573,48 @@ TEST_F(FirearmTest, PausingMidReloadDoesNotLeaveTheGunLocked) {
     EXPECT_FALSE(gun.isreloading);
     EXPECT_EQ(gun.currentammo, 20);
     EXPECT_TRUE(inventory->canswitch);
+}
+
+// Paused after the refill, only the closing half of the reload is lost: the reserve is spent once.
+TEST_F(FirearmTest, APauseLateInAReloadDoesNotSpendASecondClip) {
+    struct Case {
+        bool rocketLauncher;
+        int clip, reserve, clipAfter, reserveAfter;
+    };
+    const Case cases[] = {{false, 5, 200, 20, 180}, {true, 0, 3, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rocketLauncher ? "RPG" : "genericShooter");
+        Firearm* gun = nullptr;
+        if (c.rocketLauncher) {
+            auto& launcher = AddGun<RPG>(*slots.at(3));
+            launcher.currentammo = 1;
+            launcher.reloadAnim = AnimClip("reload", 1.0f);
+            gun = &launcher;
+        } else {
+            gun = &Shooter();
+        }
+        Ready();
+        gun->currentammo = c.clip;
+        gun->ammo = c.reserve;
+        StepFrames(1);  // a dry launcher starts its reload by itself
+        if (!gun->isreloading) {
+            input().TapButton("Reload");
+            StepFrames(1);
+        }
+        ASSERT_TRUE(gun->isreloading);
+        StepSeconds(0.7);
+        player->SetActive(false);
+        StepFrames(2);
+        player->SetActive(true);
+        StepSeconds(1.1);
+        EXPECT_FALSE(gun->isreloading);
+        EXPECT_EQ(gun->currentammo, c.clipAfter);
+        EXPECT_EQ(gun->ammo, c.reserveAfter);
+        EXPECT_EQ(inventory->WeaponsAmmo.at(3), c.reserveAfter);
+        EXPECT_TRUE(inventory->canswitch);
+        Destroy(*gun);
+        StepFrames(1);
+    }
 }
 
 class RevolverTest : public FirearmTest {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -247,6 +248,23 @@ TEST_F(DataCentreTest, UnsavedFieldsAreNeverStoredOrRestored) {
     DataCentre::Load();
     EXPECT_EQ(DataCentre::CurrentLevel, 0);
     EXPECT_EQ(DataCentre::PistolPrice.at(0), 1000);
+}
+
+TEST(SaturatingAdd, StopsAtTheEdgesOfTheRange) {
+    constexpr int top = std::numeric_limits<int>::max();
+    constexpr int bottom = std::numeric_limits<int>::min();
+    struct Case {
+        int balance, amount, sum;
+    };
+    const Case cases[] = {
+        {500, 100, 600},          {top - 10, 100, top}, {top, 1, top},
+        {top, top, top},          {top, -1, top - 1},   {bottom + 5, -10, bottom},
+        {bottom, bottom, bottom}, {bottom, top, -1},    {-3, 2, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(game::SaturatingAdd(c.balance, c.amount), c.sum)
+            << c.balance << " + " << c.amount;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "game/progress/preference_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -277,8 +280,8 @@ TEST_F(PreferenceFileTest, AGetterOfAnotherKindLogsAndReturnsTheDefault) {
 }
 
 TEST_F(PreferenceFileTest, AFailedWriteWarnsKeepsTheTableAndRetries) {
-    std::filesystem::create_directory(prefPath());  // nothing can be renamed over a directory
     PreferenceFile::SetInt("Coins", 1234);
+    std::filesystem::create_directory(prefPath());  // nothing can be renamed over a directory
     Log::Clear();
     PreferenceFile::Flush();
     const std::string warning =
@@ -331,6 +334,142 @@ TEST_F(PreferenceFileTest, ForgetReopensFromTheCurrentDataDirectory) {
     engine::Application::SetPersistentDataPath(dataDir());
     PreferenceFile::Forget();
     EXPECT_EQ(PreferenceFile::GetInt("Coins", 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using game::PreferenceFile;
+
+// Reading "a.bin" fails the way an unreadable file makes it fail, whoever runs the test.
+class UnreadableFileTest : public progress_testing::ProgressTest {
+  protected:
+    ~UnreadableFileTest() override { PreferenceFile::SetFileOpenerForTests(nullptr); }
+};
+
+int RefusePermission(const char*) {
+    errno = EACCES;
+    return -1;
+}
+// Opens, but for writing only, so that the read itself fails.
+int OpenWithoutReading(const char* path) {
+    return ::open(path, O_WRONLY | O_CLOEXEC);
+}
+
+TEST_F(UnreadableFileTest, AFileThatCannotBeReadIsNeverReplaced) {
+    struct Case {
+        const char* what;
+        PreferenceFile::FileOpener opener;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"open refused", RefusePermission, "Permission denied"},
+        {"read fails", OpenWithoutReading, "Bad file descriptor"},
+    };
+    const std::string saved = "Coins : 900 : System.Int32 ; Diamonds : 3 : System.Int32\n";
+    for (const Case& c : cases) {
+        WritePrefFile(saved);
+        PreferenceFile::Forget();
+        PreferenceFile::SetFileOpenerForTests(c.opener);
+        engine::Log::Clear();
+
+        game::DataCentre::ResetToInitialValues();
+        game::DataCentre::Load();
+        EXPECT_TRUE(PreferenceFile::FileUnreadable()) << c.what;
+        EXPECT_EQ(game::DataCentre::Coins, 500) << "the game runs on with its start values";
+        game::DataCentre::Coins = 7;
+        game::DataCentre::Save();
+        game::DataCentre::Save();
+        EXPECT_TRUE(PreferenceFile::LastFlushFailed()) << c.what;
+        engine::Application::Announce(engine::AppEvent::Quitting);
+        EXPECT_EQ(ReadPrefFile(), saved) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dataDir()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary file either";
+
+        ASSERT_EQ(engine::Log::ErrorCount(), 1u) << "said once, not at every save";
+        const std::string& said = engine::Log::Lines().back().text;
+        EXPECT_NE(said.find("could not read " + prefPath().string()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find("will not be saved"), std::string::npos) << said;
+    }
+    PreferenceFile::SetFileOpenerForTests(nullptr);
+    PreferenceFile::Forget();
+    EXPECT_EQ(PreferenceFile::GetInt("Coins", 0), 900) << "readable again, nothing was lost";
+    EXPECT_FALSE(PreferenceFile::FileUnreadable());
+}
+
+TEST_F(UnreadableFileTest, AMissingFileIsStillAFreshStart) {
+    PreferenceFile::SetFileOpenerForTests(RefusePermission);
+    PreferenceFile::SetInt("Coins", 7);
+    EXPECT_TRUE(PreferenceFile::FileUnreadable()) << "the opener refuses even a missing file";
+    PreferenceFile::Forget();
+    PreferenceFile::SetFileOpenerForTests(nullptr);
+    engine::Log::Clear();
+    PreferenceFile::SetInt("Coins", 7);
+    PreferenceFile::Flush();
+    EXPECT_FALSE(PreferenceFile::FileUnreadable());
+    EXPECT_EQ(ReadPrefFile(), "Coins : 7 : System.Int32\n");
+    EXPECT_EQ(ProblemsLogged(), 0);
+}
+
+class PreferenceRoundTripTest : public progress_testing::ProgressTest {};
+
+TEST_F(PreferenceRoundTripTest, AByteOrderMarkIsNoPartOfTheFirstKey) {
+    WritePrefFile(
+        "\xEF\xBB\xBF"
+        "Coins : 900 : System.Int32 ; Diamonds : 3 : System.Int32\n");
+    EXPECT_EQ(PreferenceFile::GetInt("Coins", 0), 900);
+    EXPECT_EQ(PreferenceFile::GetInt("Diamonds", 0), 3);
+    EXPECT_EQ(ProblemsLogged(), 0);
+    PreferenceFile::SetInt("RateID", 5);
+    PreferenceFile::Flush();
+    EXPECT_EQ(ReadPrefFile(),
+              "Coins : 900 : System.Int32 ; Diamonds : 3 : System.Int32 ; "
+              "RateID : 5 : System.Int32\n");
+}
+
+TEST_F(PreferenceRoundTripTest, AnUnsupportedKindCannotSwallowTheEntryAfterIt) {
+    const std::vector<std::string> lines = {
+        "Coins : 900 : System.Int32 ; Extra : v : System.Decimal ;\n",
+        "Coins : 900 : System.Int32 ; Extra : v : ;\n",
+        "Extra : v : System.Decimal ; Coins : 900 : System.Int32 ; Odd : w : ;\n",
+        "Coins : 900 : System.Int32 ; Extra : v :  ;\n",
+    };
+    for (const std::string& line : lines) {
+        WritePrefFile(line);
+        PreferenceFile::Forget();
+        EXPECT_EQ(PreferenceFile::GetInt("Coins", 0), 900) << line;
+        PreferenceFile::SetInt("RateID", 5);
+        PreferenceFile::Flush();
+        const std::string written = ReadPrefFile();
+        PreferenceFile::Forget();
+        EXPECT_EQ(PreferenceFile::GetInt("RateID", 0), 5) << line << written;
+        EXPECT_EQ(PreferenceFile::GetInt("Coins", 0), 900) << line << written;
+        EXPECT_EQ(PreferenceFile::SerializedTable() + "\n", written) << "stable from here on";
+    }
+}
+
+TEST_F(PreferenceRoundTripTest, TheDurableSaveWritesTheDataItselfBeforeTheRename) {
+    PreferenceFile::SetInt("Coins", 1234);
+    PreferenceFile::Flush();
+    // What a power cut can leave of a renamed file whose data never reached the disk.
+    std::filesystem::resize_file(prefPath(), 0);
+    for (engine::AppEvent event : {engine::AppEvent::Quitting, engine::AppEvent::Backgrounded,
+                                   engine::AppEvent::SceneChanging}) {
+        ASSERT_TRUE(PreferenceFile::HasUnsyncedWrite());
+        engine::Application::Announce(event);
+        EXPECT_FALSE(PreferenceFile::HasUnsyncedWrite());
+        EXPECT_EQ(ReadPrefFile(), "Coins : 1234 : System.Int32\n");
+        std::filesystem::resize_file(prefPath(), 0);
+        PreferenceFile::Flush();
+    }
+    PreferenceFile::SetInt("Coins", 99);  // not flushed: a sync point writes only what was
+    std::filesystem::resize_file(prefPath(), 0);
+    engine::Application::Announce(engine::AppEvent::Quitting);
+    EXPECT_EQ(ReadPrefFile(), "Coins : 1234 : System.Int32\n");
 }
 
 }  // namespace

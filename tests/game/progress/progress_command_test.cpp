@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,23 +124,25 @@ TEST_F(ProgressCommandTest, BadCommandsPrintAnErrorAndSaveNothing) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"set", "Nope", "1"}, 1, "not a saved field"},
-        {{"set", "PistolPrice[0]", "5"}, 1, "not a saved field"},
-        {{"set", "CurrentLevel", "5"}, 1, "not a saved field"},
-        {{"set", "Coins", "abc"}, 1, "whole number"},
-        {{"set", "Coins", "99999999999"}, 1, "whole number"},
-        {{"set", "Coins", ""}, 1, "whole number"},
-        {{"set", "UnlockPistol", "1"}, 1, "UnlockPistol[0]"},
-        {{"set", "UnlockPistol[3]", "1"}, 1, "0 to 2"},
-        {{"set", "UnlockPistol[-1]", "1"}, 1, "element number"},
-        {{"set", "UnlockPistol[x]", "1"}, 1, "element number"},
-        {{"set", "UnlockPistol[1", "1"}, 1, "Name[0]"},
-        {{"set", "Coins[0]", "1"}, 1, "single value"},
-        {{"set", "UnlockPistol[1]", "2"}, 1, "between 0 and 1"},
-        {{"set", "EnvID", "5"}, 1, "between 0 and 4"},
-        {{"set", "MUSIC", "1.5"}, 1, "between 0 and 1"},
-        {{"set", "MUSIC", "NaN"}, 1, "a number"},
-        {{"set", "isTutorialWatched", "maybe"}, 1, "True or False"},
+        {{"set", "Nope", "1"}, 2, "not a saved field"},
+        {{"set", "PistolPrice[0]", "5"}, 2, "not a saved field"},
+        {{"set", "CurrentLevel", "5"}, 2, "not a saved field"},
+        {{"set", "Coins", "abc"}, 2, "whole number"},
+        {{"set", "Coins", "99999999999"}, 2, "whole number"},
+        {{"set", "Coins", ""}, 2, "whole number"},
+        {{"set", "UnlockPistol", "1"}, 2, "UnlockPistol[0]"},
+        {{"set", "UnlockPistol[3]", "1"}, 2, "0 to 2"},
+        {{"set", "UnlockPistol[-1]", "1"}, 2, "element number"},
+        {{"set", "UnlockPistol[x]", "1"}, 2, "element number"},
+        {{"set", "UnlockPistol[1", "1"}, 2, "Name[0]"},
+        {{"set", "Coins[0]", "1"}, 2, "single value"},
+        {{"set", "UnlockPistol[1]", "2"}, 2, "between 0 and 1"},
+        {{"set", "EnvID", "5"}, 2, "between 0 and 4"},
+        {{"set", "MUSIC", "1.5"}, 2, "between 0 and 1"},
+        {{"set", "MUSIC", "NaN"}, 2, "a finite number"},
+        {{"set", "MUSIC", "-Infinity"}, 2, "a finite number, not \"-Infinity\""},
+        {{"set", "SOUND", "-inf"}, 2, "a finite number"},
+        {{"set", "isTutorialWatched", "maybe"}, 2, "True or False"},
         {{"set", "Coins"}, 2, "usage"},
         {{"show", "extra"}, 2, "usage"},
         {{"frobnicate"}, 2, "unknown progress command"},
@@ -154,6 +157,17 @@ TEST_F(ProgressCommandTest, BadCommandsPrintAnErrorAndSaveNothing) {
         EXPECT_EQ(ReadPrefFile(), before) << what;
     }
     EXPECT_EQ(RunExactly({"show", "--data-dir"}).code, 2);
+
+    const std::filesystem::path file = dataDir() / "not-a-dir";
+    std::ofstream(file) << "x";
+    for (const char* command : {"show", "set"}) {
+        std::vector<std::string> args = {command, "--data-dir", file.string()};
+        if (std::string(command) == "set") args.insert(args.end(), {"Coins", "5"});
+        Result r = RunExactly(args);
+        EXPECT_EQ(r.code, 2) << command;
+        EXPECT_NE(r.err.find(file.string() + " is not a directory"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << command;
+    }
 }
 
 TEST_F(ProgressCommandTest, ResetAsksFirstUnlessToldYes) {
@@ -190,11 +204,17 @@ TEST_F(ProgressCommandTest, UsesTheGivenDataDirectory) {
         HasLine(RunExactly({"show", "--data-dir", other.path().string()}).out, "Diamonds = 3"));
 }
 
-TEST_F(ProgressCommandTest, AFailedWriteIsReportedAsAFailure) {
+TEST_F(ProgressCommandTest, AnUnreadableRecordIsReportedAsAFailureAndLeftAlone) {
     std::filesystem::create_directory(prefPath());
-    Result r = Run({"set", "Coins", "5"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("could not write"), std::string::npos) << r.err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", "Coins", "5"}, std::vector<std::string>{"show"}}) {
+        Result r = Run(args);
+        EXPECT_EQ(r.code, 1) << args.front();
+        EXPECT_NE(r.err.find("cannot read " + prefPath().string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("it is a directory"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "no made-up values are shown";
+        EXPECT_TRUE(std::filesystem::is_directory(prefPath()));
+    }
 }
 
 TEST_F(ProgressCommandTest, ProblemsInTheFileAreShownAndTheRestStillWorks) {

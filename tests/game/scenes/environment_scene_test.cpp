@@ -7,7 +7,8 @@
 #include "game/level/enemy_manager.h"
 #include "game/level/game_master.h"
 #include "game/progress/data_centre.h"
-#include "game/scenes/proving_ground.h"
+#include "game/scenes/enemy_templates.h"
+#include "game/util/door.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -108,5 +109,27 @@ TEST_F(EnvironmentSceneTest, WanderersTakeTheSpawnPointsInTurn) {
     EXPECT_EQ(placed[1]->transform().position().x, 5);
     EXPECT_EQ(placed[2]->transform().position().x, 1);
 }
+
+class StandardPiecesTest : public EnvironmentSceneTest,
+                           public ::testing::WithParamInterface<int> {};
+
+TEST_P(StandardPiecesTest, TheGamesOwnPiecesMakeALevelOfTheMapThatRunsWithoutErrors) {
+    game::DataCentre::EnvID = GetParam();
+    game::DataCentre::CurrentLevel = 4;  // the last level with a quota in every environment
+    pieces = game::StandardLevelPieces();
+    Build(GetParam());
+    StepSeconds(4);
+    for (const auto& line : Log::Lines())
+        EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    EXPECT_FALSE(eng().FindObjectsOfType<game::door1>().empty());
+    auto player = eng().Find("playerController");
+    ASSERT_TRUE(player);
+    auto master = eng().FindObjectOfType<game::GameMaster>();
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->player.get(), player.get());
+    EXPECT_FALSE(eng().FindObjectOfType<game::EnemyManager>()->enemy.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, StandardPiecesTest, ::testing::Values(1, 2, 3, 4));
 
 }  // namespace

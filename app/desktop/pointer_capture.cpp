@@ -1,0 +1,34 @@
+#include "app/desktop/pointer_capture.h"
+
+#include "engine/core/engine.h"
+#include "engine/input/cursor.h"
+#include "game/flow/menu_manager.h"
+#include "game/level/hud_menu_controller.h"
+#include "game/player/look.h"
+
+namespace app {
+
+bool InMenus(const PointerCaptureFacts& f) {
+    if (f.overlayOpen) return true;
+    return !f.lockRequested && (!f.playerLooking || f.menuScreenUp);
+}
+
+bool ShouldCapturePointer(const PointerCaptureFacts& f) {
+    return f.windowFocused && !f.waitingForClick && !InMenus(f);
+}
+
+void ReadGameFacts(engine::Engine& engine, PointerCaptureFacts& facts) {
+    facts.lockRequested = engine::Cursor::lockState == engine::CursorLockMode::Locked;
+    // Pausing deactivates the player, and with it the camera's look.
+    engine::Ref<game::camerarotate> look = engine.FindObjectOfType<game::camerarotate>();
+    facts.playerLooking = look && look->enabled() && !look->stop;
+    facts.menuScreenUp = false;
+    engine::Ref<game::MenuManager> menus = game::MenuManager::Instance();
+    if (menus && menus->TopStack) {
+        const game::IMenuController& top = *menus->TopStack;
+        facts.menuScreenUp = top.isActiveAndEnabled() &&
+                             dynamic_cast<const game::HudMenuController*>(&top) == nullptr;
+    }
+}
+
+}  // namespace app

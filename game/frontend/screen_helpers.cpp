@@ -1,0 +1,87 @@
+#include "game/frontend/screen_helpers.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "engine/core/log.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "game/services/ad_manager.h"
+
+namespace game {
+namespace {
+
+constexpr float kFillPerSecond = 0.1f;
+
+// Replaces the text only when it differs, so an unchanged number costs no allocation.
+void SetIfDifferent(engine::Text& text, std::string_view value) {
+    if (text.text != value) text.text.assign(value);
+}
+
+}  // namespace
+
+int ProgressPercent(float fillAmount) {
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    return static_cast<int>(std::nearbyint(fillAmount * 100.0f));
+}
+
+void StepProgressBar(engine::Image* bar, engine::Text* text, float deltaSeconds) {
+    if (bar == nullptr) return;
+    bar->fillAmount += deltaSeconds * kFillPerSecond;
+    if (text == nullptr) return;
+    char buffer[16];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, ProgressPercent(bar->fillAmount));
+    *end.ptr++ = '%';
+    SetIfDifferent(*text, std::string_view(buffer, static_cast<std::size_t>(end.ptr - buffer)));
+}
+
+void ShowNumber(const engine::Ref<engine::Text>& text, int value) {
+    if (!text) return;
+    char buffer[16];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value);
+    SetIfDifferent(*text, std::string_view(buffer, static_cast<std::size_t>(end.ptr - buffer)));
+}
+
+void OpenWeaponShop(const engine::Ref<engine::GameObject>& panel, const engine::Component& screen) {
+    if (!panel) {
+        engine::Log::Error("'" + screen.gameObject().name() +
+                           "': WeaponSelectionPanel is not set; the weapon shop stays closed");
+        return;
+    }
+    panel->SetActive(true);
+}
+
+bool AdsDateReached() {
+    auto ads = AdManager::Instance();
+    return ads && ads->ShowAdsForTimeCheck();
+}
+
+void SetSecondBanner(bool show) {
+    if (!AdsDateReached()) return;
+    auto ads = AdManager::Instance();
+    if (show) {
+        ads->ShowBanner02();
+    } else {
+        ads->HideBanner02();
+    }
+}
+
+void SetLoadingBanners(bool show) {
+    auto ads = AdManager::Instance();
+    if (!ads) return;
+    if (show) {
+        ads->ShowBanner();
+        if (ads->ShowAdsForTimeCheck()) ads->ShowPrimeBannerRectangle();
+    } else {
+        ads->HideBanner();
+        if (ads->ShowAdsForTimeCheck()) ads->HidePrimeBannerRectangle();
+    }
+}
+
+void RequestAdSequence(int index) {
+    if (auto ads = AdManager::Instance()) ads->ShowSequence(index);
+}
+
+}  // namespace game

@@ -1,0 +1,199 @@
+#include "game/scenes/story_scene.h"
+
+#include "engine/audio/audio_listener.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/flow/game_manager.h"
+#include "game/frontend/loading_script.h"
+#include "game/level/smooth_follow.h"
+#include "game/level/story.h"
+#include "game/progress/data_centre.h"
+#include "game/scenes/ambience.h"
+#include "game/scenes/scene_kit.h"
+#include "game/util/vehicle_drive.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+
+constexpr int kLevelCount = 10;
+constexpr const char* kDriverTag = "Player";
+
+// Raises the level start once everything has woken: the scene's level object begins its story.
+class StoryLevelStart : public Behaviour {
+  public:
+    void Start() override {
+        if (auto manager = GameManager::Instance()) manager->LevelStart();
+    }
+};
+
+// The end of a story: remembers that it has been seen and offers the way home.
+class StoryResult : public GameController {
+  public:
+    Ref<GameObject> panel;
+
+    void OnLevelComplete() override {
+        DataCentre::CutSceneShown = true;
+        DataCentre::Save();
+        Log::Info("Story complete");
+        if (panel) panel->SetActive(true);
+    }
+};
+
+Quaternion Yaw(float degrees) {
+    return Quaternion::Euler(0, degrees, 0);
+}
+
+void Drivable(GameObject& vehicle, Vector3 size) {
+    vehicle.SetTag(kDriverTag);
+    vehicle.AddComponent<Rigidbody>().isKinematic = true;  // reports entering the task point
+    vehicle.AddComponent<BoxCollider>(size, Vector3(0, size.y / 2, 0));
+    vehicle.AddComponent<VehicleDrive>();
+}
+
+GameObject& BuildJeep(Engine& e, const std::string& name, const LayoutPose& pose,
+                      Transform* parent) {
+    auto& jeep = e.CreateGameObject(name, parent);
+    jeep.transform().SetPositionAndRotation(pose.position, Yaw(pose.yaw));
+    const Color olive(0.35f, 0.4f, 0.22f), tyre(0.08f, 0.08f, 0.08f);
+    AddPiece(e, PrimitiveType::Cube, "Body", jeep.transform(), {0, 0.8f, 0}, {1.8f, 0.8f, 3.6f},
+             olive);
+    AddPiece(e, PrimitiveType::Cube, "Windscreen", jeep.transform(), {0, 1.45f, 0.4f},
+             {1.7f, 0.5f, 0.08f}, Color(0.6f, 0.75f, 0.85f, 0.6f));
+    for (float x : {-0.9f, 0.9f}) {
+        for (float z : {-1.2f, 1.2f}) {
+            auto& wheel = AddPiece(e, PrimitiveType::Cylinder, "Wheel", jeep.transform(),
+                                   {x, 0.4f, z}, {0.8f, 0.15f, 0.8f}, tyre);
+            wheel.transform().SetLocalRotation(Quaternion::Euler(0, 0, 90));
+        }
+    }
+    return jeep;
+}
+
+GameObject& BuildTruck(Engine& e, const std::string& name, const LayoutPose& pose,
+                       Transform* parent) {
+    auto& truck = e.CreateGameObject(name, parent);
+    truck.transform().SetPositionAndRotation(pose.position, Yaw(pose.yaw));
+    AddPiece(e, PrimitiveType::Cube, "Cab", truck.transform(), {0, 1.3f, 3.2f}, {2.4f, 2.2f, 2},
+             Color(0.7f, 0.2f, 0.15f));
+    AddPiece(e, PrimitiveType::Cube, "Trailer", truck.transform(), {0, 1.6f, -1.5f},
+             {2.5f, 2.6f, 7}, Color(0.75f, 0.75f, 0.72f));
+    return truck;
+}
+
+GameObject& BuildTaskPoint(Engine& e, const std::string& name, const LayoutBox& box,
+                           Transform& parent) {
+    auto& point = e.CreateGameObject(name, &parent);
+    point.transform().SetPosition(box.center);
+    point.SetLayer(kLayerIgnoreRaycast);
+    point.AddComponent<BoxCollider>(box.size).isTrigger = true;
+    point.AddComponent<TaskCompleteBroadCaster>().PlayerTag = kDriverTag;
+    AddPiece(e, PrimitiveType::Cube, "Marker", point.transform(), {0, -box.center.y + 0.02f, 0},
+             {box.size.x, 0.04f, box.size.z}, Color(0.2f, 0.85f, 0.3f, 0.7f));
+    return point;
+}
+
+}  // namespace
+
+void BuildStoryScene(Engine& e) {
+    BuildPersistentManagers(e);
+    DataCentre::Load();  // started directly there was no splash to read the record
+    auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "story.json");
+    if (!layout) return;
+    if (layout->vehicles.size() < 3 || layout->taskPoints.size() < 2) {
+        Log::Error("Story layout needs three vehicles and two task points");
+        return;
+    }
+
+    AddLayoutGeometry(e, *layout, "Ground", Color(0.42f, 0.38f, 0.3f), "Fence",
+                      Color(0.45f, 0.35f, 0.25f));
+    auto& sun = e.CreateGameObject("Sun");
+    sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
+    sun.AddComponent<Light>().type = LightType::Directional;
+    AddMapProps(e, *layout);
+    AddBackgroundMusic(e);
+
+    auto& cameraObject = e.CreateGameObject("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.transform().SetPosition(layout->startMarkers.at(0).position + Vector3(0, 5, -10));
+    cameraObject.AddComponent<Camera>().fieldOfView = 60;
+    cameraObject.AddComponent<AudioListener>();
+    cameraObject.AddComponent<SmoothFollow>();
+
+    auto& canvas = BuildCanvas(e, "StoryCanvas");
+    auto& taskHud = BuildPanel(e, canvas, "TaskHUD");
+    BuildText(e, taskHud, "TaskText", "Drive the jeep to the green marker", {0.5f, 1}, {0, -140},
+              {900, 60}, 36);
+    BuildText(e, taskHud, "TaskHint", "W A S D or the left stick", {0.5f, 1}, {0, -190}, {700, 40},
+              24);
+    taskHud.SetActive(false);
+    auto& done = BuildPanel(e, canvas, "StoryComplete", Color(0.02f, 0.1f, 0.05f, 0.85f));
+    BuildText(e, done, "StoryCompleteTitle", "Story Complete", {0.5f, 0.5f}, {0, 120}, {700, 90},
+              60);
+    BuildButton(e, done, "HomeButton", "Home", {0.5f, 0.5f}, {0, -60}, [] {
+        LoadingScript::Loading_Index = 0;
+        Engine::Current()->scenes().LoadScene("MainMenu");
+    });
+    done.SetActive(false);
+    auto& result = canvas.AddComponent<StoryResult>();
+    result.panel = done;
+
+    // Story 1: the jeep, parked out of sight until the story brings it, and a parked truck.
+    auto& story1 = e.CreateGameObject("Story1");
+    auto& jeep = BuildJeep(e, "Jeep", layout->vehicles.at(0), &story1.transform());
+    Drivable(jeep, {1.8f, 1.6f, 3.6f});
+    jeep.SetActive(false);
+    BuildTruck(e, "ParkedTruck", layout->vehicles.at(1), &story1.transform());
+    BuildTaskPoint(e, "TaskPoint1", layout->taskPoints.at(0), story1.transform());
+    auto& first = story1.AddComponent<Level1Story>();
+    first.Jeep = jeep;
+    first.HUD = taskHud;
+    story1.AddComponent<StoryLevel>();
+    story1.SetActive(false);
+
+    // Story 2: the jeep rides stowed on the trailer truck the player drives, so the camera
+    // that follows the stowed jeep follows the truck.
+    auto& story2 = e.CreateGameObject("Story2");
+    auto& truck = BuildTruck(e, "TraillerTruck", layout->vehicles.at(1), &story2.transform());
+    Drivable(truck, {2.5f, 3, 9});
+    LayoutPose stowed{{0, 1.2f, -1.5f}, 0};
+    auto& stowedJeep = BuildJeep(e, "StowedJeep", stowed, &truck.transform());
+    stowedJeep.transform().SetLocalPosition(stowed.position);
+    stowedJeep.transform().SetLocalRotation(Quaternion::identity());
+    auto& trailer = e.CreateGameObject("StaticTrailer", &story2.transform());
+    trailer.transform().SetPositionAndRotation(layout->vehicles.at(2).position,
+                                               Yaw(layout->vehicles.at(2).yaw));
+    AddPiece(e, PrimitiveType::Cube, "Trailer", trailer.transform(), {0, 1.6f, 0}, {2.5f, 2.6f, 7},
+             Color(0.6f, 0.6f, 0.58f))
+        .AddComponent<BoxCollider>();
+    auto& task2 = BuildTaskPoint(e, "TaskPoint2", layout->taskPoints.at(1), story2.transform());
+    // Its own hint, shown with the story's root.
+    auto& hint = BuildCanvas(e, "TruckTaskCanvas");
+    hint.transform().SetParent(&story2.transform(), false);
+    BuildText(e, hint, "TruckTaskText", "Drive the trailer truck to the green marker", {0.5f, 1},
+              {0, -140}, {1000, 60}, 36);
+    auto& second = story2.AddComponent<Level2Story>();
+    second.Jeep = stowedJeep;
+    second.TraillerTruck = truck;
+    second.StaticTrailer = trailer;
+    second.Task1 = task2;
+    story2.AddComponent<StoryLevel>();
+    story2.SetActive(false);
+
+    auto& levels = e.CreateGameObject("StoryLevels");
+    auto& controller = levels.AddComponent<LevelController>();
+    for (int level = 0; level < kLevelCount; ++level) {
+        controller.Levels.emplace_back(level % 2 == 0 ? story1 : story2);
+    }
+    levels.AddComponent<StoryLevelStart>();
+}
+
+}  // namespace game

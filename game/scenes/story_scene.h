@@ -1,0 +1,15 @@
+#pragma once
+// The story scene: drive a vehicle to the task point. Level indexes alternate between the two
+// stories (even: the jeep run, odd: the trailer-truck run).
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+inline constexpr const char* kStorySceneName = "StoryScene";
+
+void BuildStoryScene(engine::Engine& e);
+
+}  // namespace game

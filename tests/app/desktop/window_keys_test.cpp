@@ -1,0 +1,91 @@
+// The desktop program's own keys in a real window (Xvfb, keys sent by xdotool): F12 saves a PNG
+// in the data directory, the pointer is captured while a level is played and Escape frees it.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.h"
+#include "support/program_runner.h"
+
+extern char** environ;
+
+namespace {
+
+using ::testing::HasSubstr;
+
+bool OnPath(const std::string& name) {
+    const std::string command = "command -v " + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Runs `sh -c script BINARY DATA_DIR` under xvfb-run with output to `log`; the exit code.
+int RunUnderXvfb(const std::string& script, const std::filesystem::path& dataDir,
+                 const std::filesystem::path& log) {
+    std::vector<std::string> args = {
+        "xvfb-run", "-a",   "-s", "-screen 0 1024x768x24", "sh",
+        "-c",       script, "sh", SCRAPLINE_BINARY,        dataDir.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, "xvfb-run", &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WindowKeysTest, F12SavesAPngAndEscapeFreesThePointerCapturedForPlay) {
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs xvfb-run and xdotool (Debian packages xvfb, xdotool)";
+    testing_support::TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    const std::filesystem::path log = dir.path() / "log";
+    // Environment 1, so that the level is played rather than over at once.
+    const std::string script =
+        "\"$1\" progress set EnvID 1 --data-dir \"$2\" >/dev/null || exit 9\n"
+        "\"$1\" --data-dir \"$2\" --width 480 --height 270 --seconds 2.5 --scene ProvingGround &\n"
+        "pid=$!\n"
+        "wid=$(xdotool search --sync --name '^Scrapline$' | head -n 1)\n"
+        "sleep 1\n"
+        "xdotool windowfocus --sync \"$wid\"\n"
+        "xdotool key F12\n"
+        "sleep 0.3\n"
+        "xdotool key Escape\n"
+        "wait $pid\n";
+    ASSERT_EQ(RunUnderXvfb(script, data, log), 0) << testing_support::ReadWholeFile(log);
+    const std::string out = testing_support::ReadWholeFile(log);
+
+    std::vector<std::filesystem::path> shots;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "screenshots", ec))
+        shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u) << out;
+    EXPECT_EQ(shots[0].extension(), ".png");
+    EXPECT_GT(std::filesystem::file_size(shots[0]), 1000u);
+    EXPECT_THAT(out, HasSubstr("Screenshot written to " + shots[0].string()));
+
+    const std::size_t captured = out.find("Pointer captured for play");
+    ASSERT_NE(captured, std::string::npos) << out;
+    EXPECT_NE(out.find("Pointer released", captured), std::string::npos) << out;
+    // The run kept its log and its size for the next one.
+    EXPECT_TRUE(std::filesystem::exists(data / "scrapline.log"));
+    EXPECT_THAT(testing_support::ReadWholeFile(data / "desktop_settings.cfg"),
+                HasSubstr("window_width = 480"));
+}
+
+}  // namespace

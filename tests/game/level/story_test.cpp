@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/colliders.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "game/flow/game_manager.h"
+#include "game/level/smooth_follow.h"
+#include "game/level/story.h"
+#include "game/progress/data_centre.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+using game::DataCentre;
+
+// Counts the completions that reach the scene.
+class CompletionCounter : public game::GameController {
+  public:
+    int completions = 0;
+    void OnLevelComplete() override { ++completions; }
+};
+
+class StoryTest : public testing_support::EngineTest {
+  protected:
+    StoryTest() {
+        DataCentre::ResetToInitialValues();
+        eng().CreateGameObject("GameManager").AddComponent<game::GameManager>();
+        counter = &eng().CreateGameObject("Counter").AddComponent<CompletionCounter>();
+        camera = &eng().CreateGameObject("Main Camera");
+        camera->SetTag("MainCamera");
+        camera->AddComponent<engine::Camera>();
+        follow = &camera->AddComponent<game::SmoothFollow>();
+        jeep = &eng().CreateGameObject("Jeep");
+        jeep->transform().SetPosition({0, 0, 20});
+        jeep->SetActive(false);
+        hud = &eng().CreateGameObject("TaskHUD");
+        hud->SetActive(false);
+    }
+    ~StoryTest() override { DataCentre::ResetToInitialValues(); }
+
+    game::Level1Story& MakeLevel1() {
+        auto& level = eng().CreateGameObject("Level1");
+        auto& story = level.AddComponent<game::Level1Story>();
+        story.Jeep = *jeep;
+        story.HUD = *hud;
+        level.AddComponent<game::StoryLevel>();
+        return story;
+    }
+    game::GameManager& manager() { return *game::GameManager::Instance(); }
+
+    CompletionCounter* counter = nullptr;
+    GameObject* camera = nullptr;
+    game::SmoothFollow* follow = nullptr;
+    GameObject* jeep = nullptr;
+    GameObject* hud = nullptr;
+};
+
+TEST_F(StoryTest, Level1ShowsTheJeepAndHudAndCompletesWithinAFrameOfTheTask) {
+    MakeLevel1();
+    StepFrames(1);
+    manager().LevelStart();
+    EXPECT_TRUE(jeep->activeSelf());
+    EXPECT_TRUE(hud->activeSelf());
+    EXPECT_EQ(follow->target.get(), &jeep->transform());
+    StepFrames(5);
+    EXPECT_EQ(counter->completions, 0);
+
+    manager().TaskCompleted();
+    StepFrames(1);
+    EXPECT_EQ(counter->completions, 1);
+    EXPECT_FALSE(hud->activeSelf());
+}
+
+TEST_F(StoryTest, TwoTaskCompletionsBeforeTheWaitEndTheStoryOnce) {
+    auto& level = eng().CreateGameObject("Level2");
+    auto& story = level.AddComponent<game::Level2Story>();
+    story.Jeep = *jeep;
+    level.AddComponent<game::StoryLevel>();
+    jeep->SetActive(true);
+    StepFrames(1);
+    manager().LevelStart();
+    EXPECT_FALSE(jeep->activeSelf());
+    manager().TaskCompleted();
+    manager().TaskCompleted();  // both before the 0.1 s wait is over
+    StepSeconds(0.5);
+    EXPECT_EQ(counter->completions, 1);
+    EXPECT_EQ(follow->target.get(), &jeep->transform());
+    EXPECT_FALSE(story.Next);
+}
+
+TEST_F(StoryTest, AStoryLevelWithoutAControllerIgnoresTheStartAndLogsTheTask) {
+    eng().CreateGameObject("Bare").AddComponent<game::StoryLevel>();
+    StepFrames(1);
+    manager().LevelStart();
+    manager().TaskCompleted();
+    StepFrames(2);
+    EXPECT_EQ(counter->completions, 0);
+    EXPECT_TRUE(engine::Log::Contains("no LevelStoryController"));
+}
+
+TEST_F(StoryTest, TheTaskTriggerCountsOnlyTheTaggedObject) {
+    MakeLevel1();
+    StepFrames(1);
+    manager().LevelStart();
+    auto& trigger = eng().CreateGameObject("TaskPoint");
+    trigger.AddComponent<engine::BoxCollider>().isTrigger = true;
+    trigger.AddComponent<game::TaskCompleteBroadCaster>().PlayerTag = "Player";
+    auto& stranger = eng().CreateGameObject("Stranger");
+    stranger.transform().SetPosition({0, 0, 30});
+    stranger.AddComponent<engine::BoxCollider>();
+    stranger.AddComponent<engine::Rigidbody>().isKinematic = true;
+    StepFrames(2);
+    stranger.transform().SetPosition({0, 0, 0});
+    StepFrames(5);
+    EXPECT_EQ(counter->completions, 0);
+
+    stranger.SetTag("Player");
+    stranger.transform().SetPosition({0, 0, 30});
+    StepFrames(5);
+    stranger.transform().SetPosition({0, 0, 0});
+    StepFrames(5);
+    EXPECT_EQ(counter->completions, 1);
+}
+
+TEST_F(StoryTest, LevelControllerActivatesTheCurrentLevelAndHidesAllWhenDisabled) {
+    std::vector<GameObject*> levels;
+    auto& holder = eng().CreateGameObject("Levels");
+    holder.SetActive(false);
+    auto& controller = holder.AddComponent<game::LevelController>();
+    for (int i = 0; i < 4; ++i) {
+        levels.push_back(&eng().CreateGameObject("Level" + std::to_string(i)));
+        levels.back()->SetActive(i == 0);  // the first starts shown
+        controller.Levels.emplace_back(*levels.back());
+    }
+    DataCentre::CurrentLevel = 2;
+    holder.SetActive(true);
+    EXPECT_TRUE(levels[0]->activeSelf());  // left as it was
+    EXPECT_FALSE(levels[1]->activeSelf());
+    EXPECT_TRUE(levels[2]->activeSelf());
+    holder.SetActive(false);
+    for (GameObject* level : levels) EXPECT_FALSE(level->activeSelf());
+
+    DataCentre::CurrentLevel = 7;  // no entry: logged, nothing shown
+    holder.SetActive(true);
+    for (GameObject* level : levels) EXPECT_FALSE(level->activeSelf());
+    EXPECT_TRUE(engine::Log::Contains("no level object for level 7"));
+}
+
+TEST_F(StoryTest, SmoothFollowTrailsBehindItsTargetAndStaysPutWithoutOne) {
+    camera->transform().SetPosition({3, 4, 5});
+    StepFrames(10);
+    EXPECT_EQ(camera->transform().position(), Vector3(3, 4, 5));
+
+    jeep->SetActive(true);
+    jeep->transform().SetRotation(engine::Quaternion::Euler(0, 90, 0));
+    follow->target = jeep->transform();
+    StepSeconds(5);
+    // Behind a target facing +X, raised by the height, looking at it.
+    Vector3 place = camera->transform().position();
+    EXPECT_NEAR(place.x, -10, 0.1f);
+    EXPECT_NEAR(place.y, 5, 0.1f);
+    EXPECT_NEAR(place.z, 20, 0.1f);
+    Vector3 look = camera->transform().forward();
+    EXPECT_GT(look.x, 0.8f);
+}
+
+}  // namespace
