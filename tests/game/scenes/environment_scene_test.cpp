@@ -130,6 +130,31 @@ TEST_P(StandardPiecesTest, TheGamesOwnPiecesMakeALevelOfTheMapThatRunsWithoutErr
     EXPECT_FALSE(eng().FindObjectOfType<game::EnemyManager>()->enemy.empty());
 }
 
+TEST_P(StandardPiecesTest, TheActionButtonSlidesADoorOpen) {
+    game::DataCentre::EnvID = GetParam();
+    pieces = game::StandardLevelPieces();
+    Build(GetParam());
+    auto map = game::LoadLevelMap(game::EnvironmentMapFile(GetParam()));
+    ASSERT_TRUE(map.has_value());
+    auto doors = eng().FindObjectsOfType<game::door1>();
+    ASSERT_FALSE(doors.empty());
+    const game::MapDoor& data = map->doors.at(0);
+    game::door1& door = *doors.at(0);
+    ASSERT_EQ(door.gameObject().name(), data.name);
+    StepFrames(2);  // the level master has put the player at the start
+    // In front of the closed panel, on the ground.
+    const engine::Quaternion facing = engine::Quaternion::Euler(0, data.yaw, 0);
+    engine::Vector3 front = data.center + facing * engine::Vector3(0, 0, 1.2f);
+    front.y = 0.05f;
+    eng().Find("playerController")->transform().SetPosition(front);
+    StepSeconds(0.5);
+    input().TapButton("Action");
+    StepSeconds(3);
+    EXPECT_TRUE(door.isOpening());
+    EXPECT_LT(engine::Vector3::Distance(door.door->localPosition(), data.openOffset), 0.05f)
+        << door.door->localPosition().x << " " << door.door->localPosition().z;
+}
+
 INSTANTIATE_TEST_SUITE_P(Environments, StandardPiecesTest, ::testing::Values(1, 2, 3, 4));
 
 }  // namespace

@@ -34,6 +34,15 @@ class MapsTest : public testing_support::EngineTest, public ::testing::WithParam
         return game::BuildMap(eng(), *map);
     }
 
+    static void ExpectClear(const engine::Transform& marker) {
+        for (const auto& collider :
+             engine::Physics::OverlapSphere(marker.position() + Vector3(0, 1.2f, 0), 0.7f)) {
+            if (collider && !collider->isTrigger)
+                ADD_FAILURE() << marker.gameObject().name() << " touches "
+                              << collider->gameObject().name();
+        }
+    }
+
     static void ExpectReachable(Vector3 from, Vector3 point, const std::string& what) {
         SCOPED_TRACE(what);
         NavMeshHit hit;
@@ -57,15 +66,12 @@ TEST_P(MapsTest, TheMapBuildsWithoutAnErrorAndHasWhatALevelNeeds) {
     EXPECT_EQ(built.startMarkers.size(), 10u);
     for (const auto& list : built.spawnPoints) EXPECT_GE(list.size(), 6u);
     EXPECT_GE(built.waypoints.size(), 23u);
-    // Clear of obstacles: nothing solid within reach of a robot standing on a waypoint.
+    // Clear of obstacles: nothing solid within reach of someone standing on a marker.
     engine::Physics::SyncTransforms();
-    for (const auto& point : built.waypoints) {
-        for (const auto& collider :
-             engine::Physics::OverlapSphere(point->position() + Vector3(0, 1.2f, 0), 0.7f)) {
-            if (collider && !collider->isTrigger)
-                ADD_FAILURE() << point->gameObject().name() << " touches "
-                              << collider->gameObject().name();
-        }
+    for (const auto& point : built.waypoints) ExpectClear(*point);
+    for (const auto& marker : built.startMarkers) ExpectClear(marker->transform());
+    for (const auto& list : built.spawnPoints) {
+        for (const auto& point : list) ExpectClear(*point);
     }
     EXPECT_FALSE(built.ladders.empty());
     EXPECT_FALSE(built.doors.empty());
