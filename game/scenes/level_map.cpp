@@ -311,7 +311,10 @@ class LevelMapParser {
         r_.List(doc, "lights", "", 0, false,
                 [&](const json& j, const std::string& p) { ReadLight(j, p); });
         r_.PerLevel(doc, "startMarkers", [&](const json& j, const std::string& p) {
-            if (auto pose = ReadPose(j, p)) map_.startMarkers.push_back(*pose);
+            if (auto pose = ReadPose(j, p)) {
+                NoteMarker(MapReader::Join(p, "position"), pose->position);
+                map_.startMarkers.push_back(*pose);
+            }
         });
         r_.PerLevel(doc, "spawnPoints", [&](const json& list, const std::string& p) {
             auto& points = map_.spawnPoints.emplace_back();
@@ -321,13 +324,19 @@ class LevelMapParser {
                 list.size() > kMaxMapListLength)
                 return r_.Problem(p, expected, &list);
             for (std::size_t i = 0; i < list.size(); ++i) {
-                if (auto pose = ReadPose(list[i], MapReader::Index(p, i))) points.push_back(*pose);
+                const std::string at = MapReader::Index(p, i);
+                if (auto pose = ReadPose(list[i], at)) {
+                    NoteMarker(MapReader::Join(at, "position"), pose->position);
+                    points.push_back(*pose);
+                }
             }
         });
         r_.List(doc, "waypoints", "", 1, true, [&](const json& j, const std::string& p) {
             engine::Vector3 v;
-            if (r_.Vector(&j, p, -kMaxMapCoordinate, kMaxMapCoordinate, false, v))
+            if (r_.Vector(&j, p, -kMaxMapCoordinate, kMaxMapCoordinate, false, v)) {
+                NoteMarker(p, v);
                 map_.waypoints.push_back(v);
+            }
         });
         r_.List(doc, "ladders", "", 0, false,
                 [&](const json& j, const std::string& p) { ReadLadder(j, p); });
@@ -345,6 +354,7 @@ class LevelMapParser {
                     [&](const json& j, const std::string& p) { ReadLevelEnemies(j, p); });
         CheckMaterialsUsed();
         CheckExtent();
+        CheckMarkersNearMap();
         if (problems_.size() != before) return std::nullopt;
         return std::move(map_);
     }
@@ -430,7 +440,7 @@ class LevelMapParser {
         ok &= r_.Boolean(j, "solid", p, d.solid);
         if (!ok) return;
         NoteMaterial(d.material, MapReader::Join(p, "material"));
-        Extend(d.center, d.size, d.rotation);
+        if (d.solid) Extend(d.center, d.size, d.rotation);
         map_.decorations.push_back(std::move(d));
     }
 
@@ -516,6 +526,8 @@ class LevelMapParser {
         ok &= r_.Text(j, "material", p, c.material, true);
         if (!ok) return;
         NoteMaterial(c.material, MapReader::Join(p, "material"));
+        Extend(c.position + engine::Vector3(0, 0.5f * c.size, 0),
+               engine::Vector3(c.size, c.size, c.size), {0, c.yaw, 0});
         map_.crates.push_back(std::move(c));
     }
 
@@ -525,7 +537,9 @@ class LevelMapParser {
         MapBarrel b;
         bool ok = r_.Point(j, "position", p, b.position);
         ok &= r_.Real(j, "hitpoints", p, 0, kMaxHitpoints, b.hitpoints, false, true);
-        if (ok) map_.barrels.push_back(b);
+        if (!ok) return;
+        Extend(b.position + engine::Vector3(0, 0.5f, 0), engine::Vector3(1, 1, 1));
+        map_.barrels.push_back(b);
     }
 
     void ReadBreakableLight(const json& j, const std::string& p) {
@@ -538,7 +552,10 @@ class LevelMapParser {
         ok &= r_.Real(j, "range", p, 0, kMaxRange, l.range, false, true);
         ok &= r_.Real(j, "hitpoints", p, 0, kMaxHitpoints, l.hitpoints, false, true);
         ok &= r_.Real(j, "pole", p, 0, 50, l.pole);
-        if (ok) map_.breakableLights.push_back(l);
+        if (!ok) return;
+        Extend(l.position - engine::Vector3(0, 0.5f * l.pole, 0),
+               engine::Vector3(0.5f, l.pole + 0.5f, 0.5f));
+        map_.breakableLights.push_back(l);
     }
 
     void ReadPickup(const json& j, const std::string& p) {
@@ -558,7 +575,9 @@ class LevelMapParser {
             pickup.kind = PickupKind::Weapon;
             ok &= r_.Integer(j, "weaponNumber", p, 0, kWeaponSlots - 1, pickup.weaponNumber, true);
         }
-        if (ok) map_.pickups.push_back(pickup);
+        if (!ok) return;
+        NoteMarker(MapReader::Join(p, "position"), pickup.position);
+        map_.pickups.push_back(pickup);
     }
 
     void ReadLevelEnemies(const json& j, const std::string& p) {
@@ -628,8 +647,35 @@ class LevelMapParser {
         }
     }
 
+    void NoteMarker(const std::string& path, engine::Vector3 point) {
+        markers_.push_back({path, point});
+    }
+
+    // A marker far from everything solid stands on nothing: no mesh, no floor.
+    void CheckMarkersNearMap() {
+        if (high_[0] < low_[0]) return;
+        const double margin = kMaxMarkerOverhang;
+        std::string box;
+        static constexpr const char* kAxes[] = {"x", "y", "z"};
+        for (int axis = 0; axis < 3; ++axis) {
+            box += std::string(axis == 0 ? "" : ", ") + kAxes[axis] + " from " +
+                   Number(low_[axis] - margin) + " to " + Number(high_[axis] + margin);
+        }
+        for (const auto& [path, point] : markers_) {
+            const double c[3] = {point.x, point.y, point.z};
+            bool inside = true;
+            for (int axis = 0; axis < 3; ++axis)
+                inside &= c[axis] >= low_[axis] - margin && c[axis] <= high_[axis] + margin;
+            if (inside) continue;
+            r_.Problem(path, "expected a point near the map's solid parts (" + box + "), got (" +
+                                 Number(point.x) + ", " + Number(point.y) + ", " + Number(point.z) +
+                                 ")");
+        }
+    }
+
     MapReader r_;
     std::vector<std::string>& problems_;
+    std::vector<std::pair<std::string, engine::Vector3>> markers_;
     LevelMap map_;
     std::vector<std::pair<std::string, std::string>> materialUses_;
     std::vector<std::string> declared_;

@@ -21,7 +21,11 @@ inline constexpr int kMinSpawnPointsPerLevel = 6;
 // Limits that keep every map well inside what physics and the navigation grid handle.
 inline constexpr double kMaxMapCoordinate = 10000;  // |x|, |y|, |z| of any point, metres
 inline constexpr double kMaxMapSize = 2000;         // any one size, metres
-inline constexpr double kMaxMapExtent = 2000;       // the whole map's box along any axis
+// The solid parts' box along any axis: the navigation mesh of a map this wide still builds in a
+// few seconds (its grid grows with the square of it).
+inline constexpr double kMaxMapExtent = 400;
+// How far outside that box a marker (start, spawn point, waypoint, pickup) may lie.
+inline constexpr double kMaxMarkerOverhang = 5;
 inline constexpr std::size_t kMaxMapListLength = 4096;
 
 // The enemy kinds a map may name, as the scene builders know their templates.

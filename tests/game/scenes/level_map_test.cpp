@@ -147,10 +147,21 @@ TEST(LevelMapTest, EachBrokenFileIsRefusedWithItsFieldAndExpectation) {
         {"map wider than the navigation grid",
          [](json& j) {
              j["geometry"].push_back(
-                 {{"center", {1985, 0, 0}}, {"size", {20, 1, 20}}, {"material", "ground"}});
+                 {{"center", {400, 0, 0}}, {"size", {20, 1, 20}}, {"material", "ground"}});
          },
-         "geometry: expected the map's solid parts to span at most 2000 m along x; they span "
-         "2015 m"},
+         "geometry: expected the map's solid parts to span at most 400 m along x; they span "
+         "430 m"},
+        {"barrel far from the map",
+         [](json& j) {
+             j["barrels"] = {{{"position", {0, 0, 9000}}}};
+         },
+         "geometry: expected the map's solid parts to span at most 400 m along z"},
+        {"start marker off the map",
+         [](json& j) {
+             j["startMarkers"][2]["position"] = {0, 0, 30};
+         },
+         "startMarkers[2].position: expected a point near the map's solid parts (x from -25 to 25, "
+         "y from -6 to 5, z from -25 to 25), got (0, 0, 30)"},
         {"not an object", [](json& j) { j = json::array(); },
          "(the whole file): expected an object, got a list of 0"},
     };
