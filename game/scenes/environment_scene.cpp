@@ -99,6 +99,7 @@ void FitDoor(Engine&, const BuiltDoor& built) {
     }
     door.moveSound = AudioClipBank::Shared().Clip("door_move");
     door.actionsound = AudioClipBank::Shared().Clip("door_action");
+    FollowSoundSetting(root);
 }
 
 }  // namespace
