@@ -75,27 +75,30 @@ void DumpState(engine::Engine& engine, const HeadlessOptions& options, std::ostr
     }
 }
 
-// Echoes the engine log to the output as it is written ("[info] text") and keeps the run's
-// lines for the script's waits and expectations.
+// Echoes the engine log to the output as it is written ("[info] text") and hands the lines to
+// the run log that the script's waits and expectations read. The output is not flushed line by
+// line (a pipe would pay for every line); it is flushed when the run ends.
 class LogEcho {
   public:
-    explicit LogEcho(std::ostream& out) {
-        sink_ = engine::Log::AddSink([this, &out](const engine::LogLine& line) {
+    LogEcho(std::ostream& out, RunLog& log) {
+        sink_ = engine::Log::AddSink([this, &out, &log](const engine::LogLine& line) {
             // Kept as printed, so a script can look for "[error]" as well as for the text.
-            lines_.push_back(std::string("[") + engine::Log::LevelName(line.level) + "] " +
-                             line.text);
-            out << lines_.back() << '\n';
-            out.flush();
+            printed_.assign("[");
+            printed_ += engine::Log::LevelName(line.level);
+            printed_ += "] ";
+            printed_ += line.text;
+            log.Add(printed_);
+            printed_ += '\n';
+            out << printed_;
         });
     }
     ~LogEcho() { engine::Log::RemoveSink(sink_); }
     LogEcho(const LogEcho&) = delete;
     LogEcho& operator=(const LogEcho&) = delete;
-    const std::vector<std::string>& lines() const { return lines_; }
 
   private:
     int sink_ = 0;
-    std::vector<std::string> lines_;
+    std::string printed_;  // reused for every line
 };
 
 std::optional<Scenario> LoadScenario(const std::string& path, std::ostream& err) {
@@ -179,7 +182,9 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
         return 2;
     }
 
-    LogEcho log(out);
+    RunLog runLog;
+    if (executor) executor->WatchLog(runLog);
+    LogEcho log(out, runLog);
     std::ostringstream finalDump;
     int failures = 0;
     {
@@ -201,7 +206,7 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
             frameLimit = FramesCovering(kDefaultRunSeconds, fps);
         }
 
-        ScenarioContext context(*engine, fps, log.lines(), err, scriptName);
+        ScenarioContext context(*engine, fps, runLog, err, scriptName);
         engine->scenes().LoadNow(sceneIndex);
         std::uint64_t framesRun = 0;
         while (true) {

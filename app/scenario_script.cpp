@@ -18,14 +18,78 @@ namespace app {
 
 // ---- context ----
 
-ScenarioContext::ScenarioContext(engine::Engine& engine, int fps,
-                                 const std::vector<std::string>& logLines, std::ostream& report,
+// ---- run log ----
+
+RunLog::RunLog(std::size_t keptLines) : ring_(std::max<std::size_t>(keptLines, 1)) {}
+
+void RunLog::Watch(std::string_view text) {
+    for (const Watched& w : watched_) {
+        if (w.text == text) return;
+    }
+    watched_.push_back(Watched{std::string(text), false, {}});
+}
+
+const std::string& RunLog::Kept(std::size_t number) const {
+    return ring_[number % ring_.size()];
+}
+
+const std::string& RunLog::back() const {
+    static const std::string none;
+    return total_ == 0 ? none : Kept(total_ - 1);
+}
+
+void RunLog::Drop(const std::string& line, std::size_t number) {
+    for (Watched& w : watched_) {
+        if (line.find(w.text) == std::string::npos) continue;
+        w.inDroppedLine = true;
+        // The cursor only moves on: matches behind it are never needed again.
+        while (!w.droppedMatches.empty() && w.droppedMatches.front() < waitCursor) {
+            w.droppedMatches.pop_front();
+        }
+        if (number >= waitCursor) w.droppedMatches.push_back(number);
+    }
+}
+
+void RunLog::Add(std::string_view line) {
+    if (kept_ == ring_.size()) {
+        Drop(Kept(firstKept()), firstKept());
+    } else {
+        ++kept_;
+    }
+    ring_[total_ % ring_.size()].assign(line);
+    ++total_;
+}
+
+bool RunLog::AnyContains(std::string_view text) const {
+    for (const Watched& w : watched_) {
+        if (w.text == text && w.inDroppedLine) return true;
+    }
+    for (std::size_t i = firstKept(); i < total_; ++i) {
+        if (Kept(i).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::optional<std::size_t> RunLog::FindFrom(std::string_view text, std::size_t from) const {
+    if (from < firstKept()) {
+        for (const Watched& w : watched_) {
+            if (w.text != text) continue;
+            for (std::size_t number : w.droppedMatches) {
+                if (number >= from) return number;
+            }
+        }
+    }
+    for (std::size_t i = std::max(from, firstKept()); i < total_; ++i) {
+        if (Kept(i).find(text) != std::string::npos) return i;
+    }
+    return std::nullopt;
+}
+
+// ---- context ----
+
+ScenarioContext::ScenarioContext(engine::Engine& engine, int fps, RunLog& log, std::ostream& report,
                                  std::string sourceName)
-    : engine_(engine),
-      fps_(fps),
-      logLines_(logLines),
-      report_(report),
-      sourceName_(std::move(sourceName)) {}
+    : engine_(engine), fps_(fps), log_(log), report_(report), sourceName_(std::move(sourceName)) {}
 
 std::uint64_t FramesCovering(double seconds, int fps) {
     if (!(seconds > 0) || fps <= 0) return 0;
@@ -40,13 +104,6 @@ std::uint64_t ScenarioContext::FramesFor(double seconds) const {
 
 std::uint64_t ScenarioContext::framesInCommand() const {
     return engine_.time().frameCount - commandStartFrame_;
-}
-
-bool ScenarioContext::AnyLogLineContains(std::string_view text, std::size_t from) const {
-    for (std::size_t i = from; i < logLines_.size(); ++i) {
-        if (logLines_[i].find(text) != std::string::npos) return true;
-    }
-    return false;
 }
 
 void ScenarioContext::Fail(std::string_view message) {
@@ -347,15 +404,13 @@ class WaitLogCommand : public ConditionWaitCommand {
 
   protected:
     bool Satisfied(ScenarioContext& context) override {
-        const auto& lines = context.logLines();
-        for (std::size_t i = context.logCursor; i < lines.size(); ++i) {
-            if (lines[i].find(text_) != std::string::npos) {
-                context.logCursor = i + 1;
-                return true;
-            }
-        }
-        return false;
+        RunLog& log = context.logLines();
+        std::optional<std::size_t> match = log.FindFrom(text_, log.waitCursor);
+        if (!match) return false;
+        log.waitCursor = *match + 1;
+        return true;
     }
+    void WatchLog(RunLog& log) const override { log.Watch(text_); }
     std::string What() const override { return "a log line containing " + Quoted(text_); }
 
   private:
@@ -381,11 +436,12 @@ class ExpectLogCommand : public ScenarioCommand {
   public:
     ExpectLogCommand(std::string text, bool wanted) : text_(std::move(text)), wanted_(wanted) {}
     Step Run(ScenarioContext& context) override {
-        bool found = context.AnyLogLineContains(text_);
+        bool found = context.logLines().AnyContains(text_);
         if (found && !wanted_) context.Fail("a log line contains " + Quoted(text_));
         if (!found && wanted_) context.Fail("no log line contains " + Quoted(text_));
         return Step::Done;
     }
+    void WatchLog(RunLog& log) const override { log.Watch(text_); }
 
   private:
     std::string text_;
@@ -559,6 +615,10 @@ void ScenarioExecutor::Begin(ScenarioContext& context) {
 void ScenarioExecutor::MoveOn(const ScenarioLine& line) {
     next_ = line.command->EndsScript() ? scenario_.lines.size() : next_ + 1;
     begun_ = false;
+}
+
+void ScenarioExecutor::WatchLog(RunLog& log) const {
+    for (const ScenarioLine& line : scenario_.lines) line.command->WatchLog(log);
 }
 
 void ScenarioExecutor::Advance(ScenarioContext& context) {

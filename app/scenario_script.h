@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,11 +30,54 @@ constexpr double kMaxSeconds = 1e6;
 // Frames at `fps` that cover the given seconds (0 for 0 or less), rounded up.
 std::uint64_t FramesCovering(double seconds, int fps);
 
+// The run's log as scripts see it: each line as printed ("[info] text"), numbered from 0 in the
+// order written. Only the most recent lines are kept, so a long run's memory stays flat; for the
+// texts the script watches (those of its log commands), what searches need of older lines is
+// kept as line numbers and flags.
+class RunLog {
+  public:
+    static constexpr std::size_t kKeptLines = 4096;
+    explicit RunLog(std::size_t keptLines = kKeptLines);
+
+    // A text the script will look for; watch it before the run so no line is missed.
+    void Watch(std::string_view text);
+    void Add(std::string_view line);
+
+    // Lines written so far, and the latest of them (empty before the first).
+    std::size_t size() const { return total_; }
+    const std::string& back() const;
+
+    // Whether any line written so far contains the text.
+    bool AnyContains(std::string_view text) const;
+    // The number of the first line at or after `from` that contains the text. A text that is
+    // not watched is found among the kept lines only.
+    std::optional<std::size_t> FindFrom(std::string_view text, std::size_t from) const;
+
+    // Where waits for log lines start looking; each match moves it past the matched line.
+    // Lines before it are never searched again.
+    std::size_t waitCursor = 0;
+
+  private:
+    struct Watched {
+        std::string text;
+        bool inDroppedLine = false;              // a dropped line contained it
+        std::deque<std::size_t> droppedMatches;  // dropped lines at or after the cursor
+    };
+    std::size_t firstKept() const { return total_ - kept_; }
+    const std::string& Kept(std::size_t number) const;
+    void Drop(const std::string& line, std::size_t number);
+
+    std::vector<std::string> ring_;  // reused slots, so steady logging allocates little
+    std::size_t kept_ = 0;
+    std::size_t total_ = 0;
+    std::vector<Watched> watched_;
+};
+
 // What the script's commands act on and read: the engine, the run's log and the clock.
 class ScenarioContext {
   public:
-    ScenarioContext(engine::Engine& engine, int fps, const std::vector<std::string>& logLines,
-                    std::ostream& report, std::string sourceName);
+    ScenarioContext(engine::Engine& engine, int fps, RunLog& log, std::ostream& report,
+                    std::string sourceName);
 
     engine::Engine& engine() const { return engine_; }
     int fps() const { return fps_; }
@@ -41,11 +86,8 @@ class ScenarioContext {
     // Frames run since the current command began.
     std::uint64_t framesInCommand() const;
 
-    // Every log line written since the run began, oldest first, as printed ("[info] text").
-    const std::vector<std::string>& logLines() const { return logLines_; }
-    bool AnyLogLineContains(std::string_view text, std::size_t from = 0) const;
-    // Where waits for log lines start looking; each match moves it past the matched line.
-    std::size_t logCursor = 0;
+    // The run's log lines, as printed ("[info] text").
+    RunLog& logLines() const { return log_; }
 
     // Reports a problem with the current line; the run goes on and ends with exit code 1.
     void Fail(std::string_view message);
@@ -57,7 +99,7 @@ class ScenarioContext {
   private:
     engine::Engine& engine_;
     int fps_;
-    const std::vector<std::string>& logLines_;
+    RunLog& log_;
     std::ostream& report_;
     std::string sourceName_;
     int lineNumber_ = 0;
@@ -78,6 +120,8 @@ class ScenarioCommand {
     virtual bool CutShort(ScenarioContext&) { return false; }
     // True when the script should go no further (quit).
     virtual bool EndsScript() const { return false; }
+    // Commands that look for log text watch it here before the run.
+    virtual void WatchLog(RunLog&) const {}
 };
 
 // The words after a command, with checked conversions. Errors throw ScenarioParseError.
@@ -153,6 +197,8 @@ class ScenarioExecutor {
   public:
     explicit ScenarioExecutor(Scenario scenario) : scenario_(std::move(scenario)) {}
 
+    // Lets every command watch the log texts it will look for.
+    void WatchLog(RunLog& log) const;
     // Runs commands until one needs a frame or the script is over.
     void Advance(ScenarioContext& context);
     bool finished() const { return next_ >= scenario_.lines.size(); }

@@ -79,7 +79,35 @@ int MouseIndex(Uint8 sdlButton) {
     }
 }
 
-bool PadButton(Uint8 b, GamepadButton& out) {
+bool PadAxis(Uint8 a, GamepadAxis& out, float& sign) {
+    sign = 1;
+    switch (a) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            out = GamepadAxis::LeftX;
+            return true;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            out = GamepadAxis::LeftY, sign = -1;
+            return true;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            out = GamepadAxis::RightX;
+            return true;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            out = GamepadAxis::RightY, sign = -1;
+            return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            out = GamepadAxis::LeftTrigger;
+            return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            out = GamepadAxis::RightTrigger;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool PadButtonFromSdl(Uint8 b, GamepadButton& out) {
     switch (b) {
         case SDL_CONTROLLER_BUTTON_A:
             out = GamepadButton::South;
@@ -127,34 +155,6 @@ bool PadButton(Uint8 b, GamepadButton& out) {
             return false;
     }
 }
-
-bool PadAxis(Uint8 a, GamepadAxis& out, float& sign) {
-    sign = 1;
-    switch (a) {
-        case SDL_CONTROLLER_AXIS_LEFTX:
-            out = GamepadAxis::LeftX;
-            return true;
-        case SDL_CONTROLLER_AXIS_LEFTY:
-            out = GamepadAxis::LeftY, sign = -1;
-            return true;
-        case SDL_CONTROLLER_AXIS_RIGHTX:
-            out = GamepadAxis::RightX;
-            return true;
-        case SDL_CONTROLLER_AXIS_RIGHTY:
-            out = GamepadAxis::RightY, sign = -1;
-            return true;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-            out = GamepadAxis::LeftTrigger;
-            return true;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-            out = GamepadAxis::RightTrigger;
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
 
 DesktopInput::DesktopInput(engine::Engine& engine, HouseAdOverlay& ads)
     : engine_(engine),
@@ -366,7 +366,7 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             GamepadButton b;
-            if (PadButton(e.cbutton.button, b))
+            if (PadButtonFromSdl(e.cbutton.button, b))
                 gamepad_.SetButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         }

@@ -27,6 +27,9 @@ class HouseAdOverlay;
 // The key an SDL scancode stands for; KeyCode::None for keys the game has no name for.
 engine::KeyCode KeyFromScancode(SDL_Scancode scancode);
 
+// The gamepad button an SDL controller button stands for; false for others.
+bool PadButtonFromSdl(Uint8 sdlButton, engine::GamepadButton& out);
+
 // The desktop's keys: WASD or arrows move, Shift runs, Space jumps, C crouches, R reloads,
 // G throws a grenade, V strikes, F acts, Q and E (or the wheel, or Tab) cycle weapons,
 // F10 quits; the left button fires, the right one aims.

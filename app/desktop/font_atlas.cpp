@@ -1,6 +1,8 @@
 #include "app/desktop/font_atlas.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -122,6 +124,113 @@ const AtlasGlyph* FontAtlas::Find(char32_t c) const {
         return &it->second;
     }
     return &ascii_[static_cast<int>('?')];
+}
+
+// ---- the cache: a key line, the glyph table, then the atlas rows in use ----
+
+namespace {
+constexpr std::string_view kCacheMagic = "scrapline font atlas 1";
+
+template <class T>
+void Put(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <class T>
+bool Take(std::string_view& in, T& value) {
+    if (in.size() < sizeof value) return false;
+    std::memcpy(&value, in.data(), sizeof value);
+    in.remove_prefix(sizeof value);
+    return true;
+}
+}  // namespace
+
+std::string FontAtlas::CacheKey(const std::filesystem::path& fontFile) const {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(fontFile, ec);
+    if (ec) return "";
+    const auto time = std::filesystem::last_write_time(fontFile, ec).time_since_epoch().count();
+    if (ec) return "";
+    return std::string(kCacheMagic) + " " + fontFile.string() + " " + std::to_string(size) + " " +
+           std::to_string(time) + " " + std::to_string(BakedCharacters().size()) + " " +
+           std::to_string(kAtlasSize) + "\n";
+}
+
+void FontAtlas::WriteCache(const std::filesystem::path& cacheFile, const std::string& key) const {
+    std::string out = key;
+    const auto count = static_cast<std::uint32_t>(glyphs_.size());
+    Put(out, count);
+    for (const auto& [codepoint, glyph] : glyphs_) {
+        Put(out, codepoint);
+        Put(out, glyph);
+    }
+    for (int c = 0; c < 128; ++c) {
+        Put(out, asciiBaked_[c]);
+        Put(out, ascii_[c]);
+    }
+    std::size_t used = pixels_.size();
+    while (used > 0 && pixels_[used - 1] == 0) --used;
+    Put(out, static_cast<std::uint64_t>(used));
+    out.append(reinterpret_cast<const char*>(pixels_.data()), used);
+    // A temporary file renamed over the old one: a reader never sees half a cache.
+    std::filesystem::path temporary = cacheFile;
+    temporary += ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file.write(out.data(), static_cast<std::streamsize>(out.size()))) return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, cacheFile, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+}
+
+bool FontAtlas::ReadCache(const std::filesystem::path& cacheFile, const std::string& key) {
+    std::ifstream file(cacheFile, std::ios::binary);
+    if (!file) return false;
+    const std::string data((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    std::string_view in = data;
+    if (key.empty() || !in.starts_with(key)) return false;
+    in.remove_prefix(key.size());
+    std::uint32_t count = 0;
+    if (!Take(in, count) || count > 4096) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        char32_t codepoint = 0;
+        AtlasGlyph glyph;
+        if (!Take(in, codepoint) || !Take(in, glyph)) return false;
+        glyphs_[codepoint] = glyph;
+    }
+    for (int c = 0; c < 128; ++c) {
+        if (!Take(in, asciiBaked_[c]) || !Take(in, ascii_[c])) return false;
+    }
+    std::uint64_t used = 0;
+    if (!Take(in, used) || used > pixels_.size() || in.size() != used) return false;
+    std::memcpy(pixels_.data(), in.data(), used);
+    loaded_ = asciiBaked_[static_cast<int>('?')];
+    return loaded_;
+}
+
+bool FontAtlas::LoadCached(const std::filesystem::path& fontFile,
+                           const std::filesystem::path& cacheFile, std::string& error) {
+    Reset();
+    const std::string key = CacheKey(fontFile);
+    if (ReadCache(cacheFile, key)) return true;
+    if (!Load(fontFile, error)) return false;
+    if (!key.empty()) WriteCache(cacheFile, key);
+    return true;
+}
+
+std::future<LoadedFont> LoadFontInBackground(std::filesystem::path fontFile,
+                                             std::filesystem::path cacheFile) {
+    return std::async(std::launch::async,
+                      [file = std::move(fontFile), cache = std::move(cacheFile)] {
+                          LoadedFont font;
+                          if (cache.empty()) {
+                              font.atlas.Load(file, font.error);
+                          } else {
+                              font.atlas.LoadCached(file, cache, font.error);
+                          }
+                          return font;
+                      });
 }
 
 }  // namespace app

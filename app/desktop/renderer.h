@@ -21,15 +21,30 @@ class Renderer {
   public:
     // Needs a current OpenGL 3.3 context. A missing font is logged and only costs the text.
     bool Init(std::string& error);
+    // The same with a font baked beforehand (see LoadFontInBackground).
+    bool Init(LoadedFont font, std::string& error);
     // Draws one frame into the default framebuffer of that size in pixels.
     void Render(engine::Engine& engine, int drawableWidth, int drawableHeight,
                 const HouseAdOverlay& ads);
+
+    ~Renderer();
+    // The 3-D view's share of the window's pixels in each direction (0.5 to 1); below 1 the
+    // cameras draw into a smaller image that is stretched over the window, under full-size UI.
+    float renderScale = 1;
 
     // The main camera's field of view at the game's normal zoom (60°), in degrees; zooms keep
     // their proportion.
     float mainFieldOfView = 60;
 
   private:
+    // The smaller image the cameras draw into; made or resized on demand.
+    bool BindScaledTarget(int width, int height);
+    GLuint scaledFramebuffer_ = 0;
+    GLuint scaledColour_ = 0;
+    GLuint scaledDepth_ = 0;
+    int scaledWidth_ = 0;
+    int scaledHeight_ = 0;
+
     FontAtlas font_;
     SceneRenderer scene_;
     UiRenderer ui_;

@@ -208,7 +208,8 @@ void UiRenderer::SelectionMarks(engine::UiSystem& ui) {
     }
     if (!ui.navigation().enabled) return;
     engine::Ref<engine::GameObject> selected = ui.navigation().selected();
-    if (!selected || !selected->activeInHierarchy()) return;
+    if (!selected || !selected->activeInHierarchy() || !ui.navigation().Uncovered(*selected))
+        return;
     const Rect r = engine::RectTransform::FrameOf(selected->transform()).CanvasRect();
     Frame(Rect(r.x - 3, r.y - 3, r.width + 6, r.height + 6), 4, {1.0f, 0.78f, 0.2f, 1});
 }

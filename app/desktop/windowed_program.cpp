@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "app/desktop/renderer.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/session_log.h"
+#include "app/desktop/settings_screen.h"
 #include "app/headless_runner.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/application.h"
@@ -31,6 +33,18 @@
 namespace app {
 namespace {
 
+// Close enough to the process's start: static objects are made before main runs.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+bool DisplayNamed() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
+
 // SDL with a window and a current GL context; everything undone in reverse on destruction.
 class Window {
   public:
@@ -43,7 +57,7 @@ class Window {
     bool Open(int width, int height, bool fullscreen, bool verticalSync, std::string& reason) {
         // Without a display SDL would fall back to drawing off screen, which nobody sees; a
         // video driver asked for by name (SDL_VIDEODRIVER=kmsdrm, offscreen) is still tried.
-        if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
+        if (!DisplayNamed()) {
             reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
             return false;
         }
@@ -77,6 +91,11 @@ class Window {
             return false;
         }
         SetVerticalSync(verticalSync);
+        // The loading screen's colour at once, rather than whatever the window held, while the
+        // renderer and the first scene get ready.
+        glClearColor(0.05f, 0.06f, 0.08f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window_);
         return true;
     }
 
@@ -103,11 +122,6 @@ class Window {
     }
 
   private:
-    static bool Set(const char* variable) {
-        const char* value = std::getenv(variable);
-        return value != nullptr && *value != '\0';
-    }
-
     bool initialized_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -139,6 +153,10 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     const bool dataDirReady = std::filesystem::is_directory(dataDir, ec);
+    // Without a display nothing opens, and nobody would wait for the font.
+    std::future<LoadedFont> font;
+    if (DisplayNamed() && dataDirReady)
+        font = LoadFontInBackground(kDefaultFontPath, dataDir / kFontCacheFile);
     DesktopSettings settings = dataDirReady ? DesktopSettings::Load(dataDir) : DesktopSettings{};
     if (options.fullscreen) settings.fullscreen = true;
     if (options.windowed) settings.fullscreen = false;
@@ -181,7 +199,8 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
 
     Renderer renderer;
     std::string problem;
-    if (!renderer.Init(problem)) {
+    const bool started = font.valid() ? renderer.Init(font.get(), problem) : renderer.Init(problem);
+    if (!started) {
         outcome.opened = false;
         outcome.reason = "the renderer could not start: " + problem;
         return outcome;
@@ -202,10 +221,6 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
     int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
     SDL_GetWindowSize(window.get(), &windowWidth, &windowHeight);
     input.SetWindowSize(windowWidth, windowHeight);
-    engine->renderHook = [&] {
-        overlay.Update(ads, ui.canvasSize());
-        renderer.Render(*engine, drawableWidth, drawableHeight, overlay);
-    };
 
     // The settings take effect at once, here and whenever the settings screen changes them.
     auto apply = [&] {
@@ -216,17 +231,27 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         input.keyboardMouse().bindings = settings.KeyBindings();
         input.gamepad().bindings = settings.PadBindings();
         renderer.mainFieldOfView = settings.fieldOfView;
+        renderer.renderScale = settings.renderScale;
         if (sound != nullptr) sound->SetMasterGains(settings.musicVolume, settings.soundVolume);
         window.SetFullscreen(settings.fullscreen);
         Window::SetVerticalSync(settings.verticalSync);
     };
     apply();
+    SettingsScreen settingsScreen(settings, apply);
+    bool settingsWereOpen = false;
+    float timeScaleBeforeSettings = 1;
+    engine->renderHook = [&] {
+        overlay.Update(ads, ui.canvasSize());
+        settingsScreen.Draw(ui.gui(), ui.screenSize());
+        renderer.Render(*engine, drawableWidth, drawableHeight, overlay);
+    };
 
     engine->scenes().LoadNow(sceneIndex);
     BackgroundWatch background;
     PointerCaptureFacts capture;
     bool focusLostOnce = false;
     bool screenshotAsked = false;
+    bool firstFrame = true;
     bool relativeMouse = false;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -249,6 +274,8 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
                     capture.windowFocused = true;
                     capture.waitingForClick = focusLostOnce;
                 }
+            } else if (settingsScreen.HandleEvent(e, ui.gui())) {
+                continue;
             } else if (e.type == SDL_MOUSEBUTTONDOWN && capture.waitingForClick) {
                 // The click that brings the pointer back into play does not fire.
                 capture.waitingForClick = false;
@@ -268,7 +295,20 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         }
         if (!running) break;
 
-        capture.overlayOpen = overlay.fullScreenShowing();
+        // The game stands still under the settings screen.
+        if (settingsScreen.isOpen() != settingsWereOpen) {
+            settingsWereOpen = settingsScreen.isOpen();
+            engine::TimeState& time = engine->time();
+            if (settingsWereOpen) {
+                input.ReleaseAll();
+                timeScaleBeforeSettings = time.timeScale;
+                time.timeScale = 0;
+            } else {
+                if (time.timeScale == 0) time.timeScale = timeScaleBeforeSettings;
+                settings.Save(dataDir);
+            }
+        }
+        capture.overlayOpen = overlay.fullScreenShowing() || settingsScreen.isOpen();
         ReadGameFacts(*engine, capture);
         const bool captured = ShouldCapturePointer(capture);
         if (captured != input.pointerCaptured()) {
@@ -314,6 +354,13 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
             }
         }
         SDL_GL_SwapWindow(window.get());
+        if (firstFrame) {
+            firstFrame = false;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - kProgramStart)
+                                .count();
+            engine::Log::Info("First frame shown " + std::to_string(ms) + " ms after start");
+        }
         if (timeUp || engine::Application::QuitRequested()) running = false;
         if (background.minimized()) SDL_Delay(16);  // nothing to show; do not spin
     }

@@ -1,7 +1,10 @@
 #include "engine/services/atomic_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -10,8 +13,25 @@
 #include "engine/core/log.h"
 
 namespace engine {
+namespace {
+
+// Empty when the file is missing or can be opened for reading; otherwise why it cannot be.
+std::string WhyUnreadable(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return errno == ENOENT ? std::string() : std::string(std::strerror(errno));
+}
+
+}  // namespace
 
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view contents) {
+    if (std::string why = WhyUnreadable(path); !why.empty()) {
+        Log::Warning("Will not replace " + path.string() + ", which cannot be read (" + why + ")");
+        return false;
+    }
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     std::filesystem::path temp = path;
@@ -38,7 +58,12 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view con
 
 std::optional<std::string> ReadFileContents(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        if (std::string why = WhyUnreadable(path); !why.empty()) {
+            Log::Warning("Could not read " + path.string() + " (" + why + "); it is kept as it is");
+        }
+        return std::nullopt;
+    }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) return std::nullopt;

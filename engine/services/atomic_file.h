@@ -11,8 +11,10 @@
 namespace engine {
 
 // False (and a logged warning) when the file could not be written; the old file is then intact.
+// A file that exists but cannot be read is never replaced: what it holds was not read back, so
+// writing over it would lose it.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view contents);
-// The whole file, or null when it does not exist or cannot be read.
+// The whole file, or null when it does not exist or cannot be read (the latter with a warning).
 std::optional<std::string> ReadFileContents(const std::filesystem::path& path);
 
 }  // namespace engine

@@ -83,6 +83,13 @@ void SelectionNavigator::Select(Ref<GameObject> object) {
                                        [](ISelectHandler& h) { h.OnSelect(); });
 }
 
+bool SelectionNavigator::Uncovered(const GameObject& object) const {
+    const Vector2 centre = RectTransform::FrameOf(object.transform()).CanvasRect().center();
+    Ref<Graphic> hit = ui_.Raycast(centre);
+    if (!hit) return false;
+    return ui_events::GetEventHandler<IPointerDownHandler>(&hit->gameObject()).get() == &object;
+}
+
 void SelectionNavigator::Collect() {
     candidates_.clear();
     ui_.SortCanvases();
@@ -94,13 +101,8 @@ void SelectionNavigator::Collect() {
             continue;
         auto visit = [&](Selectable& s) {
             if (!s.IsInteractable()) return;
+            if (!Uncovered(s.gameObject())) return;
             const Vector2 centre = RectTransform::FrameOf(s.transform()).CanvasRect().center();
-            // Reachable: what a press at its centre lands on belongs to it.
-            Ref<Graphic> hit = ui_.Raycast(centre);
-            GameObject* owner =
-                hit ? ui_events::GetEventHandler<IPointerDownHandler>(&hit->gameObject()).get()
-                    : nullptr;
-            if (owner != &s.gameObject()) return;
             candidates_.push_back({&s, centre, canvas->sortingOrder});
             top = candidates_.size() == 1 ? canvas->sortingOrder
                                           : std::max(top, canvas->sortingOrder);

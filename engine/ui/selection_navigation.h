@@ -44,6 +44,8 @@ class SelectionNavigator {
 
     // The selected object, whether a player could press it now or not.
     Ref<GameObject> selected() const;
+    // Whether a press at the object's centre would land on it (nothing covers it).
+    bool Uncovered(const GameObject& object) const;
     void Select(Ref<GameObject> object);
 
   private:

@@ -27,7 +27,8 @@ void VisitNode(Transform& node, const CanvasFrame& frame, Fn& fn) {
     // Component 0 is always the Transform; layout components are not graphics.
     const auto& all = go.components();
     for (std::size_t i = 1; i < all.size(); ++i) {
-        const std::type_info& type = typeid(*all[i]);
+        const Component& component = *all[i];
+        const std::type_info& type = typeid(component);
         if (type == typeid(RectTransform) || type == typeid(Canvas)) continue;
         auto* g = dynamic_cast<Graphic*>(all[i].get());
         if (g != nullptr && g->enabled()) fn(*g, frame);

@@ -12,6 +12,7 @@
 #include "game/player/look.h"
 #include "game/player/player_controller.h"
 #include "game/player/ray_firer.h"
+#include "game/player/scope.h"
 #include "game/player/spawn_template.h"
 #include "game/player/weapon_inventory.h"
 
@@ -54,6 +55,7 @@ void Firearm::Awake() {
     if (rayfirer) weaponfirer = rayfirer->GetComponent<raycastfire>();
     if (player) playercontrol = player->GetComponent<playercontroller>();
     myanimation = GetComponent<engine::Animation>();
+    scope_ = GetComponent<ScopeView>();
     if (recoilCamera) cameracontroller = recoilCamera->GetComponent<camerarotate>();
 }
 
@@ -83,6 +85,7 @@ void Firearm::RecoverCutRoutines() {
 }
 
 void Firearm::Start() {
+    if (!scope_) scope_ = GetComponent<ScopeView>();
     clipSize = currentammo;
     nextField = normalFOV;
     weaponnextfield = weaponnormalFOV;
@@ -152,7 +155,8 @@ void Firearm::Update() {
 }
 
 void Firearm::Zoom() {
-    ZoomCamera(engine::Camera::main().get(), nextField);
+    // While a scope holds the narrowed view, easing towards nextField would undo it.
+    if (!scope_ || !scope_->HoldsView()) ZoomCamera(engine::Camera::main().get(), nextField);
     ZoomCamera(camera2.get(), nextField);
     ZoomCamera(weaponcamera.get(), weaponnextfield);
 }

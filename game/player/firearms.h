@@ -18,6 +18,7 @@ class Camera;
 
 namespace game {
 
+class ScopeView;
 class camerarotate;
 class playercontroller;
 class raycastfire;
@@ -148,7 +149,9 @@ class Firearm : public engine::Behaviour {
     virtual void EndOfFrame() {}
 
     bool actionDue_ = false;
-    bool reloadRefilled_ = false;  // the running reload has already filled the clip
+    bool reloadRefilled_ = false;
+    engine::Ref<ScopeView> scope_;  // a sight on the same object, which may hold the view  // the
+                                    // running reload has already filled the clip
 
   private:
     void Zoom();

@@ -4,6 +4,7 @@
 // WEAPON SHOP opens the shop over the screen it was opened from.
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/audio/audio_clip_bank.h"
@@ -20,6 +21,7 @@
 #include "game/frontend/level_selection.h"
 #include "game/frontend/main_menu.h"
 #include "game/progress/data_centre.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/front_end_scenes.h"
 #include "game/scenes/scene_kit.h"
 #include "game/scenes/screen_layout.h"
@@ -99,6 +101,7 @@ void WireMainMenu(BuiltScreen& built, const Screens& s, Ref<GameObject> shop) {
     built.OnClick("OpenShooting", [main] { main->OpenShooting(); });
     built.OnClick("OpenVelora", [main] { main->OpenVelora(); });
     built.OnClick("Exit", [screens] { screens.main->SwitchNextMenu(screens.exit); });
+    built.OnClick("OpenStoryLevel", [] { OpenStoryLevel(); });
 }
 
 void WireLevelScreen(BuiltScreen& built, const Screens& s) {
@@ -209,6 +212,31 @@ void WireSettingsScreens(BuiltScreen& built, const Screens& s, Ref<AudioSource> 
     built.OnClick("ExitNo", [exit] { exit->SwitchPreviousMenu(); });
 }
 
+// $SCRAPLINE_START_SCREEN names a screen to open as the menu comes up, the way its button
+// would (screenshots and layout work): a screen of the menu stack, or "WeaponSelection".
+class OpenScreenAtStart : public Behaviour {
+  public:
+    Screens screens;
+    Ref<GameObject> shop;
+    std::string wanted;
+
+    void Start() override {
+        if (shop && wanted == shop->name()) {
+            shop->SetActive(true);
+            return;
+        }
+        for (Ref<IMenuController> screen :
+             {Ref<IMenuController>(screens.levels), Ref<IMenuController>(screens.environments),
+              Ref<IMenuController>(screens.settings), Ref<IMenuController>(screens.exit)}) {
+            if (screen && screen->gameObject().name() == wanted) {
+                screens.main->SwitchNextMenu(screen);
+                return;
+            }
+        }
+        Log::Warning("SCRAPLINE_START_SCREEN: no screen named '" + wanted + "' in the main menu");
+    }
+};
+
 template <class Screen>
 Ref<Screen> AttachScreen(const BuiltScreen& built, const std::string& name) {
     Ref<GameObject> go = built.Object(name);
@@ -237,11 +265,8 @@ void BuildMainMenuScene(Engine& e) {
     auto& sounds = e.CreateGameObject("MenuSounds");
     auto& click = sounds.AddComponent<AudioSource>();
     click.playOnAwake = false;
-    auto& musicObject = e.CreateGameObject("MenuMusic");
-    auto& music = musicObject.AddComponent<AudioSource>();
-    music.SetClip(AudioClipBank::Shared().Clip("menu_music"));
-    music.loop = true;
-    music.volume = DataCentre::MUSIC;
+    // Made before the screens: the slider screen's live volume comes after the music's own step.
+    auto& music = *AddBackgroundMusic(e).GetComponent<AudioSource>();
 
     e.CreateGameObject("EventSystem").AddComponent<EventSystem>();
     auto& canvas = BuildCanvas(e, "MenuCanvas");
@@ -270,6 +295,12 @@ void BuildMainMenuScene(Engine& e) {
     WireSettingsScreens(*settingsLayout, s, music);
     // The exit confirmation dims the main menu instead of replacing it.
     manager.SubMenus = {s.exit};
+    if (const char* wanted = std::getenv("SCRAPLINE_START_SCREEN"); wanted && *wanted) {
+        auto& opener = canvas.AddComponent<OpenScreenAtStart>();
+        opener.screens = s;
+        opener.shop = shop;
+        opener.wanted = wanted;
+    }
 
     Ref<AudioSource> clickRef(click);
     for (const BuiltScreen* built :

@@ -1,6 +1,7 @@
 #include "game/scenes/player_rig.h"
 
 #include "game/scenes/scene_kit.h"
+#include "game/scenes/scope_overlays.h"
 
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -28,6 +30,7 @@
 #include "game/player/player_controller.h"
 #include "game/player/projectiles.h"
 #include "game/player/ray_firer.h"
+#include "game/player/scope.h"
 #include "game/player/weapon_inventory.h"
 
 namespace game {
@@ -202,7 +205,7 @@ std::shared_ptr<const AudioClip> Retuned(const std::string& base, float rate) {
 }
 
 // What sets one gun apart from the others of its kind.
-struct GunSpec {
+struct GunDesign {
     const char* name = "";
     int clip = 1;
     int reserve = 0;
@@ -229,29 +232,29 @@ struct ModelParts {
 };
 
 template <class Gun>
-Gun& GunObject(Engine& e, GameObject& root, const GunSpec& spec, GameObject*& go) {
-    go = &e.CreateGameObject(spec.name, &root.transform());
+Gun& GunObject(Engine& e, GameObject& root, const GunDesign& design, GameObject*& go) {
+    go = &e.CreateGameObject(design.name, &root.transform());
     go->AddComponent<Animation>().playAutomatically = false;
     auto& gun = go->AddComponent<Gun>();
-    gun.normalposition = spec.normalposition;
-    gun.aimposition = spec.aimposition;
+    gun.normalposition = design.normalposition;
+    gun.aimposition = design.aimposition;
     return gun;
 }
 
-// Stats, sounds and clips every gun takes from its spec.
-void Configure(Firearm& gun, const GunSpec& spec, const ModelParts& parts) {
+// Stats, sounds and clips every gun takes from its design.
+void Configure(Firearm& gun, const GunDesign& design, const ModelParts& parts) {
     gun.muzzle->transform().SetLocalPosition(parts.muzzle);
-    gun.fireSound = Retuned(spec.shotSound, spec.soundRate);
-    gun.currentammo = spec.clip;
-    gun.ammo = spec.reserve;
-    gun.damage = spec.damage;
-    gun.force = spec.force;
-    gun.spreadNormal = spec.spreadNormal;
-    gun.spreadAim = spec.spreadAim;
-    gun.inaccuracy = spec.spreadNormal;
-    const std::string name = spec.name;
-    gun.fireAnim = KickClip(name + "Fire", spec.fireLength, spec.kickLift);
-    gun.readyAnim = DrawClip(name + "Draw", 0.45f + spec.reloadLength * 0.05f);
+    gun.fireSound = Retuned(design.shotSound, design.soundRate);
+    gun.currentammo = design.clip;
+    gun.ammo = design.reserve;
+    gun.damage = design.damage;
+    gun.force = design.force;
+    gun.spreadNormal = design.spreadNormal;
+    gun.spreadAim = design.spreadAim;
+    gun.inaccuracy = design.spreadNormal;
+    const std::string name = design.name;
+    gun.fireAnim = KickClip(name + "Fire", design.fireLength, design.kickLift);
+    gun.readyAnim = DrawClip(name + "Draw", 0.45f + design.reloadLength * 0.05f);
     gun.hideAnim = HideClip(name + "Hide", 0.4f);
 }
 
@@ -301,25 +304,25 @@ ModelParts HandCannonModel(Engine& e, GameObject& go) {
     return {&model, &magazine, nullptr, {0, 0.035f, 0.28f}};
 }
 
-GameObject& PistolGun(Engine& e, GameObject& root, const RigLinks& links, const GunSpec& spec,
+GameObject& PistolGun(Engine& e, GameObject& root, const RigLinks& links, const GunDesign& design,
                       ModelParts (*build)(Engine&, GameObject&), float caseLength) {
     GameObject* go = nullptr;
-    auto& gun = GunObject<genericShooter>(e, root, spec, go);
+    auto& gun = GunObject<genericShooter>(e, root, design, go);
     const ModelParts parts = build(e, *go);
     WireFirearm(e, gun, links);
-    Configure(gun, spec, parts);
+    Configure(gun, design, parts);
     gun.reloadSound = AudioClipBank::Shared().Clip("reload");
-    gun.shell = SpentCase(std::string(spec.name) + "Case", {0.012f, 0.012f, caseLength},
+    gun.shell = SpentCase(std::string(design.name) + "Case", {0.012f, 0.012f, caseLength},
                           Color(0.8f, 0.6f, 0.2f));
     gun.clipShell = *parts.magazine;
-    gun.reloadAnim = TiltClip(std::string(spec.name) + "Reload", spec.reloadLength, {-20, 0, 35});
+    gun.reloadAnim = TiltClip(std::string(design.name) + "Reload", design.reloadLength, {-20, 0, 35});
     return *go;
 }
 
 // ---- shotguns ----
 
-struct ShotgunSpec {
-    GunSpec gun;
+struct ShotgunDesign {
+    GunDesign gun;
     int pellets = 8;
     float pumpLength = 0.45f;
     float barrelLength = 1;  // scales the model
@@ -327,23 +330,23 @@ struct ShotgunSpec {
 };
 
 GameObject& ShotgunGun(Engine& e, GameObject& root, const RigLinks& links,
-                       const ShotgunSpec& spec) {
+                       const ShotgunDesign& design) {
     GameObject* go = nullptr;
-    auto& gun = GunObject<shotgun>(e, root, spec.gun, go);
-    const std::string name = spec.gun.name;
+    auto& gun = GunObject<shotgun>(e, root, design.gun, go);
+    const std::string name = design.gun.name;
     auto& model = e.CreateGameObject("Model", &go->transform());
     model.transform().SetLocalScale(
         {0.7f, 0.7f, 0.7f});  // held scale, so it does not fill the view
-    const float barrel = spec.barrelLength;
+    const float barrel = design.barrelLength;
     ModelPiece(e, PrimitiveType::Cylinder, name + "Barrel", model, {0, 0.03f, 0.12f * barrel},
                {0.035f, 0.28f * barrel, 0.035f}, kGunMetal, {90, 0, 0});
     ModelPiece(e, PrimitiveType::Cube, name + "Receiver", model, {0, 0.01f, -0.14f},
                {0.06f, 0.08f, 0.16f}, kGunMetal);
     ModelPiece(e, PrimitiveType::Cube, name + "Pump", model, {0, -0.02f, 0.12f * barrel},
-               {0.05f, 0.045f, 0.16f}, spec.furniture);
+               {0.05f, 0.045f, 0.16f}, design.furniture);
     ModelPiece(e, PrimitiveType::Cube, name + "Stock", model, {0, -0.03f, -0.32f},
-               {0.05f, 0.09f, 0.22f}, spec.furniture, {-8, 0, 0});
-    if (spec.gun.clip > 6) {  // the long tube under the barrel
+               {0.05f, 0.09f, 0.22f}, design.furniture, {-8, 0, 0});
+    if (design.gun.clip > 6) {  // the long tube under the barrel
         ModelPiece(e, PrimitiveType::Cylinder, name + "Tube", model, {0, -0.005f, 0.1f * barrel},
                    {0.025f, 0.24f * barrel, 0.025f}, kGunMetal, {90, 0, 0});
     }
@@ -352,20 +355,20 @@ GameObject& ShotgunGun(Engine& e, GameObject& root, const RigLinks& links,
                    {0.02f, 0.03f, 0.02f}, Color(0.75f, 0.1f, 0.08f), {90, 0, 0});
     handShell.SetActive(false);
     WireFirearm(e, gun, links);
-    Configure(gun, spec.gun, {&model, nullptr, &handShell, {0, 0.02f, 0.29f * barrel}});
+    Configure(gun, design.gun, {&model, nullptr, &handShell, {0, 0.02f, 0.29f * barrel}});
     gun.handshell = handShell;
-    gun.projectilecount = spec.pellets;
+    gun.projectilecount = design.pellets;
     gun.range = 60;
     const AudioClipBank& clips = AudioClipBank::Shared();
     gun.reloadonceSound = clips.Clip("reload");
     gun.toreloadSound = clips.Clip("weapon_switch");
     gun.reloadlastSound = clips.Clip("weapon_ready");
-    gun.pumpSound = Retuned("reload", spec.gun.soundRate);
+    gun.pumpSound = Retuned("reload", design.gun.soundRate);
     gun.shell = SpentCase(name + "Shell", {0.02f, 0.02f, 0.05f}, Color(0.75f, 0.1f, 0.08f));
-    gun.pumpAnim = ModelClip(name + "PumpAction", spec.pumpLength,
-                             {{0.4f * spec.pumpLength, {0, 0, -0.03f}, {-6, 0, 8}}});
+    gun.pumpAnim = ModelClip(name + "PumpAction", design.pumpLength,
+                             {{0.4f * design.pumpLength, {0, 0, -0.03f}, {-6, 0, 8}}});
     gun.toreloadAnim = TiltClip(name + "ToReload", 0.4f, {-15, 0, 30});
-    const float load = spec.gun.reloadLength;
+    const float load = design.gun.reloadLength;
     gun.reloadonceAnim = ModelClip(name + "LoadShell", load,
                                    {{0, {0, -0.06f, 0}, {-15, 0, 30}},
                                     {load * 0.45f, {0, -0.08f, 0.02f}, {-18, 0, 30}},
@@ -376,8 +379,8 @@ GameObject& ShotgunGun(Engine& e, GameObject& root, const RigLinks& links,
 
 // ---- rocket launchers ----
 
-struct LauncherSpec {
-    GunSpec gun;
+struct LauncherDesign {
+    GunDesign gun;
     float rocketSpeed = 100;  // push along the nose every frame
     float blastRadius = 5;
     float blastDamage = 150;
@@ -401,12 +404,12 @@ Prefab RocketBlast(const std::string& name, float radius, float damage, float po
     });
 }
 
-Prefab RocketShot(const LauncherSpec& spec) {
-    const std::string name = std::string(spec.gun.name) + "Rocket";
-    const Prefab blast = RocketBlast(std::string(spec.gun.name) + "Explosion", spec.blastRadius,
-                                     spec.blastDamage, spec.blastPower);
-    const float speed = spec.rocketSpeed;
-    const Color paint = spec.paint;
+Prefab RocketShot(const LauncherDesign& design) {
+    const std::string name = std::string(design.gun.name) + "Rocket";
+    const Prefab blast = RocketBlast(std::string(design.gun.name) + "Explosion", design.blastRadius,
+                                     design.blastDamage, design.blastPower);
+    const float speed = design.rocketSpeed;
+    const Color paint = design.paint;
     return Prefab(name, [name, blast, speed, paint](Engine& e) -> GameObject& {
         auto& root = e.CreateGameObject(name);
         ModelPiece(e, PrimitiveType::Cylinder, name + "Body", root, {}, {0.07f, 0.16f, 0.07f},
@@ -435,14 +438,14 @@ Prefab RocketShot(const LauncherSpec& spec) {
 }
 
 GameObject& LauncherGun(Engine& e, GameObject& root, const RigLinks& links,
-                        const LauncherSpec& spec) {
+                        const LauncherDesign& design) {
     GameObject* go = nullptr;
-    auto& gun = GunObject<RPG>(e, root, spec.gun, go);
-    const std::string name = spec.gun.name;
+    auto& gun = GunObject<RPG>(e, root, design.gun, go);
+    const std::string name = design.gun.name;
     auto& model = e.CreateGameObject("Model", &go->transform());
-    const float tube = spec.tubeLength;
+    const float tube = design.tubeLength;
     ModelPiece(e, PrimitiveType::Cylinder, name + "Tube", model, {0, 0.02f, 0.05f},
-               {0.09f, 0.3f * tube, 0.09f}, spec.paint, {90, 0, 0});
+               {0.09f, 0.3f * tube, 0.09f}, design.paint, {90, 0, 0});
     ModelPiece(e, PrimitiveType::Cube, name + "Grip", model, {0, -0.08f, -0.02f},
                {0.04f, 0.12f, 0.05f}, kDarkGrip, {-10, 0, 0});
     ModelPiece(e, PrimitiveType::Cube, name + "Sight", model, {-0.06f, 0.07f, 0.05f},
@@ -451,19 +454,19 @@ GameObject& LauncherGun(Engine& e, GameObject& root, const RigLinks& links,
                               {0, 0.02f, 0.05f + 0.3f * tube}, {0.08f, 0.08f, 0.14f},
                               Color(0.3f, 0.3f, 0.28f));
     WireFirearm(e, gun, links);
-    Configure(gun, spec.gun, {&model, nullptr, &loaded, {0, 0.02f, 0.12f + 0.3f * tube}});
+    Configure(gun, design.gun, {&model, nullptr, &loaded, {0, 0.02f, 0.12f + 0.3f * tube}});
     auto& mouth = e.CreateGameObject(name + "ProjectilePosition", &go->transform());
     mouth.transform().SetLocalPosition({0, 0.02f, 0.12f + 0.3f * tube});
     gun.projectilePos = mouth;
     gun.rocket = loaded;
-    gun.projectile = RocketShot(spec);
+    gun.projectile = RocketShot(design);
     gun.reloadSound = AudioClipBank::Shared().Clip("reload");
-    gun.reloadAnim = TiltClip(name + "Reload", spec.gun.reloadLength, {25, 0, -20});
+    gun.reloadAnim = TiltClip(name + "Reload", design.gun.reloadLength, {25, 0, -20});
     return *go;
 }
 
 // The shop's nine weapons, in slot order; each kind grows dearer and stronger by index.
-const GunSpec kPistols[] = {
+const GunDesign kPistols[] = {
     {.name = "Pistol",
      .clip = 12,
      .reserve = 60,
@@ -512,7 +515,7 @@ constexpr ModelParts (*kPistolModels[])(Engine&, GameObject&) = {PistolModel, Ma
 constexpr float kPistolCaseLengths[] = {0.025f, 0.02f, 0.035f};
 
 // For shotguns reloadLength is the time to load one shell.
-const ShotgunSpec kShotguns[] = {
+const ShotgunDesign kShotguns[] = {
     {.gun = {.name = "Shotgun",
              .clip = 6,
              .reserve = 24,
@@ -570,7 +573,7 @@ const ShotgunSpec kShotguns[] = {
 };
 
 // Launchers fire no rays: the blast does the damage.
-const LauncherSpec kLaunchers[] = {
+const LauncherDesign kLaunchers[] = {
     {.gun = {.name = "RocketLauncher",
              .clip = 1,
              .reserve = 6,
@@ -696,6 +699,34 @@ GameObject* Crosshair(Engine& e, HudMenuController* hud) {
     return &cross;
 }
 
+// Sights on the long guns, toggled with "Fire2": a rail scope on the hand cannon, the bazooka
+// hides itself behind its scope, and the swarm launcher zooms without an overlay (the name-picked
+// overlays are for grenade launchers).
+void FitScopes(weaponselector& inventory, GameObject& camera, const ScopeOverlays& overlays) {
+    const Ref<Camera> view = camera.GetComponent<Camera>();
+    auto slot = [&](std::size_t index) -> GameObject& { return *inventory.Weapons.at(index); };
+    auto overlay = [&](std::size_t style) {
+        GameObject* go = overlays.styles.at(style);
+        return go != nullptr ? Ref<GameObject>(*go) : Ref<GameObject>();
+    };
+    auto& rail = slot(kPistolSlot + 2).AddComponent<RailScope>();
+    rail.mainCamera = view;
+    rail.scopeFOV = 20;
+    rail.scopeOverlay = overlay(0);
+    auto& hiding = slot(kLauncherSlot + 1).AddComponent<ScopeGunHide>();
+    hiding.mainCamera = view;
+    hiding.scopeFOV = 25;
+    hiding.scopeOverlay = overlay(1);
+    if (Transform* model = slot(kLauncherSlot + 1).transform().Find("Model"))
+        hiding.gunmodel = model->gameObject();
+    auto& sight = slot(kLauncherSlot + 2).AddComponent<Scope>();
+    sight.mainCamera = view;
+    sight.scopeFOV = 30;
+    sight.scopeOverlay1 = overlay(0);
+    sight.scopeOverlay2 = overlay(1);
+    sight.scopeOverlay3 = overlay(2);
+}
+
 }  // namespace
 
 GameObject& ModelPiece(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
@@ -755,6 +786,8 @@ weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera
         inventory.Weapons.at(kShotgunSlot + k) = ShotgunGun(e, root, links, kShotguns[k]);
         inventory.Weapons.at(kLauncherSlot + k) = LauncherGun(e, root, links, kLaunchers[k]);
     }
+
+    FitScopes(inventory, camera, BuildScopeOverlays(e, hud));
 
     player.AddComponent<MyWeaponSettings>().Weapons = inventory.Weapons;
     return inventory;

@@ -33,6 +33,7 @@
 #include "game/scenes/level_pickups.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
+#include "game/scenes/screen_layout.h"
 #include "game/services/ad_manager.h"
 #include "game/services/review.h"
 
@@ -46,7 +47,8 @@ Quaternion Yaw(float degrees) {
     return Quaternion::Euler(0, degrees, 0);
 }
 
-// Screens of the level: HUD, pause, complete and failed, on one canvas.
+// Screens of the level: HUD, pause, complete and failed, on one canvas, laid out by
+// assets/ui/level_screens.json.
 struct LevelScreens {
     HudMenuController* hud = nullptr;
     PauseMenuController* pause = nullptr;
@@ -54,98 +56,76 @@ struct LevelScreens {
     LevelFailController* failed = nullptr;
 };
 
+template <class Screen>
+Screen* AttachScreen(const BuiltScreen& built, const std::string& name) {
+    Ref<GameObject> go = built.Object(name);
+    return go ? &go->AddComponent<Screen>() : nullptr;
+}
+
 LevelScreens BuildScreens(Engine& e) {
     auto& canvas = BuildCanvas(e, "LevelCanvas");
     LevelScreens s;
+    std::optional<ScreenLayout> layout = LoadUiLayout("level_screens.json");
+    if (!layout) return s;
+    BuiltScreen built = BuildScreenLayout(e, canvas, *layout);
+    s.hud = AttachScreen<HudMenuController>(built, "HUD");
+    s.pause = AttachScreen<PauseMenuController>(built, "PauseMenu");
+    s.complete = AttachScreen<LevelCompleteController>(built, "LevelComplete");
+    s.failed = AttachScreen<LevelFailController>(built, "LevelFailed");
+    if (s.hud == nullptr || s.pause == nullptr || s.complete == nullptr || s.failed == nullptr) {
+        return {};
+    }
+    if (Ref<GameObject> completeObject = built.Object("LevelComplete"))
+        completeObject->AddComponent<Review>();
 
-    auto& hudPanel = BuildPanel(e, canvas, "HUD");
-    auto& hud = hudPanel.AddComponent<HudMenuController>();
-    s.hud = &hud;
-    auto& barBack = BuildPanel(e, hudPanel, "HealthBarBack", Color(0, 0, 0, 0.5f));
-    barBack.GetComponent<RectTransform>()->Anchor({0, 1}, {190, -40}, {320, 28});
-    auto& barGo = BuildPanel(e, barBack, "HealthBar", Color(0.85f, 0.15f, 0.12f, 1));
-    auto bar = barGo.GetComponent<Image>();
-    bar->type = ImageType::Filled;
-    hud.healthBarImage = bar;
-    hud.HealthText = &BuildText(e, hudPanel, "HealthText", "100", {0, 1}, {515, -40}, {120, 40});
-    hud.AmmoText = &BuildText(e, hudPanel, "AmmoText", "", {1, 0}, {-150, 60}, {240, 40});
-    hud.grenadeText = &BuildText(e, hudPanel, "GrenadeText", "", {1, 0}, {-150, 110}, {240, 40});
+    HudMenuController& hud = *s.hud;
+    if (Ref<GameObject> hudPanel = built.Object("HUD")) AddTutorialPointers(e, *hudPanel);
+    hud.healthBarImage = built.Get<Image>("HealthBar");
+    hud.HealthText = built.Get<Text>("HealthText");
+    hud.AmmoText = built.Get<Text>("AmmoText");
+    hud.grenadeText = built.Get<Text>("GrenadeText");
 
-    auto& pausePanel = BuildPanel(e, canvas, "PauseMenu", Color(0, 0, 0, 0.7f));
-    auto& pause = pausePanel.AddComponent<PauseMenuController>();
-    s.pause = &pause;
-    BuildText(e, pausePanel, "PauseTitle", "Paused", {0.5f, 0.5f}, {0, 200}, {500, 80}, 54);
-    Ref<PauseMenuController> pauseRef(pause);
-    BuildButton(e, pausePanel, "ResumeButton", "Resume", {0.5f, 0.5f}, {0, 60},
-                [pauseRef] { pauseRef->Resume(); });
-    BuildButton(e, pausePanel, "RestartButton", "Restart", {0.5f, 0.5f}, {0, -30},
-                [pauseRef] { pauseRef->Restart(); });
-    BuildButton(e, pausePanel, "HomeButton", "Home", {0.5f, 0.5f}, {0, -120},
-                [pauseRef] { pauseRef->Home(); });
-    auto& sensitivity =
-        BuildSlider(e, pausePanel, "LookSensitivitySlider", {0.5f, 0.5f}, {0, -250}, {420, 30},
-                    LookSensitivitySlider::kMinimum, LookSensitivitySlider::kMaximum,
-                    LookSensitivitySlider::kDefault);
-    auto& sensitivityControl = sensitivity.gameObject().AddComponent<LookSensitivitySlider>();
-    sensitivityControl.slider = sensitivity;
-    sensitivityControl.label =
-        &BuildText(e, pausePanel, "LookSensitivityText",
-                   LookSensitivitySlider::LabelFor(LookSensitivitySlider::kDefault), {0.5f, 0.5f},
-                   {0, -205}, {500, 40});
+    Ref<PauseMenuController> pauseRef(*s.pause);
+    built.OnClick("ResumeButton", [pauseRef] { pauseRef->Resume(); });
+    built.OnClick("RestartButton", [pauseRef] { pauseRef->Restart(); });
+    built.OnClick("HomeButton", [pauseRef] { pauseRef->Home(); });
+    if (Ref<Slider> sensitivity = built.Get<Slider>("LookSensitivitySlider")) {
+        sensitivity->minValue = LookSensitivitySlider::kMinimum;
+        sensitivity->maxValue = LookSensitivitySlider::kMaximum;
+        sensitivity->SetValueWithoutNotify(LookSensitivitySlider::kDefault);
+        auto& control = sensitivity->gameObject().AddComponent<LookSensitivitySlider>();
+        control.slider = sensitivity;
+        control.label = built.Get<Text>("LookSensitivityText");
+        if (control.label)
+            control.label->text = LookSensitivitySlider::LabelFor(LookSensitivitySlider::kDefault);
+    }
 
     Ref<HudMenuController> hudRef(hud);
-    BuildButton(e, hudPanel, "PauseButton", "II", {1, 1}, {-60, -50},
-                [hudRef, pauseRef] {
-                    hudRef->Pause();
-                    hudRef->SwitchNextMenu(pauseRef);
-                },
-                {80, 70});
+    built.OnClick("PauseButton", [hudRef, pauseRef] {
+        hudRef->Pause();
+        hudRef->SwitchNextMenu(pauseRef);
+    });
 
-    auto& completePanel = BuildPanel(e, canvas, "LevelComplete", Color(0.02f, 0.1f, 0.05f, 0.85f));
-    auto& complete = completePanel.AddComponent<LevelCompleteController>();
-    completePanel.AddComponent<Review>();
-    s.complete = &complete;
-    BuildText(e, completePanel, "CompleteTitle", "Level Complete", {0.5f, 0.5f}, {0, 240},
-              {700, 90}, 60);
-    complete.Dollars =
-        &BuildText(e, completePanel, "DollarsText", "", {0.5f, 0.5f}, {0, 130}, {700, 50});
-    complete.Diamonds =
-        &BuildText(e, completePanel, "DiamondsText", "", {0.5f, 0.5f}, {0, 80}, {700, 50});
-    complete.Score =
-        &BuildText(e, completePanel, "ScoreText", "", {0.5f, 0.5f}, {0, 30}, {700, 50});
+    LevelCompleteController& complete = *s.complete;
+    complete.Dollars = built.Get<Text>("DollarsText");
+    complete.Diamonds = built.Get<Text>("DiamondsText");
+    complete.Score = built.Get<Text>("ScoreText");
     Ref<LevelCompleteController> completeRef(complete);
-    BuildButton(e, completePanel, "CompleteHomeButton", "Home", {0.5f, 0.5f}, {-300, -150},
-                [completeRef] { completeRef->Home(); });
-    BuildButton(e, completePanel, "CompleteRestartButton", "Restart", {0.5f, 0.5f}, {0, -150},
-                [completeRef] { completeRef->Restart(); });
-    BuildButton(e, completePanel, "NextButton", "Next", {0.5f, 0.5f}, {300, -150},
-                [completeRef] { completeRef->Next(); });
-    BuildButton(e, completePanel, "CompleteFreeCashButton", "Free Cash", {0.5f, 0.5f}, {0, -250},
-                [completeRef] { completeRef->FreeCash(); });
+    built.OnClick("CompleteHomeButton", [completeRef] { completeRef->Home(); });
+    built.OnClick("CompleteRestartButton", [completeRef] { completeRef->Restart(); });
+    built.OnClick("NextButton", [completeRef] { completeRef->Next(); });
+    built.OnClick("CompleteFreeCashButton", [completeRef] { completeRef->FreeCash(); });
 
-    auto& failedPanel = BuildPanel(e, canvas, "LevelFailed", Color(0.15f, 0.02f, 0.02f, 0.85f));
-    auto& failed = failedPanel.AddComponent<LevelFailController>();
-    s.failed = &failed;
-    BuildText(e, failedPanel, "FailedTitle", "Level Failed", {0.5f, 0.5f}, {0, 220}, {700, 90}, 60);
-    Ref<LevelFailController> failedRef(failed);
-    BuildButton(e, failedPanel, "FailedHomeButton", "Home", {0.5f, 0.5f}, {-300, -100},
-                [failedRef] { failedRef->Home(); });
-    BuildButton(e, failedPanel, "FailedRestartButton", "Restart", {0.5f, 0.5f}, {0, -100},
-                [failedRef] { failedRef->Restart(); });
-    BuildButton(e, failedPanel, "FailedFreeCashButton", "Free Cash", {0.5f, 0.5f}, {300, -100},
-                [failedRef] { failedRef->FreeCash(); });
-    BuildButton(e, failedPanel, "MoreButton", "More Games", {0.5f, 0.5f}, {0, -200},
-                [failedRef] { failedRef->More(); });
+    Ref<LevelFailController> failedRef(*s.failed);
+    built.OnClick("FailedHomeButton", [failedRef] { failedRef->Home(); });
+    built.OnClick("FailedRestartButton", [failedRef] { failedRef->Restart(); });
+    built.OnClick("FailedFreeCashButton", [failedRef] { failedRef->FreeCash(); });
+    built.OnClick("MoreButton", [failedRef] { failedRef->More(); });
 
-    AddTutorialPointers(e, hudPanel);
-
-    hud.LevelComplete = complete;
-    hud.LevelFailed = failed;
+    hud.LevelComplete = completeRef;
+    hud.LevelFailed = failedRef;
     hud.LegalMenus = {pauseRef, completeRef, failedRef};
-
-    pausePanel.SetActive(false);
-    completePanel.SetActive(false);
-    failedPanel.SetActive(false);
+    built.CheckAllButtonsWired();
     return s;
 }
 
@@ -286,8 +266,8 @@ void BuildProvingGround(Engine& e) {
 
     PlaceWanderers(layout->wanderers);
 
-    BindRewardToScreen(*screens.complete);
-    BindRewardToScreen(*screens.failed);
+    if (screens.complete != nullptr) BindRewardToScreen(*screens.complete);
+    if (screens.failed != nullptr) BindRewardToScreen(*screens.failed);
 }
 
 }  // namespace game

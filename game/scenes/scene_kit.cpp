@@ -14,6 +14,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/menu_manager.h"
 #include "game/frontend/loading_script.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/screen_layout.h"
 #include "game/services/ad_manager.h"
 
@@ -52,6 +53,8 @@ void BuildLoadingScreen(Engine& e, GameObject& canvas, MenuManager& manager) {
         });
     }
     built.CheckAllButtonsWired();
+    // The cross-promotion buttons wait for the advertising release date.
+    AddMarketingIcons(*screen);
     manager.LoadingScreen = loading;
 }
 
@@ -118,7 +121,7 @@ Button& BuildButton(Engine& e, GameObject& parent, const std::string& name,
     button.targetGraphic = background;
     button.colors.highlightedColor = Color(1.45f, 1.45f, 1.45f, 1);
     button.colors.pressedColor = Color(0.7f, 0.7f, 0.7f, 1);
-    button.colors.selectedColor = Color(2.6f, 1.9f, 0.7f, 1);
+    button.colors.selectedColor = Color(1.3f, 1.25f, 1.1f, 1);
     button.colors.disabledColor = Color(0.6f, 0.6f, 0.6f, 0.6f);
     if (onClick) button.onClick.AddListener(std::move(onClick));
     auto& text =
@@ -179,7 +182,7 @@ Scrollbar& BuildScrollbar(Engine& e, GameObject& parent, const std::string& name
     bar.targetGraphic = handleImage;
     bar.handleRect = handleRect;
     bar.colors.highlightedColor = Color(1.3f, 1.3f, 1.3f, 1);
-    bar.colors.selectedColor = Color(2.2f, 1.6f, 0.6f, 1);
+    bar.colors.selectedColor = Color(1.3f, 1.25f, 1.1f, 1);
     bar.SetSize(0.15f);
     bar.SetValueWithoutNotify(value);
     return bar;

@@ -39,7 +39,8 @@ engine::Text& BuildText(engine::Engine& e, engine::GameObject& parent, const std
                         const std::string& text, engine::Vector2 anchor, engine::Vector2 position,
                         engine::Vector2 size, int fontSize = 28);
 // How a button looks: its plate, its label and the tints of its states. The tints multiply the
-// plate's colour: the pointer over it brightens it, the selection (keyboard, gamepad) warms it.
+// plate's colour: the pointer over it brightens it, the selection (keyboard, gamepad) lifts it a
+// little (the window also frames the selected control).
 struct ButtonStyle {
     engine::Color background{0.16f, 0.2f, 0.26f, 0.92f};
     engine::Color label = engine::Color::white();

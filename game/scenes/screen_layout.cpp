@@ -23,6 +23,8 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxRepeat = 50;
+// Repeats inside repeats multiply; no screen needs more than this many widgets.
+constexpr std::size_t kMaxElements = 5000;
 constexpr int kMinFontSize = 6;
 constexpr int kMaxFontSize = 200;
 
@@ -130,20 +132,22 @@ engine::Vector2 Pair(const json& j) {
     return {j[0].get<float>(), j[1].get<float>()};
 }
 
-void Substitute(std::string& text, int index) {
-    for (auto [key, value] :
-         {std::pair{"{i}", std::to_string(index)}, std::pair{"{n}", std::to_string(index + 1)}}) {
-        for (std::size_t at = text.find(key); at != std::string::npos;
-             at = text.find(key, at + value.size())) {
-            text.replace(at, 3, value);
+// {i} and {n} become the copy's number from 0 and from 1; {label} its entry of "labels".
+void Substitute(std::string& text, int index, const std::string& label) {
+    const std::pair<std::string, std::string> keys[] = {
+        {"{i}", std::to_string(index)}, {"{n}", std::to_string(index + 1)}, {"{label}", label}};
+    for (const auto& key : keys) {
+        for (std::size_t at = text.find(key.first); at != std::string::npos;
+             at = text.find(key.first, at + key.second.size())) {
+            text.replace(at, key.first.size(), key.second);
         }
     }
 }
 
-void SubstituteTree(LayoutElement& element, int index) {
-    Substitute(element.name, index);
-    Substitute(element.label, index);
-    for (LayoutElement& child : element.children) SubstituteTree(child, index);
+void SubstituteTree(LayoutElement& element, int index, const std::string& label) {
+    Substitute(element.name, index, label);
+    Substitute(element.label, index, label);
+    for (LayoutElement& child : element.children) SubstituteTree(child, index, label);
 }
 
 class Parser {
@@ -182,6 +186,7 @@ class Parser {
         }
         e.kind = kind->kind;
         e.size = kind->defaultSize;
+        if (e.kind == LayoutKind::Button) e.fontSize = ButtonStyle{}.fontSize;
         e.stretch = e.kind == LayoutKind::Panel && !j.contains("anchor");
 
         std::set<std::string> allowed = KindFields(e.kind);
@@ -195,6 +200,7 @@ class Parser {
 
         int repeat = 1;
         engine::Vector2 step;
+        std::vector<std::string> labels;
         if (auto it = j.find("repeat"); it != j.end()) {
             const json& r = *it;
             if (!r.is_object() || !r.contains("count") || !r["count"].is_number_integer() ||
@@ -207,6 +213,18 @@ class Parser {
             } else {
                 repeat = r["count"].get<int>();
                 if (r.contains("step")) step = Pair(r["step"]);
+                if (r.contains("labels")) {
+                    const json& l = r["labels"];
+                    bool texts = l.is_array() && l.size() == static_cast<std::size_t>(repeat) &&
+                                 std::all_of(l.begin(), l.end(),
+                                             [](const json& x) { return x.is_string(); });
+                    if (!texts) {
+                        v_.Fault(label, path, "repeat",
+                                 "expected \"labels\" to be one text per copy", &l);
+                    } else {
+                        for (const json& x : l) labels.push_back(x.get<std::string>());
+                    }
+                }
             }
         }
 
@@ -220,15 +238,33 @@ class Parser {
             }
         }
 
+        const std::size_t adding = CountTree(e) * static_cast<std::size_t>(repeat);
+        if (built_ + adding > kMaxElements) {
+            v_.Fault(label, path, "repeat",
+                     "makes the file build more than " + std::to_string(kMaxElements) + " elements",
+                     nullptr);
+            return;
+        }
+        built_ += adding;
         for (int i = 0; i < repeat; ++i) {
             LayoutElement copy = e;
-            if (j.contains("repeat")) SubstituteTree(copy, i);
+            if (j.contains("repeat")) {
+                SubstituteTree(
+                    copy, i,
+                    labels.empty() ? std::string() : labels.at(static_cast<std::size_t>(i)));
+            }
             copy.position = e.position + step * static_cast<float>(i);
             out.push_back(std::move(copy));
         }
     }
 
   private:
+    static std::size_t CountTree(const LayoutElement& e) {
+        std::size_t count = 1;
+        for (const LayoutElement& child : e.children) count += CountTree(child);
+        return count;
+    }
+
     void Fields(const json& j, const std::string& label, const std::string& path,
                 LayoutElement& e) {
         auto field = [&](const char* name) -> const json* {
@@ -350,6 +386,7 @@ class Parser {
     }
 
     Validator& v_;
+    std::size_t built_ = 0;  // elements made so far, copies included
 };
 
 void CheckUniqueNames(const std::vector<LayoutElement>& elements, std::set<std::string>& seen,

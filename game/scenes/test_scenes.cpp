@@ -29,9 +29,9 @@ namespace {
 
 // The read-outs every test scene shows in a corner, and its quit control.
 void AddTestOverlay(Engine& e, GameObject& canvas) {
-    auto& fps = BuildText(e, canvas, "FpsText", "", {0, 0}, {120, 30}, {220, 40}, 22);
+    auto& fps = BuildText(e, canvas, "FpsText", "", {0, 0}, {20, 20}, {220, 40}, 22);
     fps.gameObject().AddComponent<FPScount>();
-    auto& rate = BuildText(e, canvas, "FrameRateText", "", {0, 0}, {120, 70}, {220, 40}, 22);
+    auto& rate = BuildText(e, canvas, "FrameRateText", "", {0, 0}, {20, 60}, {220, 40}, 22);
     e.CreateGameObject("FrameRate", &canvas.transform()).AddComponent<FrameRateCount>()._text =
         rate;
     canvas.AddComponent<MyUICameraSettings>();
@@ -56,8 +56,8 @@ constexpr float kCameraTurn = 0.05f;  // degrees per frame of the slow pan
 
 }  // namespace
 
+// The test scenes carry no managers: no menus to switch and no ads over the overlays.
 void BuildCorridors(Engine& e) {
-    BuildPersistentManagers(e);
     DataCentre::Load();
     auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "corridors.json");
     if (!layout) return;
@@ -85,7 +85,6 @@ void BuildCorridors(Engine& e) {
 }
 
 void BuildSkySphere(Engine& e) {
-    BuildPersistentManagers(e);
     auto& cameraObject = e.CreateGameObject("Main Camera");
     cameraObject.SetTag("MainCamera");
     cameraObject.AddComponent<Camera>().fieldOfView = 60;

@@ -22,12 +22,14 @@ const engine::Color kPickTint(1, 0.75f, 0.5f, 1);
 void Gui::OnGUI() {
     float width = static_cast<float>(engine::Screen::width());
     float height = static_cast<float>(engine::Screen::height());
-    std::string skyName =
-        currentSky >= 0 && currentSky < static_cast<int>(mats.size()) && mats.at(currentSky)
-            ? mats.at(currentSky)->name
-            : "";
-    GUI::Label(Rect((width - kWideWidth) / 2, kMargin, kWideWidth, kWideHeight),
-               "Skysphere : " + skyName);
+    if (labelSky_ != currentSky || label_.empty()) {
+        labelSky_ = currentSky;
+        const bool known = currentSky >= 0 && currentSky < static_cast<int>(mats.size()) &&
+                           mats.at(static_cast<std::size_t>(currentSky));
+        label_ = "Skysphere : " +
+                 (known ? mats.at(static_cast<std::size_t>(currentSky))->name : std::string());
+    }
+    GUI::Label(Rect((width - kWideWidth) / 2, kMargin, kWideWidth, kWideHeight), label_);
     toggle = GUI::Toggle(
         Rect((width - kWideWidth) / 2, height - kWideHeight - kMargin, kWideWidth, kWideHeight),
         toggle, "Toogle buttons");

@@ -4,6 +4,7 @@
 // choice is applied to the renderer of every object in `models`.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -31,6 +32,9 @@ class Gui : public engine::Behaviour {
   private:
     void DrawMaterialButtons();
     void ApplySky();
+
+    std::string label_;  // the label's text, rebuilt only when the sky changes
+    int labelSky_ = -1;
 };
 
 }  // namespace game

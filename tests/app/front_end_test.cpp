@@ -45,10 +45,9 @@ wait-scene MyGameScene 5
 wait-log currrrrrrrrrrrrr0 5
 )";
 
-constexpr const char* kWinTheLevel = testing_support::kKillTheFirstQuota;
-
 TEST_F(FrontEndTest, FromTheSplashThroughTheMenuToALevelAndHomeAgain) {
-    ProgramOutcome run = Play(std::string(kToTheFirstLevel) + kWinTheLevel + R"(
+    ProgramOutcome run =
+        Play(std::string(kToTheFirstLevel) + testing_support::kKillTheFirstQuota + R"(
 wait-active CompleteHomeButton 10
 click CompleteHomeButton
 wait-scene MainMenu 5
@@ -63,7 +62,7 @@ expect-no-log "[error]"
     EXPECT_THAT(run.out, HasSubstr("scene: MainMenu (index 5)\n"));
     EXPECT_THAT(run.out, HasSubstr("== screens\nMainMenu [MainMenuController]\n"));
     EXPECT_THAT(run.out, HasSubstr("MainMenuCoins: \"600\"\n"));
-    EXPECT_THAT(run.out, HasSubstr("== buttons\nOpenShooting \"SCRAPLINE SHOOTING\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("== buttons\nOpenShooting \"SHOOTING\"\n"));
     EXPECT_THAT(run.out, HasSubstr("\nPlayClickAd \"PLAY\"\n"));
 
     std::string record = Progress();
@@ -90,13 +89,16 @@ wait 2 frames
 click ShopBack
 wait 2 frames
 )") + kToTheFirstLevel + R"(wait 1
+axis CycleWeapons -1 0.05
+wait 1.5
 expect-no-log "[error]"
 )");
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_THAT(run.out, HasSubstr("scene: MyGameScene (index 1)\n"));
-    // The starting pistol stays in the holster: pistol 1 took its place.
-    EXPECT_THAT(run.out, HasSubstr("Pistol (inactive) ["));
+    // The starting pistol stays in the holster; one weapon back from the shotgun is pistol 1.
+    EXPECT_THAT(run.out, HasSubstr("      Pistol (inactive) ["));
+    EXPECT_THAT(run.out, HasSubstr("      MachinePistol [Animation, genericShooter"));
 
     std::string record = Progress();
     EXPECT_THAT(record, ::testing::StartsWith("Coins = 0\n"));

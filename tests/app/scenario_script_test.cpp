@@ -346,3 +346,69 @@ TEST_F(ScenarioRunTest, SceneByIndexAndDumpSections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunLog, KeepsRecentLinesAndWhatWatchedTextsNeedOfOlderOnes) {
+    app::RunLog log(4);
+    log.Watch("needle");
+    EXPECT_EQ(log.back(), "");
+    for (int i = 0; i < 10; ++i) {
+        log.Add(i == 1 || i == 6 || i == 8 ? "[info] needle " + std::to_string(i)
+                                           : "[info] hay " + std::to_string(i));
+    }
+    EXPECT_EQ(log.size(), 10u);
+    EXPECT_EQ(log.back(), "[info] hay 9");
+    EXPECT_TRUE(log.AnyContains("needle")) << "line 1 is gone, but the text is watched";
+    EXPECT_FALSE(log.AnyContains("needle 1")) << "unwatched text is searched in kept lines";
+    EXPECT_TRUE(log.AnyContains("hay 7"));
+    EXPECT_FALSE(log.AnyContains("hay 2")) << "dropped and never watched";
+
+    EXPECT_EQ(log.FindFrom("needle", 0), std::optional<std::size_t>(1));
+    EXPECT_EQ(log.FindFrom("needle", 2), std::optional<std::size_t>(6));
+    EXPECT_EQ(log.FindFrom("needle", 7), std::optional<std::size_t>(8));
+    EXPECT_EQ(log.FindFrom("needle", 9), std::nullopt);
+    EXPECT_EQ(log.FindFrom("hay", 0), std::optional<std::size_t>(7)) << "kept lines only";
+}
+
+// Logs "tick N" every frame, far more lines than the run log keeps.
+class Ticker : public engine::Behaviour {
+  public:
+    void Update() override { engine::Log::Info("tick " + std::to_string(ticks_++)); }
+
+  private:
+    int ticks_ = 0;
+};
+
+TEST_F(ScenarioRunTest, LogCommandsSeeTheWholeOfALongRun) {
+    app::HeadlessOptions options;
+    options.registerScenes = [](engine::SceneManager& scenes) {
+        scenes.AddScene("Ticker", [](engine::Engine& e) {
+            e.CreateGameObject("Ticker").AddComponent<Ticker>();
+        });
+    };
+    const int frames = static_cast<int>(app::RunLog::kKeptLines) * 2;
+    RunResult r = Run("wait " + std::to_string(frames) +
+                          " frames\n"
+                          "expect-log \"tick 3\"\n"
+                          "expect-no-log \"tock\"\n"
+                          "wait-log \"tick 1\" 0\n"
+                          "wait-log \"[info] tick 1\" 0\n"
+                          "expect-log \"tick " +
+                          std::to_string(frames - 1) + "\"\n",
+                      options);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_THAT(r.out, HasSubstr("[info] tick 0\n"));
+    EXPECT_THAT(r.out, HasSubstr("[info] tick " + std::to_string(frames - 1) + "\n"));
+
+    // Two waits in a row want two lines: the second "tick 1" match is "tick 10", and so on.
+    r = Run("wait " + std::to_string(frames) + " frames\n" + "wait-log \"tick 2\" 0\n" +
+                "wait-log \"tick 2\" 0\nwait-log \"tick 2\" 0\nexpect-log \"tick 999999\"\n",
+            options);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("run.txt:5: expect-log \"tick 999999\": no log line contains"));
+    EXPECT_THAT(r.err, Not(HasSubstr("run.txt:4")));
+}
+
+}  // namespace

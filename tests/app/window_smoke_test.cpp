@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -75,7 +76,8 @@ class WindowSmokeTest : public ::testing::Test {
     }
 
     // Runs the program in an 800×450 window under xvfb-run; returns its exit code.
-    int RunWindowed(const std::vector<std::string>& extra, const std::filesystem::path& shot) {
+    int RunWindowed(const std::vector<std::string>& extra, const std::filesystem::path& shot,
+                    const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> args = {xvfbRun_,
                                          "-a",
                                          "-s",
@@ -102,16 +104,8 @@ class WindowSmokeTest : public ::testing::Test {
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, out_.c_str(), O_WRONLY | O_APPEND, 0644);
-        // The X, D-Bus and software-GL libraries (and llvmpipe's generated code) keep memory to
-        // the end of the process, which the sanitizer build's leak check would report as ours;
-        // our own code's leaks are checked by the unit tests, which need no display.
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string_view(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
-        }
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env.push_back(std::string("ASAN_OPTIONS=") +
-                      (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        std::vector<std::string> env = testing_support::WindowedChildEnvironment();
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -152,6 +146,50 @@ TEST_F(WindowSmokeTest, TheSplashShowsInAWindowAndIsScreenshotted) {
     EXPECT_GT(p.distinctColours(), 2u);
     EXPECT_LT(p.at(5, 5)[0], 30);
     EXPECT_GT(p.CountNear(0xf2, 0x9a, 0x2e, 40), 200u) << "no orange title";
+}
+
+// A menu screen, opened as its button would open it, drawn in the small window: each of the
+// layout's colours covers a good part of it.
+class MenuScreenshotTest : public WindowSmokeTest {
+  protected:
+    void ExpectColours(const char* screen, const char* seconds,
+                       const std::vector<std::array<int, 3>>& colours) {
+        ASSERT_EQ(testing_support::RunScrapline({"progress", "set", "EnvID", "1", "--data-dir",
+                                                 (dir_.path() / "data").string()},
+                                                dir_.path())
+                      .code,
+                  0);
+        const std::filesystem::path shot = dir_.path() / (std::string(screen) + ".png");
+        ASSERT_EQ(RunWindowed({"--scene", "MainMenu", "--seconds", seconds}, shot,
+                              {std::string("SCRAPLINE_START_SCREEN=") + screen}),
+                  0)
+            << output();
+        Picture p = Load(shot);
+        ASSERT_EQ(p.width, 800);
+        EXPECT_GT(p.distinctColours(), 20u);
+        for (const auto& rgb : colours) {
+            EXPECT_GT(p.CountNear(rgb[0], rgb[1], rgb[2], 6), 800u)
+                << "colour " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+        }
+    }
+};
+
+// Backdrop, title orange, the blue of the menu buttons, the red of EXIT.
+TEST_F(MenuScreenshotTest, TheMainMenuIsLaidOut) {
+    ExpectColours("MainMenu", "0.3",
+                  {{0x10, 0x16, 0x1e}, {0xf2, 0x9a, 0x2e}, {0x24, 0x40, 0x5e}, {0x8f, 0x2f, 0x2f}});
+}
+
+// After the switch's cover: the centred, unlocked level white, the locked ones grey.
+TEST_F(MenuScreenshotTest, TheLevelScreenShowsTheLevelsOnItsCarousel) {
+    ExpectColours("LevelSelection", "1.5",
+                  {{0x10, 0x16, 0x1e}, {0xff, 0xff, 0xff}, {0x80, 0x80, 0x80}});
+}
+
+// Backdrop, the slot plates, the green of the buy buttons.
+TEST_F(MenuScreenshotTest, TheShopShowsItsSlots) {
+    ExpectColours("WeaponSelection", "0.4",
+                  {{0x0e, 0x14, 0x1b}, {0x1d, 0x27, 0x33}, {0x2f, 0x8f, 0x4e}});
 }
 
 TEST_F(WindowSmokeTest, ALevelDrawsSkyAboveFloorAndItsHud) {

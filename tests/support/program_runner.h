@@ -22,6 +22,11 @@ ProgramOutcome RunScrapline(std::vector<std::string> args, const std::filesystem
 
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// The environment for a child that opens a window: ours, with the sanitizer build's leak check
+// off. The X, D-Bus and software-GL libraries keep memory to the end of the process, which the
+// leak check would report as ours; our own code's leaks are checked by the tests without a display.
+std::vector<std::string> WindowedChildEnvironment();
+
 // A temporary working folder with its own data directory, for running the program on scripts.
 class ProgramSandbox {
   public:

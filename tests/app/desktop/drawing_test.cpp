@@ -311,6 +311,40 @@ TEST(FontAtlas, AMissingOrBrokenFontFailsWithAReason) {
     EXPECT_FALSE(atlas.loaded());
 }
 
+TEST(FontAtlas, TheCacheGivesTheSameAtlasAndIsRebuiltWhenDamaged) {
+    testing_support::TempDir dir;
+    const std::filesystem::path font = dir.path() / "font.ttf";
+    std::filesystem::copy_file(app::kDefaultFontPath, font);
+    const std::filesystem::path cache = dir.path() / "font.cache";
+    std::string error;
+    app::FontAtlas baked;
+    ASSERT_TRUE(baked.LoadCached(font, cache, error)) << error;
+    ASSERT_TRUE(std::filesystem::exists(cache));
+
+    auto sameAs = [&](const app::FontAtlas& other) {
+        EXPECT_EQ(other.pixels(), baked.pixels());
+        for (char32_t c : {U'A', U'g', U'?', U'\u00E9', U'\u2026'}) {
+            const app::AtlasGlyph* a = baked.Find(c);
+            const app::AtlasGlyph* b = other.Find(c);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(a->uvMin, b->uvMin);
+            EXPECT_EQ(a->uvMax, b->uvMax);
+            EXPECT_FLOAT_EQ(a->advance, b->advance);
+        }
+    };
+    app::FontAtlas cached;
+    ASSERT_TRUE(cached.LoadCached(font, cache, error)) << error;
+    sameAs(cached);
+
+    // A cut-off cache is baked again, and written whole again.
+    const auto size = std::filesystem::file_size(cache);
+    std::filesystem::resize_file(cache, size / 2);
+    app::FontAtlas rebuilt;
+    ASSERT_TRUE(rebuilt.LoadCached(font, cache, error)) << error;
+    sameAs(rebuilt);
+    EXPECT_EQ(std::filesystem::file_size(cache), size);
+}
+
 // ---- screenshots ----
 
 TEST(Screenshot, WritesTheBottomUpFramebufferTopRowFirst) {

@@ -1,5 +1,6 @@
 // The desktop program's own keys in a real window (Xvfb, keys sent by xdotool): F12 saves a PNG
-// in the data directory, the pointer is captured while a level is played and Escape frees it.
+// in the data directory, the pointer is captured while a level is played and Escape frees it,
+// F1 opens the settings screen whose changes are saved.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/engine_fixture.h"
@@ -41,15 +43,19 @@ int RunUnderXvfb(const std::string& script, const std::filesystem::path& dataDir
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> env = testing_support::WindowedChildEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     int status = -1;
-    if (posix_spawnp(&pid, "xvfb-run", &actions, nullptr, argv.data(), environ) == 0)
+    if (posix_spawnp(&pid, "xvfb-run", &actions, nullptr, argv.data(), envp.data()) == 0)
         waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(WindowKeysTest, F12SavesAPngAndEscapeFreesThePointerCapturedForPlay) {
+TEST(WindowKeysTest, F12SavesAPngEscapeFreesThePointerAndF1ChangesASetting) {
     if (!OnPath("xvfb-run") || !OnPath("xdotool"))
         GTEST_SKIP() << "needs xvfb-run and xdotool (Debian packages xvfb, xdotool)";
     testing_support::TempDir dir;
@@ -66,6 +72,8 @@ TEST(WindowKeysTest, F12SavesAPngAndEscapeFreesThePointerCapturedForPlay) {
         "xdotool key F12\n"
         "sleep 0.3\n"
         "xdotool key Escape\n"
+        "sleep 0.2\n"
+        "xdotool key F1 Down Right F1\n"  // the settings screen: look sensitivity X up a step
         "wait $pid\n";
     ASSERT_EQ(RunUnderXvfb(script, data, log), 0) << testing_support::ReadWholeFile(log);
     const std::string out = testing_support::ReadWholeFile(log);
@@ -84,8 +92,9 @@ TEST(WindowKeysTest, F12SavesAPngAndEscapeFreesThePointerCapturedForPlay) {
     EXPECT_NE(out.find("Pointer released", captured), std::string::npos) << out;
     // The run kept its log and its size for the next one.
     EXPECT_TRUE(std::filesystem::exists(data / "scrapline.log"));
-    EXPECT_THAT(testing_support::ReadWholeFile(data / "desktop_settings.cfg"),
-                HasSubstr("window_width = 480"));
+    const std::string settings = testing_support::ReadWholeFile(data / "desktop_settings.cfg");
+    EXPECT_THAT(settings, HasSubstr("window_width = 480"));
+    EXPECT_THAT(settings, HasSubstr("look_sensitivity_x = 1.1"));
 }
 
 }  // namespace

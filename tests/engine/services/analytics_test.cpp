@@ -67,7 +67,7 @@ TEST_F(AnalyticsTest, PlayerTextStaysOneValidLine) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(nlohmann::json::parse(lines[0])["event_id"], names[0]);
     EXPECT_EQ(nlohmann::json::parse(lines[1])["event_id"], names[1]);
-    EXPECT_NO_THROW(nlohmann::json::parse(lines[2]));
+    EXPECT_FALSE(nlohmann::json::parse(lines[2], nullptr, false).is_discarded());
     EXPECT_EQ(nlohmann::json::parse(lines[3])["event_id"], names[3]);
     EXPECT_TRUE(nlohmann::json::parse(lines[4])["value"].is_null());
 }

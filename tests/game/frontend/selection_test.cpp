@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "carousel_fixture.h"
 #include "engine/core/log.h"
 #include "game/frontend/level_selection.h"
@@ -128,13 +130,12 @@ TEST_F(SelectionTest, EnvironmentButtonsChooseAndSave) {
     auto& envScreen =
         Child("EnvironmentSelection").AddComponent<game::EnviromentSelectionController>();
     envScreen.totalCoins = &AddText("Coins");
-    void (game::EnviromentSelectionController::*buttons[])() = {
-        &game::EnviromentSelectionController::Environment1,
-        &game::EnviromentSelectionController::Environment2,
-        &game::EnviromentSelectionController::Environment3,
-        &game::EnviromentSelectionController::Environment4};
+    const std::function<void()> buttons[] = {[&] { envScreen.Environment1(); },
+                                             [&] { envScreen.Environment2(); },
+                                             [&] { envScreen.Environment3(); },
+                                             [&] { envScreen.Environment4(); }};
     for (int env = 1; env <= 4; ++env) {
-        (envScreen.*buttons[env - 1])();
+        buttons[env - 1]();
         EXPECT_EQ(PreferenceFile::GetInt("EnvID", -1), env);
     }
     DataCentre::Coins = 321;

@@ -25,6 +25,7 @@
 #include "game/player/ray_firer.h"
 #include "game/player/weapon_inventory.h"
 #include "game/progress/data_centre.h"
+#include "game/util/remotebomb.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -963,6 +964,31 @@ TEST_F(FirearmTest, RemoterPlacesABombAndTheNextPressDetonatesItEvenWithNoneLeft
     StepFrames(1);
     EXPECT_EQ(DetonateProbe::detonations, 1);
     EXPECT_FALSE(gun.placedbomb);
+}
+
+TEST_F(FirearmTest, TheRemotersDetonateSetsOffARealRemoteBombAfterItsFuse) {
+    auto& gun = AddGun<remoter>(*slots.at(3));
+    gun.projectilePos = look->gameObject();
+    gun.placeAnim = AnimClip("place", 0.4f);
+    gun.bomb = Prefab("bomb", [](Engine& e) -> GameObject& {
+        auto& placed = e.CreateGameObject("bomb");
+        placed.AddComponent<remotebomb>().explosion =
+            Prefab("bomb blast",
+                   [](Engine& e2) -> GameObject& { return e2.CreateGameObject("bomb blast"); });
+        return placed;
+    });
+    Ready();
+    HoldFire(0.05);
+    ASSERT_TRUE(gun.placedbomb);
+    StepSeconds(0.6);
+    input().TapButton("Fire1");
+    StepFrames(1);
+    EXPECT_FALSE(gun.placedbomb);
+    StepSeconds(0.7);
+    EXPECT_FALSE(GameObject::Find("bomb blast"));
+    StepSeconds(0.15);
+    EXPECT_TRUE(GameObject::Find("bomb blast"));
+    EXPECT_FALSE(GameObject::Find("bomb"));
 }
 
 // ---- the weapon holder's spring ----

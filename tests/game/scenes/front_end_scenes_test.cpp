@@ -46,6 +46,7 @@ class FrontEndScenesTest : public testing_support::EngineTest {
 
   public:
     // The cases of a table call these.
+    using EngineTest::eng;
     using EngineTest::StepFrames;
     using EngineTest::StepSeconds;
 
@@ -130,6 +131,11 @@ TEST_F(FrontEndScenesTest, EachMainMenuButtonCallsItsOperation) {
         {"Settings", showsAfterTheCover("Settings", false)},
         {"Environments", showsAfterTheCover("EnvironmentSelection", false)},
         {"Exit", showsAfterTheCover("ExitMenu", true)},  // an overlay
+        {"OpenStoryLevel",
+         [](FrontEndScenesTest& t) {
+             t.StepFrames(1);
+             EXPECT_EQ(t.eng().scenes().GetActiveScene().name, "StoryScene");
+         }},
         {"WeaponSelectionButton",
          [](FrontEndScenesTest& t) {
              EXPECT_TRUE(t.Active("WeaponSelection"));

@@ -20,6 +20,7 @@
 #include "game/scenes/story_scene.h"
 #include "game/services/service_settings.h"
 #include "game/util/animation_triggers.h"
+#include "game/util/door.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -139,6 +140,28 @@ TEST_F(PlacementsTest, TheSecondStoryHidesTheStowedJeepAndEndsWhenTheTruckArrive
     StepSeconds(8);
     EXPECT_TRUE(engine::Log::Contains("Story complete"));
     EXPECT_TRUE(DataCentre::CutSceneShown);
+    EXPECT_EQ(engine::Log::ErrorCount(), 0u);
+}
+
+TEST_F(PlacementsTest, ThePlayerWalkingUpToACorridorDoorOpensItWithAction) {
+    Load("corridors");
+    auto door = Object("Door0Sensor").GetComponent<game::door1>();
+    ASSERT_TRUE(door);
+    GameObject& panel = Object("Door0Panel");
+    input().TapButton("Action");  // far from the door: nothing
+    StepFrames(2);
+    EXPECT_FALSE(door->isOpening());
+
+    auto player = eng().FindWithTag("Player");
+    ASSERT_TRUE(player);
+    player->transform().SetPosition(Object("Door0").transform().position() +
+                                    engine::Vector3(0, -1.25f, -1.5f));
+    StepFrames(5);
+    input().TapButton("Action");
+    StepFrames(1);
+    EXPECT_TRUE(door->isOpening());
+    StepSeconds(2);
+    EXPECT_NEAR(panel.transform().localPosition().x, 3.0f, 1e-3f);
     EXPECT_EQ(engine::Log::ErrorCount(), 0u);
 }
 

@@ -34,7 +34,8 @@ constexpr const char* kGood = R"({
       { "name": "Scroll", "kind": "scrollbar", "value": 0.5, "interactable": false },
       { "name": "Row", "kind": "carousel", "orientation": "vertical", "cellWidth": 120, "children": [
         { "name": "Entry{i}", "kind": "button", "label": "ENTRY {n}", "picture": true,
-          "repeat": { "count": 3, "step": [10, 0] } }
+          "repeat": { "count": 3, "step": [10, 0], "labels": ["A", "B", "C"] }, "children": [
+          { "name": "Caption{i}", "kind": "text", "label": "{label}" } ]}
       ]}
     ]},
     { "name": "Hidden", "kind": "panel", "active": false, "children": [
@@ -92,6 +93,8 @@ TEST_F(ScreenLayoutTest, AGoodFileBuildsEveryElementByName) {
         EXPECT_FLOAT_EQ(built.Object(name)->transform().localPosition().x, 10.0f * i);
         EXPECT_EQ(built.Object(name)->GetComponentInChildren<engine::Text>()->text,
                   "ENTRY " + std::to_string(i + 1));
+        EXPECT_EQ(built.Get<engine::Text>("Caption" + std::to_string(i))->text,
+                  std::string(1, static_cast<char>('A' + i)));
     }
     EXPECT_FALSE(built.Object("Hidden")->activeSelf());
     EXPECT_TRUE(built.Object("Inside")->activeSelf());
@@ -160,6 +163,13 @@ TEST_F(ScreenLayoutTest, DamagedFilesAreRefusedNamingTheFileElementAndField) {
          "field \"active\" expected true or false, got \"no\""},
         {R"({"elements": [{"name": "A{i}", "kind": "text", "repeat": {"count": 0}}]})",
          "field \"repeat\" expected {\"count\": 1 to 50, \"step\": [x, y]}"},
+        {R"({"elements": [{"name": "A{i}", "kind": "text",
+                           "repeat": {"count": 2, "labels": ["x"]}}]})",
+         "field \"repeat\" expected \"labels\" to be one text per copy, got [\"x\"]"},
+        {R"({"elements": [{"name": "A{i}", "kind": "panel", "repeat": {"count": 50},
+            "children": [{"name": "B{i}", "kind": "panel", "repeat": {"count": 50},
+              "children": [{"name": "C{i}", "kind": "text", "repeat": {"count": 50}}]}]}]})",
+         "field \"repeat\" makes the file build more than 5000 elements"},
         {R"({"elements": [{"name": "A", "kind": "text"}, {"name": "A", "kind": "image"}]})",
          "broken.json: element \"A\" appears twice"},
     };
