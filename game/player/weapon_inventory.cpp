@@ -101,20 +101,25 @@ bool weaponselector::Owned(int index) const {
            HaveWeapons.at(static_cast<std::size_t>(index));
 }
 
+// Cycling wraps round to the first owned slot, never to one the player does not own (an
+// unequipped pistol in slot 0 would otherwise be drawn for free); with nothing else owned the
+// current slot stays.
 int weaponselector::NextWeaponSlot() const {
-    for (int i = currentWeapon + 1; i < static_cast<int>(HaveWeapons.size()); ++i) {
+    const int count = static_cast<int>(HaveWeapons.size());
+    for (int step = 1; step <= count; ++step) {
+        const int i = (currentWeapon + step) % count;
         if (Owned(i)) return i;
     }
-    return 0;
+    return currentWeapon;
 }
 
 int weaponselector::PreviousWeaponSlot() const {
-    const int from =
-        currentWeapon >= 1 ? currentWeapon - 1 : static_cast<int>(HaveWeapons.size()) - 1;
-    for (int i = from; i >= 0; --i) {
+    const int count = static_cast<int>(HaveWeapons.size());
+    for (int step = 1; step <= count; ++step) {
+        const int i = ((currentWeapon - step) % count + count) % count;
         if (Owned(i)) return i;
     }
-    return 0;
+    return currentWeapon;
 }
 
 bool weaponselector::SwitchOnInput() {

@@ -270,4 +270,11 @@ void BuildProvingGround(Engine& e) {
     if (screens.failed != nullptr) BindRewardToScreen(*screens.failed);
 }
 
+HudMenuController* BuildLevelScreens(Engine& e) {
+    LevelScreens screens = BuildScreens(e);
+    if (screens.complete != nullptr) BindRewardToScreen(*screens.complete);
+    if (screens.failed != nullptr) BindRewardToScreen(*screens.failed);
+    return screens.hud;
+}
+
 }  // namespace game

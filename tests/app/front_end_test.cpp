@@ -143,8 +143,8 @@ wait 5
 }
 
 TEST_F(FrontEndTest, EverySceneOfTheBuildListStartsByNameAndByIndex) {
-    const std::vector<std::string> names = {"Splash",         "MyGameScene",    "ProvingGround2",
-                                            "ProvingGround3", "ProvingGround4", "MainMenu",
+    const std::vector<std::string> names = {"Splash",         "MyGameScene",    "DesertOutpost",
+                                            "SnowBase", "NightCity", "MainMenu",
                                             "_MainMenu",      "MainMenuNew",    "ProvingGround"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string expected = "scene: " + names[i] + " (index " + std::to_string(i) + ")\n";

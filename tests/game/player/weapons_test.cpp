@@ -140,14 +140,15 @@ TEST_F(InventoryTest, FreshInstallOwnsPistolAndShotgunDrawsSlotThreeAndCyclesThr
     EXPECT_EQ(inventory->currentWeapon, 3);
 }
 
-TEST_F(InventoryTest, NextAndPreviousPickOwnedSlotsAndFallBackToSlotZero) {
+TEST_F(InventoryTest, NextAndPreviousPickOwnedSlotsAndWrapRoundOnlyToOwnedOnes) {
     struct Case {
         std::vector<int> owned;
         int current, next, previous;
     };
     const Case cases[] = {
-        {{0, 3}, 3, 0, 0}, {{3}, 3, 0, 0},       {{0, 3, 6}, 3, 6, 0}, {{0, 3, 6}, 0, 3, 6},
-        {{}, 0, 0, 0},     {{2, 5, 8}, 5, 8, 2}, {{4}, 8, 0, 4},       {{0, 1}, 1, 0, 0},
+        // An unowned slot 0 is never drawn: with one weapon owned, cycling keeps it.
+        {{0, 3}, 3, 0, 0}, {{3}, 3, 3, 3},       {{0, 3, 6}, 3, 6, 0}, {{0, 3, 6}, 0, 3, 6},
+        {{}, 0, 0, 0},     {{2, 5, 8}, 5, 8, 2}, {{4}, 8, 4, 4},       {{0, 1}, 1, 0, 0},
     };
     StepFrames(1);
     for (const Case& c : cases) {
