@@ -1,10 +1,10 @@
 #pragma once
-// Small steps the front-end screens share: the timed progress bar, balance texts and the
-// advertising requests that wait for the release date.
+// Small steps the front-end screens share: the timed progress bar and balance texts.
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "game/services/ad_manager.h"  // the screens' ad requests
 
 namespace engine {
 class Image;
@@ -26,14 +26,5 @@ void ShowNumber(const engine::Ref<engine::Text>& text, int value);
 // Activates the weapon shop's object; an empty link is logged against the screen.
 void OpenWeaponShop(const engine::Ref<engine::GameObject>& panel, const engine::Component& screen);
 
-// True once the advertising release date has passed (false without an ad manager).
-bool AdsDateReached();
-// The second banner, shown or hidden only once the release date has passed.
-void SetSecondBanner(bool show);
-// The first banner and, once the release date has passed, the rectangle banner (the splash
-// and loading screens show them together).
-void SetLoadingBanners(bool show);
-// Asks the ad manager for the ad its sequence table picks for the index.
-void RequestAdSequence(int index);
 
 }  // namespace game

@@ -1,11 +1,11 @@
 #include "game/frontend/weapon_shop.h"
 
-#include <charconv>
 #include <string>
 
 #include "engine/animation/animator.h"
 #include "engine/ui/panel_switcher.h"
 #include "engine/ui/text.h"
+#include "game/frontend/screen_helpers.h"
 #include "game/progress/data_centre.h"
 #include "game/services/ad_manager.h"
 
@@ -110,21 +110,6 @@ void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (auto* go = object.get()) go->SetActive(shown);
 }
 
-// Writes the number only when the text differs, so an unchanged balance costs no string work.
-void ShowNumber(const engine::Ref<engine::Text>& text, int value) {
-    auto* label = text.get();
-    if (label == nullptr) return;
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    const std::string_view shown(digits, static_cast<std::size_t>(result.ptr - digits));
-    if (label->text != shown) label->text.assign(shown);
-}
-
-bool AdsDateReached() {
-    auto ads = AdManager::Instance();
-    return ads && ads->ShowAdsForTimeCheck();
-}
-
 }  // namespace
 
 const std::array<Shop::KindFields, kWeaponKinds>& WeaponSelectionController::Fields() {
@@ -133,7 +118,7 @@ const std::array<Shop::KindFields, kWeaponKinds>& WeaponSelectionController::Fie
 
 void WeaponSelectionController::OnEnable() {
     DataCentre::Load();
-    if (AdsDateReached()) AdManager::Instance()->ShowBanner02();
+    SetSecondBanner(true);
     // The first frame on screen already shows the current rows.
     ShowBalances();
     CheckPistol();
@@ -152,7 +137,7 @@ void WeaponSelectionController::Start() {
 }
 
 void WeaponSelectionController::OnDisable() {
-    if (AdsDateReached()) AdManager::Instance()->HideBanner02();
+    SetSecondBanner(false);
 }
 
 void WeaponSelectionController::Update() {

@@ -18,11 +18,11 @@ int GameMaster::RobotQuota(int envId, int level) {
 }
 
 void GameMaster::OnEnable() {
-    if (auto ads = AdManager::Instance(); ads && ads->ShowAdsForTimeCheck()) ads->ShowBanner02();
+    SetSecondBanner(true);
 }
 
 void GameMaster::OnDisable() {
-    if (auto ads = AdManager::Instance(); ads && ads->ShowAdsForTimeCheck()) ads->HideBanner02();
+    SetSecondBanner(false);
 }
 
 std::optional<float> GameMaster::PlayerHealth() const {

@@ -78,12 +78,12 @@ void HudMenuController::ActiveFail() {
 void PauseMenuController::OnEnable() {
     Time::SetTimeScale(0);
     if (!gameMaster) gameMaster = engine::FindObjectOfType<GameMaster>();
-    if (auto ads = AdManager::Instance(); ads && ads->ShowAdsForTimeCheck()) ads->ShowBanner02();
+    SetSecondBanner(true);
     engine::Application::SetSleepTimeout(kSleepNever);
 }
 
 void PauseMenuController::OnDisable() {
-    if (auto ads = AdManager::Instance(); ads && ads->ShowAdsForTimeCheck()) ads->HideBanner02();
+    SetSecondBanner(false);
 }
 
 void PauseMenuController::Update() {

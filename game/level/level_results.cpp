@@ -24,24 +24,6 @@ engine::SceneManager& Scenes() {
     return engine::Engine::Current()->scenes();
 }
 
-bool AdsDateReached() {
-    auto ads = AdManager::Instance();
-    return ads && ads->ShowAdsForTimeCheck();
-}
-
-void ShowSequence(int index) {
-    if (auto ads = AdManager::Instance()) ads->ShowSequence(index);
-}
-
-void SetSecondBanner(bool show) {
-    if (!AdsDateReached()) return;
-    auto ads = AdManager::Instance();
-    if (show) {
-        ads->ShowBanner02();
-    } else {
-        ads->HideBanner02();
-    }
-}
 
 void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
     if (text) text->text = value;
@@ -52,7 +34,7 @@ void GoHome() {
     LoadingScript::Loading_Index = 0;
     if (auto manager = MenuManager::Instance()) manager->SwitchMenuDelay = 4.0f;
     Scenes().LoadScene("MainMenu");
-    ShowSequence(3);
+    RequestAdSequence(3);
 }
 
 void PayRewardedVideo(int& latch) {
@@ -124,7 +106,7 @@ void LevelCompleteController::Restart() {
 }
 
 void LevelCompleteController::FreeCash() {
-    ShowSequence(4);
+    RequestAdSequence(4);
 }
 void LevelCompleteController::onRewardedVideoCompleted() {
     PayRewardedVideo(ab);
@@ -154,12 +136,12 @@ void LevelFailController::Restart() {
 
 void LevelFailController::Menu() {
     Scenes().LoadScene("MainMenu");
-    ShowSequence(3);
+    RequestAdSequence(3);
     SwitchNextMenu(mainMenu);
 }
 
 void LevelFailController::FreeCash() {
-    ShowSequence(4);
+    RequestAdSequence(4);
 }
 void LevelFailController::More() {
     engine::Application::OpenURL(moreGamesUrl.empty() ? ServiceSettings::Current().links.moreGames

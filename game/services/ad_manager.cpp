@@ -264,4 +264,35 @@ void AdManager::PayRewardListeners() {
     }
 }
 
+bool AdsDateReached() {
+    auto ads = AdManager::Instance();
+    return ads && ads->ShowAdsForTimeCheck();
+}
+
+void SetSecondBanner(bool show) {
+    if (!AdsDateReached()) return;
+    auto ads = AdManager::Instance();
+    if (show) {
+        ads->ShowBanner02();
+    } else {
+        ads->HideBanner02();
+    }
+}
+
+void SetLoadingBanners(bool show) {
+    auto ads = AdManager::Instance();
+    if (!ads) return;
+    if (show) {
+        ads->ShowBanner();
+        if (ads->ShowAdsForTimeCheck()) ads->ShowPrimeBannerRectangle();
+    } else {
+        ads->HideBanner();
+        if (ads->ShowAdsForTimeCheck()) ads->HidePrimeBannerRectangle();
+    }
+}
+
+void RequestAdSequence(int index) {
+    if (auto ads = AdManager::Instance()) ads->ShowSequence(index);
+}
+
 }  // namespace game

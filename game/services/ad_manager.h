@@ -121,4 +121,15 @@ class AdManager : public engine::Behaviour {
     int nextRewardListener_ = 1;
 };
 
+// The screens' ad requests, each doing nothing without an ad manager.
+// True once the advertising release date has passed.
+bool AdsDateReached();
+// The second banner, shown or hidden only once the release date has passed.
+void SetSecondBanner(bool show);
+// The first banner and, once the release date has passed, the rectangle banner (the splash
+// and loading screens show them together).
+void SetLoadingBanners(bool show);
+// Asks the ad manager for the ad its sequence table picks for the index.
+void RequestAdSequence(int index);
+
 }  // namespace game
