@@ -13,6 +13,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_system.h"
 #include "support/engine_fixture.h"
+#include "ui_fixture.h"
 
 using namespace engine;
 
@@ -20,7 +21,7 @@ namespace {
 
 // A 3×2 grid of buttons, 200×80 each, columns at x 100, 400, 700 and rows at y 500 (top) and
 // 300; names "R<row>C<col>".
-class NavigationTest : public testing_support::EngineTest {
+class NavigationTest : public testing_support::UiFixture {
   protected:
     NavigationTest() {
         canvas = &MakeCanvas("Menu");
@@ -35,23 +36,6 @@ class NavigationTest : public testing_support::EngineTest {
             }
         }
         StepFrames(1);
-    }
-    UiSystem& ui() { return eng().System<UiSystem>(); }
-    GameObject& MakeCanvas(const std::string& name, int sortingOrder = 0) {
-        GameObject& go = eng().CreateGameObject(name);
-        go.AddComponent<RectTransform>();
-        go.AddComponent<Canvas>().sortingOrder = sortingOrder;
-        return go;
-    }
-    GameObject& MakeRect(GameObject& parent, const std::string& name, Vector2 pos, Vector2 size) {
-        GameObject& go = eng().CreateGameObject(name, &parent.transform());
-        go.AddComponent<RectTransform>().Set({0, 0}, {0, 0}, pos, size, {0, 0});
-        return go;
-    }
-    Button& MakeButton(GameObject& parent, const std::string& name, Vector2 pos, Vector2 size) {
-        GameObject& go = MakeRect(parent, name, pos, size);
-        go.AddComponent<Image>();
-        return go.AddComponent<Button>();
     }
     // A tap, then a frame with the key up so the next tap is a new press.
     void Press(KeyCode key) {

@@ -19,32 +19,14 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "support/engine_fixture.h"
+#include "ui_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-class UiTest : public testing_support::EngineTest {
+class UiTest : public testing_support::UiFixture {
   protected:
-    UiSystem& ui() { return eng().System<UiSystem>(); }
-
-    GameObject& MakeCanvas(const std::string& name, int sortingOrder = 0) {
-        GameObject& go = eng().CreateGameObject(name);
-        go.AddComponent<RectTransform>();
-        go.AddComponent<Canvas>().sortingOrder = sortingOrder;
-        return go;
-    }
-    // A rect anchored at its parent's bottom-left corner, so positions read as canvas points.
-    GameObject& MakeRect(GameObject& parent, const std::string& name, Vector2 pos, Vector2 size) {
-        GameObject& go = eng().CreateGameObject(name, &parent.transform());
-        go.AddComponent<RectTransform>().Set({0, 0}, {0, 0}, pos, size, {0, 0});
-        return go;
-    }
-    Button& MakeButton(GameObject& parent, const std::string& name, Vector2 pos, Vector2 size) {
-        GameObject& go = MakeRect(parent, name, pos, size);
-        go.AddComponent<Image>();
-        return go.AddComponent<Button>();
-    }
     void Click(Vector2 at, int pointer = 0) {
         ui().PointerDown(pointer, at);
         ui().PointerUp(pointer, at);
