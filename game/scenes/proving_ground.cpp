@@ -16,25 +16,23 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/selectable.h"
-#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/level/enemy_manager.h"
 #include "game/level/game_master.h"
 #include "game/level/hud_menu_controller.h"
-#include "game/level/level_results.h"
+#include "game/player/auto_fire.h"
 #include "game/player/ladder.h"
 #include "game/player/look.h"
 #include "game/player/look_sensitivity.h"
 #include "game/player/player_controller.h"
+#include "game/player/ray_firer.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/ambience.h"
 #include "game/scenes/enemy_templates.h"
 #include "game/scenes/level_pickups.h"
+#include "game/scenes/level_screens.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
-#include "game/services/ad_manager.h"
-#include "game/services/review.h"
 
 namespace game {
 
@@ -44,120 +42,6 @@ namespace {
 
 Quaternion Yaw(float degrees) {
     return Quaternion::Euler(0, degrees, 0);
-}
-
-// Screens of the level: HUD, pause, complete and failed, on one canvas.
-struct LevelScreens {
-    HudMenuController* hud = nullptr;
-    PauseMenuController* pause = nullptr;
-    LevelCompleteController* complete = nullptr;
-    LevelFailController* failed = nullptr;
-};
-
-LevelScreens BuildScreens(Engine& e) {
-    auto& canvas = BuildCanvas(e, "LevelCanvas");
-    LevelScreens s;
-
-    auto& hudPanel = BuildPanel(e, canvas, "HUD");
-    auto& hud = hudPanel.AddComponent<HudMenuController>();
-    s.hud = &hud;
-    auto& barBack = BuildPanel(e, hudPanel, "HealthBarBack", Color(0, 0, 0, 0.5f));
-    barBack.GetComponent<RectTransform>()->Anchor({0, 1}, {190, -40}, {320, 28});
-    auto& barGo = BuildPanel(e, barBack, "HealthBar", Color(0.85f, 0.15f, 0.12f, 1));
-    auto bar = barGo.GetComponent<Image>();
-    bar->type = ImageType::Filled;
-    hud.healthBarImage = bar;
-    hud.HealthText = &BuildText(e, hudPanel, "HealthText", "100", {0, 1}, {515, -40}, {120, 40});
-    hud.AmmoText = &BuildText(e, hudPanel, "AmmoText", "", {1, 0}, {-150, 60}, {240, 40});
-    hud.grenadeText = &BuildText(e, hudPanel, "GrenadeText", "", {1, 0}, {-150, 110}, {240, 40});
-
-    auto& pausePanel = BuildPanel(e, canvas, "PauseMenu", Color(0, 0, 0, 0.7f));
-    auto& pause = pausePanel.AddComponent<PauseMenuController>();
-    s.pause = &pause;
-    BuildText(e, pausePanel, "PauseTitle", "Paused", {0.5f, 0.5f}, {0, 200}, {500, 80}, 54);
-    Ref<PauseMenuController> pauseRef(pause);
-    BuildButton(e, pausePanel, "ResumeButton", "Resume", {0.5f, 0.5f}, {0, 60},
-                [pauseRef] { pauseRef->Resume(); });
-    BuildButton(e, pausePanel, "RestartButton", "Restart", {0.5f, 0.5f}, {0, -30},
-                [pauseRef] { pauseRef->Restart(); });
-    BuildButton(e, pausePanel, "HomeButton", "Home", {0.5f, 0.5f}, {0, -120},
-                [pauseRef] { pauseRef->Home(); });
-    auto& sensitivity =
-        BuildSlider(e, pausePanel, "LookSensitivitySlider", {0.5f, 0.5f}, {0, -250}, {420, 30},
-                    LookSensitivitySlider::kMinimum, LookSensitivitySlider::kMaximum,
-                    LookSensitivitySlider::kDefault);
-    auto& sensitivityControl = sensitivity.gameObject().AddComponent<LookSensitivitySlider>();
-    sensitivityControl.slider = sensitivity;
-    sensitivityControl.label =
-        &BuildText(e, pausePanel, "LookSensitivityText",
-                   LookSensitivitySlider::LabelFor(LookSensitivitySlider::kDefault), {0.5f, 0.5f},
-                   {0, -205}, {500, 40});
-
-    Ref<HudMenuController> hudRef(hud);
-    BuildButton(e, hudPanel, "PauseButton", "II", {1, 1}, {-60, -50},
-                [hudRef, pauseRef] {
-                    hudRef->Pause();
-                    hudRef->SwitchNextMenu(pauseRef);
-                },
-                {80, 70});
-
-    auto& completePanel = BuildPanel(e, canvas, "LevelComplete", Color(0.02f, 0.1f, 0.05f, 0.85f));
-    auto& complete = completePanel.AddComponent<LevelCompleteController>();
-    completePanel.AddComponent<Review>();
-    s.complete = &complete;
-    BuildText(e, completePanel, "CompleteTitle", "Level Complete", {0.5f, 0.5f}, {0, 240},
-              {700, 90}, 60);
-    complete.Dollars =
-        &BuildText(e, completePanel, "DollarsText", "", {0.5f, 0.5f}, {0, 130}, {700, 50});
-    complete.Diamonds =
-        &BuildText(e, completePanel, "DiamondsText", "", {0.5f, 0.5f}, {0, 80}, {700, 50});
-    complete.Score =
-        &BuildText(e, completePanel, "ScoreText", "", {0.5f, 0.5f}, {0, 30}, {700, 50});
-    Ref<LevelCompleteController> completeRef(complete);
-    BuildButton(e, completePanel, "CompleteHomeButton", "Home", {0.5f, 0.5f}, {-300, -150},
-                [completeRef] { completeRef->Home(); });
-    BuildButton(e, completePanel, "CompleteRestartButton", "Restart", {0.5f, 0.5f}, {0, -150},
-                [completeRef] { completeRef->Restart(); });
-    BuildButton(e, completePanel, "NextButton", "Next", {0.5f, 0.5f}, {300, -150},
-                [completeRef] { completeRef->Next(); });
-    BuildButton(e, completePanel, "CompleteFreeCashButton", "Free Cash", {0.5f, 0.5f}, {0, -250},
-                [completeRef] { completeRef->FreeCash(); });
-
-    auto& failedPanel = BuildPanel(e, canvas, "LevelFailed", Color(0.15f, 0.02f, 0.02f, 0.85f));
-    auto& failed = failedPanel.AddComponent<LevelFailController>();
-    s.failed = &failed;
-    BuildText(e, failedPanel, "FailedTitle", "Level Failed", {0.5f, 0.5f}, {0, 220}, {700, 90}, 60);
-    Ref<LevelFailController> failedRef(failed);
-    BuildButton(e, failedPanel, "FailedHomeButton", "Home", {0.5f, 0.5f}, {-300, -100},
-                [failedRef] { failedRef->Home(); });
-    BuildButton(e, failedPanel, "FailedRestartButton", "Restart", {0.5f, 0.5f}, {0, -100},
-                [failedRef] { failedRef->Restart(); });
-    BuildButton(e, failedPanel, "FailedFreeCashButton", "Free Cash", {0.5f, 0.5f}, {300, -100},
-                [failedRef] { failedRef->FreeCash(); });
-    BuildButton(e, failedPanel, "MoreButton", "More Games", {0.5f, 0.5f}, {0, -200},
-                [failedRef] { failedRef->More(); });
-
-    AddTutorialPointers(e, hudPanel);
-
-    hud.LevelComplete = complete;
-    hud.LevelFailed = failed;
-    hud.LegalMenus = {pauseRef, completeRef, failedRef};
-
-    pausePanel.SetActive(false);
-    completePanel.SetActive(false);
-    failedPanel.SetActive(false);
-    return s;
-}
-
-// The rewarded video pays the result screen that is showing.
-template <class Screen>
-void BindRewardToScreen(Screen& screen) {
-    auto ads = AdManager::Instance();
-    if (!ads) return;
-    Ref<Screen> ref(screen);
-    ads->AddRewardListener(screen, [ref] {
-        if (ref && ref->gameObject().activeInHierarchy()) ref->onRewardedVideoCompleted();
-    });
 }
 
 }  // namespace
@@ -197,7 +81,14 @@ GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
     body.landclip = clips.Clip("land");
     body.mask = kDefaultRaycastLayers;
     player.AddComponent<pushbodies>();
+    if (hud != nullptr) {
+        if (Transform* pain = hud->transform().Find("PainOverlay"))
+            body.painflashtexture = pain->gameObject().GetComponent<RawImage>();
+    }
     BuildPlayerRig(e, player, camera, hud);
+    // Fires along the rig's view axis, as the shots go.
+    if (Transform* firer = camera.transform().Find("RayFirer"))
+        player.AddComponent<AutoFire>().rayfirer = firer->gameObject().GetComponent<raycastfire>();
     return player;
 }
 
@@ -244,7 +135,7 @@ void BuildProvingGround(Engine& e) {
     AddMapProps(e, *layout);
     AddBackgroundMusic(e);
 
-    LevelScreens screens = BuildScreens(e);
+    LevelScreens screens = BuildLevelScreens(e);
     GameObject& player = BuildPlayer(e, screens.hud);
     PlacePickups(e, layout->pickups);
     FollowSoundSetting(player);
@@ -285,9 +176,6 @@ void BuildProvingGround(Engine& e) {
     }
 
     PlaceWanderers(layout->wanderers);
-
-    BindRewardToScreen(*screens.complete);
-    BindRewardToScreen(*screens.failed);
 }
 
 }  // namespace game
