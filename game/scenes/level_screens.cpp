@@ -69,7 +69,7 @@ void WirePause(BuiltScreen& built, PauseMenuController& pause) {
     }
     if (Ref<GameObject> toggle = built.Object("AutoFireToggle")) {
         Ref<AutoFireSwitch> autoFire(toggle->AddComponent<AutoFireSwitch>());
-        autoFire->label = toggle->GetComponentInChildren<Text>();
+        autoFire->label = toggle->GetComponentInChildren<Text>(true);
         built.OnClick("AutoFireToggle", [autoFire] { autoFire->Toggle(); });
     }
 }
