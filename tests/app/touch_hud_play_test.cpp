@@ -39,8 +39,8 @@ class TouchHudPlayTest : public ::testing::Test {
   protected:
     ProgramOutcome Play(bool autoFire, const std::string& script) {
         EXPECT_EQ(sandbox_.Run({"progress", "set", "EnvID", "1"}).code, 0);
-        EXPECT_EQ(
-            sandbox_.Run({"progress", "set", "AUTOFIRING", autoFire ? "True" : "False"}).code, 0);
+        EXPECT_EQ(sandbox_.Run({"progress", "set", "AUTOFIRING", autoFire ? "True" : "False"}).code,
+                  0);
         return sandbox_.Run({"--headless", "--scene", "ProvingGround", "--seed", "36", "--dump",
                              "--script", sandbox_.Script(script)});
     }

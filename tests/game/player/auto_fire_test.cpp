@@ -104,8 +104,9 @@ TEST_F(AutoFireTest, TheDrawnGunShootsADummyAheadOnlyWithAutoFireOn) {
         auto player = eng().Find("playerController");
         ASSERT_TRUE(player);
         const engine::Transform& start = player->transform();
-        engine::Ref<GameObject> dummy(engine::Instantiate(
-            game::TargetDummyPrefab(), start.position() + start.forward() * 2.5f, start.rotation()));
+        engine::Ref<GameObject> dummy(engine::Instantiate(game::TargetDummyPrefab(),
+                                                          start.position() + start.forward() * 2.5f,
+                                                          start.rotation()));
         StepSeconds(3);
         EXPECT_EQ(static_cast<bool>(dummy), !on);
     }

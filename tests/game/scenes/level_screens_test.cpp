@@ -41,11 +41,11 @@ class LevelScreensTest : public testing_support::EngineTest {
 TEST_F(LevelScreensTest, EachOnScreenButtonHoldsItsInputWhileTouched) {
     EXPECT_EQ(engine::Log::ErrorCount(), 0u);
     const std::pair<const char*, const char*> buttons[] = {
-        {"TouchFire1Left", "Fire1"},        {"TouchFire1Right", "Fire1"},
-        {"TouchAim", "Aim"},                {"TouchFire2", "Fire2"},
-        {"TouchReload", "Reload"},          {"TouchThrowGrenade", "ThrowGrenade"},
-        {"TouchMelee", "Melee"},            {"TouchJump", "Jump"},
-        {"TouchCrouch", "Crouch"},          {"TouchCycleWeapons", "CycleWeapons"},
+        {"TouchFire1Left", "Fire1"}, {"TouchFire1Right", "Fire1"},
+        {"TouchAim", "Aim"},         {"TouchFire2", "Fire2"},
+        {"TouchReload", "Reload"},   {"TouchThrowGrenade", "ThrowGrenade"},
+        {"TouchMelee", "Melee"},     {"TouchJump", "Jump"},
+        {"TouchCrouch", "Crouch"},   {"TouchCycleWeapons", "CycleWeapons"},
     };
     for (const auto& [name, input] : buttons) {
         SCOPED_TRACE(name);
