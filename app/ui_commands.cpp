@@ -71,6 +71,7 @@ class PointerCommand : public ScenarioCommand {
         engine::UiSystem& ui = context.engine().System<engine::UiSystem>();
         switch (action_) {
             case Action::Down:
+                context.engine().input().NoteDeviceUsed(engine::InputDevice::Touch);
                 ui.PointerDown(id_, position_);
                 break;
             case Action::Move:
@@ -101,6 +102,7 @@ class DragCommand : public ScenarioCommand {
         const std::uint64_t frame = context.framesInCommand();
         if (!pressed_) {
             pressed_ = true;
+            context.engine().input().NoteDeviceUsed(engine::InputDevice::Touch);
             ui.PointerDown(id_, from_);
             if (steps > 0) return Step::NeedsFrame;
         } else if (frame <= steps) {

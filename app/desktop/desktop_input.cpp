@@ -1,6 +1,9 @@
 #include "app/desktop/desktop_input.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 #include "app/desktop/desktop_settings.h"
 #include "app/desktop/house_ads.h"
@@ -65,6 +68,17 @@ engine::KeyboardMouseBindings DesktopKeyBindings() {
 }
 
 namespace {
+
+// Mouse movement of fewer pixels than this in one event is a nudge, not the player at the mouse.
+constexpr int kMouseUseThreshold = 3;
+// Pad axes beyond this are the player at the pad (below it, the drift of a resting stick).
+constexpr float kPadUseThreshold = 0.5f;
+
+// SCRAPLINE_TOUCH=1 starts the window with the touch controls shown, as on a phone.
+bool TouchAtStart() {
+    const char* value = std::getenv("SCRAPLINE_TOUCH");
+    return value != nullptr && std::string_view(value) == "1";
+}
 
 int MouseIndex(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -164,6 +178,12 @@ DesktopInput::DesktopInput(engine::Engine& engine, HouseAdOverlay& ads)
       keyboard_(engine, DesktopKeyBindings()),
       gamepad_(engine) {
     controllers_.reserve(4);
+    // A desktop plays with keyboard and mouse until the first touch.
+    if (!TouchAtStart()) UsedDevice(engine::InputDevice::KeyboardMouse);
+}
+
+void DesktopInput::UsedDevice(engine::InputDevice device) {
+    engine_.input().NoteDeviceUsed(device);
 }
 
 DesktopInput::~DesktopInput() {
@@ -217,6 +237,7 @@ void DesktopInput::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
     const Vector2 p = ToCanvas(static_cast<float>(e.x), static_cast<float>(e.y));
     const bool locked = captured_;
     if (down) {
+        UsedDevice(engine::InputDevice::KeyboardMouse);
         if (!locked && ads_.PointerDown(p)) {
             adPress_ = true;
             return;
@@ -249,6 +270,8 @@ void DesktopInput::MouseButton(const SDL_MouseButtonEvent& e, bool down) {
 
 void DesktopInput::MouseMotion(const SDL_MouseMotionEvent& e) {
     if (e.which == SDL_TOUCH_MOUSEID) return;
+    if (std::abs(e.xrel) + std::abs(e.yrel) >= kMouseUseThreshold)
+        UsedDevice(engine::InputDevice::KeyboardMouse);
     keyboard_.lookEnabled = looking();
     if (keyboard_.lookEnabled) {
         // SDL's +Y is down the window; looking up is +Y for the game.
@@ -282,6 +305,7 @@ void DesktopInput::Finger(const SDL_TouchFingerEvent& e) {
     const Vector2 p =
         ToCanvas(e.x * static_cast<float>(windowWidth_), e.y * static_cast<float>(windowHeight_));
     if (e.type == SDL_FINGERDOWN) {
+        UsedDevice(engine::InputDevice::Touch);
         const int slot = FingerSlot(e.fingerId, true);
         if (slot < 0) return;
         if (ads_.PointerDown(p)) {
@@ -311,6 +335,7 @@ void DesktopInput::Key(const SDL_KeyboardEvent& e, bool down) {
     if (down && e.repeat != 0) return;
     const KeyCode key = KeyFromScancode(e.keysym.scancode);
     if (key == KeyCode::None) return;
+    if (down) UsedDevice(engine::InputDevice::KeyboardMouse);
     // Back closes a full-screen ad before the game sees it.
     if (down && key == KeyCode::Escape && ads_.Back(sdk_)) return;
     keyboard_.SetKey(key, down);
@@ -368,14 +393,18 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
             GamepadButton b;
             if (PadButtonFromSdl(e.cbutton.button, b))
                 gamepad_.SetButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) UsedDevice(engine::InputDevice::Gamepad);
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
             GamepadAxis a;
             float sign = 1;
-            if (PadAxis(e.caxis.axis, a, sign))
-                gamepad_.SetAxis(a, sign * std::clamp(static_cast<float>(e.caxis.value) / 32767.0f,
-                                                      -1.0f, 1.0f));
+            if (PadAxis(e.caxis.axis, a, sign)) {
+                const float value =
+                    std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+                gamepad_.SetAxis(a, sign * value);
+                if (std::abs(value) > kPadUseThreshold) UsedDevice(engine::InputDevice::Gamepad);
+            }
             break;
         }
         default:

@@ -3,6 +3,9 @@
 // mouse presses and touches become the UI's pointer events (window pixels to canvas space),
 // which also drive the on-screen touch controls. The house-ad overlay sees pointers first.
 //
+// Each use of a device tells the input layer which one the player is on: the touch controls show
+// from the first touch and hide again at the keyboard, mouse or gamepad.
+//
 // The mouse looks (relative motion) while the program has captured the pointer for play, or
 // while a button pressed on the game, not on the UI, is held.
 
@@ -68,6 +71,7 @@ class DesktopInput {
     void ControllerAdded(int deviceIndex);
     void ControllerRemoved(SDL_JoystickID id);
     int FingerSlot(SDL_FingerID finger, bool claim);
+    void UsedDevice(engine::InputDevice device);
 
     engine::Engine& engine_;
     engine::UiSystem& ui_;

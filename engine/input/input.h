@@ -78,6 +78,9 @@ enum class KeyCode : int {
     Count
 };
 
+// The kinds of device a player plays with. The touch controls show while touch was the last used.
+enum class InputDevice { Touch, KeyboardMouse, Gamepad };
+
 // What one source reports for the current frame.
 struct InputFrame {
     std::unordered_map<std::string, float> axes;
@@ -158,7 +161,14 @@ class InputSystem {
     float lookSensitivityX = 1.0f;
     float lookSensitivityY = 1.0f;
 
+    // The device the player used last. Touch until a window's keyboard, mouse or gamepad says
+    // otherwise: headless runs and phones show their touch controls.
+    void NoteDeviceUsed(InputDevice device) { lastDevice_ = device; }
+    InputDevice lastDevice() const { return lastDevice_; }
+    bool touchInUse() const { return lastDevice_ == InputDevice::Touch; }
+
   private:
+    InputDevice lastDevice_ = InputDevice::Touch;
     struct ButtonState {
         bool held = false;
         bool down = false;

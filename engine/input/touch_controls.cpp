@@ -166,4 +166,15 @@ void TouchLookArea::FeedInput(InputFrame& frame, const TouchFeed& feed) {
     frame.SetAxis(yAxis, moved.y * k * (feed.invertY ? -1.0f : 1.0f));
 }
 
+// ---- the group ----
+
+void TouchControlsGroup::Follow() {
+    const bool touch = engine().input().touchInUse();
+    if (known_ && touch == shown_) return;
+    known_ = true;
+    shown_ = touch;
+    const Transform& group = transform();
+    for (int i = 0; i < group.childCount(); ++i) group.GetChild(i).gameObject().SetActive(touch);
+}
+
 }  // namespace engine

@@ -157,4 +157,20 @@ class TouchLookArea : public TouchControl,
     Vector2 moved_;
 };
 
+// Shows its children while touch is the device the player used last and hides them while it is
+// the keyboard, mouse or gamepad, so a desktop player sees no phone controls; the first touch
+// brings them back. Put it on the object that holds the on-screen controls.
+class TouchControlsGroup : public Behaviour {
+  public:
+    void OnEnable() override { Follow(); }
+    void Update() override { Follow(); }
+
+    bool shown() const { return shown_; }
+
+  private:
+    void Follow();
+    bool known_ = false;
+    bool shown_ = false;
+};
+
 }  // namespace engine

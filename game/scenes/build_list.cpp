@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "game/scenes/environment_scene.h"
 #include "game/scenes/front_end_scenes.h"
+#include "game/scenes/level_screens.h"
 #include "game/scenes/proving_ground.h"
 #include "game/scenes/story_scene.h"
 #include "game/scenes/test_scenes.h"
@@ -12,7 +13,8 @@ namespace {
 
 // The gameplay scene of an environment: its map with the game's own player, screens and enemies.
 void BuildEnvironment(engine::Engine& e, int environment) {
-    BuildEnvironmentScene(e, environment, StandardLevelPieces(BuildLevelScreens));
+    auto screens = [](engine::Engine& scene) { return BuildLevelScreens(scene).hud; };
+    BuildEnvironmentScene(e, environment, StandardLevelPieces(screens));
 }
 
 }  // namespace

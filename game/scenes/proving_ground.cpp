@@ -16,26 +16,23 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/selectable.h"
-#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/level/enemy_manager.h"
 #include "game/level/game_master.h"
 #include "game/level/hud_menu_controller.h"
-#include "game/level/level_results.h"
+#include "game/player/auto_fire.h"
 #include "game/player/ladder.h"
 #include "game/player/look.h"
 #include "game/player/look_sensitivity.h"
 #include "game/player/player_controller.h"
+#include "game/player/ray_firer.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/ambience.h"
 #include "game/scenes/enemy_templates.h"
 #include "game/scenes/level_pickups.h"
+#include "game/scenes/level_screens.h"
 #include "game/scenes/player_rig.h"
 #include "game/scenes/scene_kit.h"
-#include "game/scenes/screen_layout.h"
-#include "game/services/ad_manager.h"
-#include "game/services/review.h"
 
 namespace game {
 
@@ -45,99 +42,6 @@ namespace {
 
 Quaternion Yaw(float degrees) {
     return Quaternion::Euler(0, degrees, 0);
-}
-
-// Screens of the level: HUD, pause, complete and failed, on one canvas, laid out by
-// assets/ui/level_screens.json.
-struct LevelScreens {
-    HudMenuController* hud = nullptr;
-    PauseMenuController* pause = nullptr;
-    LevelCompleteController* complete = nullptr;
-    LevelFailController* failed = nullptr;
-};
-
-template <class Screen>
-Screen* AttachScreen(const BuiltScreen& built, const std::string& name) {
-    Ref<GameObject> go = built.Object(name);
-    return go ? &go->AddComponent<Screen>() : nullptr;
-}
-
-LevelScreens BuildScreens(Engine& e) {
-    auto& canvas = BuildCanvas(e, "LevelCanvas");
-    LevelScreens s;
-    std::optional<ScreenLayout> layout = LoadUiLayout("level_screens.json");
-    if (!layout) return s;
-    BuiltScreen built = BuildScreenLayout(e, canvas, *layout);
-    s.hud = AttachScreen<HudMenuController>(built, "HUD");
-    s.pause = AttachScreen<PauseMenuController>(built, "PauseMenu");
-    s.complete = AttachScreen<LevelCompleteController>(built, "LevelComplete");
-    s.failed = AttachScreen<LevelFailController>(built, "LevelFailed");
-    if (s.hud == nullptr || s.pause == nullptr || s.complete == nullptr || s.failed == nullptr) {
-        return {};
-    }
-    if (Ref<GameObject> completeObject = built.Object("LevelComplete"))
-        completeObject->AddComponent<Review>();
-
-    HudMenuController& hud = *s.hud;
-    if (Ref<GameObject> hudPanel = built.Object("HUD")) AddTutorialPointers(e, *hudPanel);
-    hud.healthBarImage = built.Get<Image>("HealthBar");
-    hud.HealthText = built.Get<Text>("HealthText");
-    hud.AmmoText = built.Get<Text>("AmmoText");
-    hud.grenadeText = built.Get<Text>("GrenadeText");
-
-    Ref<PauseMenuController> pauseRef(*s.pause);
-    built.OnClick("ResumeButton", [pauseRef] { pauseRef->Resume(); });
-    built.OnClick("RestartButton", [pauseRef] { pauseRef->Restart(); });
-    built.OnClick("HomeButton", [pauseRef] { pauseRef->Home(); });
-    if (Ref<Slider> sensitivity = built.Get<Slider>("LookSensitivitySlider")) {
-        sensitivity->minValue = LookSensitivitySlider::kMinimum;
-        sensitivity->maxValue = LookSensitivitySlider::kMaximum;
-        sensitivity->SetValueWithoutNotify(LookSensitivitySlider::kDefault);
-        auto& control = sensitivity->gameObject().AddComponent<LookSensitivitySlider>();
-        control.slider = sensitivity;
-        control.label = built.Get<Text>("LookSensitivityText");
-        if (control.label)
-            control.label->text = LookSensitivitySlider::LabelFor(LookSensitivitySlider::kDefault);
-    }
-
-    Ref<HudMenuController> hudRef(hud);
-    built.OnClick("PauseButton", [hudRef, pauseRef] {
-        hudRef->Pause();
-        hudRef->SwitchNextMenu(pauseRef);
-    });
-
-    LevelCompleteController& complete = *s.complete;
-    complete.Dollars = built.Get<Text>("DollarsText");
-    complete.Diamonds = built.Get<Text>("DiamondsText");
-    complete.Score = built.Get<Text>("ScoreText");
-    Ref<LevelCompleteController> completeRef(complete);
-    built.OnClick("CompleteHomeButton", [completeRef] { completeRef->Home(); });
-    built.OnClick("CompleteRestartButton", [completeRef] { completeRef->Restart(); });
-    built.OnClick("NextButton", [completeRef] { completeRef->Next(); });
-    built.OnClick("CompleteFreeCashButton", [completeRef] { completeRef->FreeCash(); });
-
-    Ref<LevelFailController> failedRef(*s.failed);
-    built.OnClick("FailedHomeButton", [failedRef] { failedRef->Home(); });
-    built.OnClick("FailedRestartButton", [failedRef] { failedRef->Restart(); });
-    built.OnClick("FailedFreeCashButton", [failedRef] { failedRef->FreeCash(); });
-    built.OnClick("MoreButton", [failedRef] { failedRef->More(); });
-
-    hud.LevelComplete = completeRef;
-    hud.LevelFailed = failedRef;
-    hud.LegalMenus = {pauseRef, completeRef, failedRef};
-    built.CheckAllButtonsWired();
-    return s;
-}
-
-// The rewarded video pays the result screen that is showing.
-template <class Screen>
-void BindRewardToScreen(Screen& screen) {
-    auto ads = AdManager::Instance();
-    if (!ads) return;
-    Ref<Screen> ref(screen);
-    ads->AddRewardListener(screen, [ref] {
-        if (ref && ref->gameObject().activeInHierarchy()) ref->onRewardedVideoCompleted();
-    });
 }
 
 }  // namespace
@@ -177,7 +81,14 @@ GameObject& BuildPlayer(Engine& e, HudMenuController* hud) {
     body.landclip = clips.Clip("land");
     body.mask = kDefaultRaycastLayers;
     player.AddComponent<pushbodies>();
+    if (hud != nullptr) {
+        if (Transform* pain = hud->transform().Find("PainOverlay"))
+            body.painflashtexture = pain->gameObject().GetComponent<RawImage>();
+    }
     BuildPlayerRig(e, player, camera, hud);
+    // Fires along the rig's view axis, as the shots go.
+    if (Transform* firer = camera.transform().Find("RayFirer"))
+        player.AddComponent<AutoFire>().rayfirer = firer->gameObject().GetComponent<raycastfire>();
     return player;
 }
 
@@ -224,7 +135,7 @@ void BuildProvingGround(Engine& e) {
     AddMapProps(e, *layout);
     AddBackgroundMusic(e);
 
-    LevelScreens screens = BuildScreens(e);
+    LevelScreens screens = BuildLevelScreens(e);
     GameObject& player = BuildPlayer(e, screens.hud);
     PlacePickups(e, layout->pickups);
     FollowSoundSetting(player);
@@ -265,16 +176,6 @@ void BuildProvingGround(Engine& e) {
     }
 
     PlaceWanderers(layout->wanderers);
-
-    if (screens.complete != nullptr) BindRewardToScreen(*screens.complete);
-    if (screens.failed != nullptr) BindRewardToScreen(*screens.failed);
-}
-
-HudMenuController* BuildLevelScreens(Engine& e) {
-    LevelScreens screens = BuildScreens(e);
-    if (screens.complete != nullptr) BindRewardToScreen(*screens.complete);
-    if (screens.failed != nullptr) BindRewardToScreen(*screens.failed);
-    return screens.hud;
 }
 
 }  // namespace game

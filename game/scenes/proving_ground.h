@@ -16,8 +16,4 @@ class HudMenuController;
 // The armed first-person player with its camera; `hud` (may be null) shows ammunition.
 engine::GameObject& BuildPlayer(engine::Engine& e, HudMenuController* hud);
 
-// The level's screens (HUD, pause, complete, failed) with the rewarded video paying the result
-// screen that shows; returns the HUD. Every gameplay scene uses them.
-HudMenuController* BuildLevelScreens(engine::Engine& e);
-
 }  // namespace game

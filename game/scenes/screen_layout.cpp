@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/input/touch_controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -43,7 +44,25 @@ constexpr KindInfo kKinds[] = {
     {"slider", LayoutKind::Slider, {420, 30}},
     {"scrollbar", LayoutKind::Scrollbar, {420, 30}},
     {"carousel", LayoutKind::Carousel, {1200, 360}},
+    {"stick", LayoutKind::Stick, {480, 400}},
+    {"touchbutton", LayoutKind::TouchButton, {120, 120}},
+    {"lookarea", LayoutKind::LookArea, {0, 0}},
+    {"overlay", LayoutKind::Overlay, {0, 0}},
 };
+
+// Kinds that fill their parent when they have no anchor.
+bool FillsByDefault(LayoutKind kind) {
+    return kind == LayoutKind::Panel || kind == LayoutKind::LookArea || kind == LayoutKind::Overlay;
+}
+
+std::string KindNames() {
+    std::string names;
+    for (const KindInfo& k : kKinds) {
+        if (!names.empty()) names += ", ";
+        names += k.name;
+    }
+    return names;
+}
 
 // Fields every element may have, then those of each kind.
 const std::set<std::string> kCommonFields = {"name",  "kind",   "anchor",   "position", "size",
@@ -65,6 +84,13 @@ std::set<std::string> KindFields(LayoutKind kind) {
             return {"min", "max", "value", "interactable"};
         case LayoutKind::Carousel:
             return {"orientation", "cellWidth"};
+        case LayoutKind::Stick:
+            return {"basePosition", "baseSize", "knobSize", "knobColor", "radius"};
+        case LayoutKind::TouchButton:
+            return {"input", "label", "fontSize", "labelColor"};
+        case LayoutKind::LookArea:
+        case LayoutKind::Overlay:
+            return {};
     }
     return {};
 }
@@ -178,16 +204,14 @@ class Parser {
         }
         if (kind == nullptr) {
             auto it = j.find("kind");
-            v_.Fault(label, path, "kind",
-                     "expected one of panel, image, bar, text, button, slider, scrollbar, "
-                     "carousel",
+            v_.Fault(label, path, "kind", "expected one of " + KindNames(),
                      it == j.end() ? nullptr : &*it);
             return;
         }
         e.kind = kind->kind;
         e.size = kind->defaultSize;
         if (e.kind == LayoutKind::Button) e.fontSize = ButtonStyle{}.fontSize;
-        e.stretch = e.kind == LayoutKind::Panel && !j.contains("anchor");
+        e.stretch = FillsByDefault(e.kind) && !j.contains("anchor");
 
         std::set<std::string> allowed = KindFields(e.kind);
         for (const auto& item : j.items()) {
@@ -290,7 +314,7 @@ class Parser {
                 v_.Fault(label, path, "size", "expected [width, height], both above 0", s);
             } else {
                 e.size = Pair(*s);
-                if (e.kind == LayoutKind::Panel) e.stretch = false;
+                if (FillsByDefault(e.kind)) e.stretch = false;
             }
         }
         ColorField(field("color"), "color", label, path, e.color);
@@ -346,13 +370,46 @@ class Parser {
                 v_.Fault(label, path, "orientation", "expected \"horizontal\" or \"vertical\"", o);
             }
         }
-        if (const json* c = field("cellWidth")) {
-            if (!c->is_number() || c->get<float>() <= 0) {
-                v_.Fault(label, path, "cellWidth", "expected a number above 0", c);
+        PositiveField(field("cellWidth"), "cellWidth", label, path, e.cellWidth);
+        TouchFields(j, label, path, e);
+    }
+
+    void TouchFields(const json& j, const std::string& label, const std::string& path,
+                     LayoutElement& e) {
+        auto field = [&](const char* name) -> const json* {
+            auto it = j.find(name);
+            return it == j.end() ? nullptr : &*it;
+        };
+        if (e.kind == LayoutKind::TouchButton) {
+            const json* input = field("input");
+            if (input == nullptr || !input->is_string() || input->get<std::string>().empty()) {
+                v_.Fault(label, path, "input",
+                         "expected the name of the input the button holds (\"Fire1\", ...)", input);
             } else {
-                e.cellWidth = c->get<float>();
+                e.input = input->get<std::string>();
             }
         }
+        if (const json* p = field("basePosition")) {
+            if (!IsPair(*p)) {
+                v_.Fault(label, path, "basePosition", "expected [x, y] in canvas units", p);
+            } else {
+                e.basePosition = Pair(*p);
+            }
+        }
+        PositiveField(field("baseSize"), "baseSize", label, path, e.baseSize);
+        PositiveField(field("knobSize"), "knobSize", label, path, e.knobSize);
+        PositiveField(field("radius"), "radius", label, path, e.radius);
+        ColorField(field("knobColor"), "knobColor", label, path, e.knobColor);
+    }
+
+    void PositiveField(const json* j, const char* name, const std::string& label,
+                       const std::string& path, float& out) {
+        if (j == nullptr) return;
+        if (!j->is_number() || j->get<float>() <= 0) {
+            v_.Fault(label, path, name, "expected a number above 0", j);
+            return;
+        }
+        out = j->get<float>();
     }
 
     void ColorField(const json* j, const char* name, const std::string& label,
@@ -404,6 +461,63 @@ engine::TextAnchor Alignment(int align) {
     if (align < 0) return engine::TextAnchor::MiddleLeft;
     if (align > 0) return engine::TextAnchor::MiddleRight;
     return engine::TextAnchor::MiddleCenter;
+}
+
+// A bare element: an object with its rect, filling the parent or at its anchor.
+engine::GameObject& Placed(engine::Engine& e, engine::GameObject& parent, const LayoutElement& el,
+                           const std::string& name) {
+    engine::GameObject& go = e.CreateGameObject(name, &parent.transform());
+    auto& rect = go.AddComponent<engine::RectTransform>();
+    if (el.stretch) {
+        rect.Stretch();
+    } else {
+        rect.Anchor(el.anchor, el.position, el.size);
+    }
+    return go;
+}
+
+engine::Image& Plate(engine::GameObject& go, engine::Color color, bool takesPointers) {
+    auto& image = go.AddComponent<engine::Image>();
+    image.color = color;
+    image.raycastTarget = takesPointers;
+    return image;
+}
+
+// The stick takes pointers over its whole rect; its base and knob are only drawn.
+engine::GameObject& BuildStick(engine::Engine& e, engine::GameObject& parent,
+                               const LayoutElement& el, BuiltScreen& built) {
+    engine::GameObject& zone = Placed(e, parent, el, el.name);
+    Plate(zone, el.color.value_or(engine::Color::clear()), true);
+    engine::GameObject& base = e.CreateGameObject(el.name + "Base", &zone.transform());
+    auto& baseRect = base.AddComponent<engine::RectTransform>();
+    baseRect.Set({0, 0}, {0, 0}, el.basePosition.value_or(el.size * 0.5f),
+                 {el.baseSize, el.baseSize});
+    Plate(base, engine::Color(1, 1, 1, 0.18f), false);
+    engine::GameObject& knob = e.CreateGameObject(el.name + "Knob", &base.transform());
+    auto& knobRect = knob.AddComponent<engine::RectTransform>();
+    knobRect.sizeDelta = {el.knobSize, el.knobSize};
+    Plate(knob, el.knobColor.value_or(engine::Color(1, 1, 1, 0.45f)), false);
+    auto& stick = zone.AddComponent<engine::OnScreenStick>();
+    stick.radius = el.radius > 0 ? el.radius : el.baseSize / 2;
+    stick.background = baseRect;
+    stick.handle = knobRect;
+    built.Add(base.name(), base, false);
+    built.Add(knob.name(), knob, false);
+    return zone;
+}
+
+engine::GameObject& BuildTouchButton(engine::Engine& e, engine::GameObject& parent,
+                                     const LayoutElement& el) {
+    engine::GameObject& go = Placed(e, parent, el, el.name);
+    const ButtonStyle style;
+    Plate(go, el.color.value_or(style.background), true);
+    go.AddComponent<engine::OnScreenButton>().buttonName = el.input;
+    if (!el.label.empty()) {
+        engine::Text& text = BuildText(e, go, el.name + "Label", el.label, {0.5f, 0.5f}, {0, 0},
+                                       el.size, el.fontSize);
+        text.color = el.labelColor.value_or(style.label);
+    }
+    return go;
 }
 
 engine::GameObject& BuildElement(engine::Engine& e, engine::GameObject& parent,
@@ -467,6 +581,27 @@ engine::GameObject& BuildElement(engine::Engine& e, engine::GameObject& parent,
         case LayoutKind::Carousel: {
             made = &BuildCarousel(e, parent, el.name, el.anchor, el.position, el.size, el.vertical,
                                   el.cellWidth);
+            break;
+        }
+        case LayoutKind::Stick:
+            made = &BuildStick(e, parent, el, built);
+            break;
+        case LayoutKind::TouchButton:
+            made = &BuildTouchButton(e, parent, el);
+            break;
+        case LayoutKind::LookArea: {
+            engine::GameObject& go = Placed(e, parent, el, el.name);
+            Plate(go, el.color.value_or(engine::Color::clear()), true);
+            go.AddComponent<engine::TouchLookArea>();
+            made = &go;
+            break;
+        }
+        case LayoutKind::Overlay: {
+            engine::GameObject& go = Placed(e, parent, el, el.name);
+            auto& picture = go.AddComponent<engine::RawImage>();
+            picture.color = el.color.value_or(engine::Color::white());
+            picture.raycastTarget = false;  // drawn over the controls, never in their way
+            made = &go;
             break;
         }
     }

@@ -22,7 +22,21 @@ class Button;
 
 namespace game {
 
-enum class LayoutKind { Panel, Image, Bar, Text, Button, Slider, Scrollbar, Carousel };
+enum class LayoutKind {
+    Panel,
+    Image,
+    Bar,
+    Text,
+    Button,
+    Slider,
+    Scrollbar,
+    Carousel,
+    // The on-screen touch controls and what is drawn over the view.
+    Stick,
+    TouchButton,
+    LookArea,
+    Overlay,
+};
 
 struct LayoutElement {
     std::string name;
@@ -49,6 +63,15 @@ struct LayoutElement {
     // Carousels.
     bool vertical = false;
     float cellWidth = 220;
+    // On-screen buttons: the input they hold.
+    std::string input;
+    // Sticks: the drawn base (its centre from the stick's bottom-left corner; default the
+    // middle), the knob, and the finger's reach for full deflection (default half the base).
+    std::optional<engine::Vector2> basePosition;
+    float baseSize = 220;
+    float knobSize = 96;
+    std::optional<engine::Color> knobColor;
+    float radius = 0;
     std::vector<LayoutElement> children;
 };
 

@@ -206,4 +206,33 @@ TEST_F(WindowSmokeTest, ALevelDrawsSkyAboveFloorAndItsHud) {
     EXPECT_LT(floor[2], floor[0] + 40) << "floor";
 }
 
+// The phone's HUD in the window: the red fire buttons, the stick's base, the dark plates of the
+// other buttons. On a desktop that has seen no touch they stay hidden.
+TEST_F(WindowSmokeTest, TheTouchHudShowsOnATouchScreenAndHidesOnADesktop) {
+    for (const char* field : {"EnvID", "isTutorialWatched"}) {
+        ASSERT_EQ(testing_support::RunScrapline({"progress", "set", field, "1", "--data-dir",
+                                                 (dir_.path() / "data").string()},
+                                                dir_.path())
+                      .code,
+                  0)
+            << field;
+    }
+    const std::filesystem::path touch = dir_.path() / "touch.png";
+    ASSERT_EQ(RunWindowed({"--scene", "ProvingGround"}, touch, {"SCRAPLINE_TOUCH=1"}), 0)
+        << output();
+    Picture p = Load(touch);
+    ASSERT_EQ(p.width, 800);
+    EXPECT_GT(p.distinctColours(), 20u);
+    // Both fire buttons, less their labels: well over a few thousand pixels at this size.
+    EXPECT_GT(p.CountNear(0xc8, 0x32, 0x1e, 6), 6000u) << "no fire buttons";
+    // The right fire button sits in the bottom-right corner (y grows down the picture).
+    const unsigned char* fire = p.at(800 - 40, 450 - 100);
+    EXPECT_NEAR(fire[0], 0xc8, 6);
+    EXPECT_NEAR(fire[1], 0x32, 6);
+
+    const std::filesystem::path desk = dir_.path() / "desktop.png";
+    ASSERT_EQ(RunWindowed({"--scene", "ProvingGround"}, desk), 0) << output();
+    EXPECT_LT(Load(desk).CountNear(0xc8, 0x32, 0x1e, 6), 200u) << "touch controls on a desktop";
+}
+
 }  // namespace

@@ -260,4 +260,41 @@ TEST(BackgroundWatch, AnnouncesOncePerTripToTheBackground) {
     Application::RemoveListener(listener);
 }
 
+// The touch controls follow the device in use: the desktop starts on keyboard and mouse, a finger
+// brings touch, and a key, a clear mouse move, a pad button or a pushed stick takes it away again;
+// a nudge of the mouse or a resting stick's drift does not.
+TEST_F(DesktopInputTest, EachDeviceUsedTellsTheInputLayerWhetherTouchIsInUse) {
+    EXPECT_EQ(eng().input().lastDevice(), InputDevice::KeyboardMouse);
+    SDL_Event button{};
+    button.type = SDL_CONTROLLERBUTTONDOWN;
+    button.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    auto axis = [](float value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+        e.caxis.value = static_cast<Sint16>(value * 32767);
+        return e;
+    };
+    const struct {
+        const char* what;
+        SDL_Event event;
+        InputDevice after;
+    } steps[] = {
+        {"a finger", FingerEvent(SDL_FINGERDOWN, 1, 0.5f, 0.5f), InputDevice::Touch},
+        {"a nudge of the mouse", MotionEvent(10, 10, 1, 0), InputDevice::Touch},
+        {"a key", KeyEvent(true, SDL_SCANCODE_W), InputDevice::KeyboardMouse},
+        {"a finger again", FingerEvent(SDL_FINGERDOWN, 2, 0.5f, 0.5f), InputDevice::Touch},
+        {"a resting stick", axis(0.2f), InputDevice::Touch},
+        {"a pushed stick", axis(0.9f), InputDevice::Gamepad},
+        {"a third finger", FingerEvent(SDL_FINGERDOWN, 3, 0.5f, 0.5f), InputDevice::Touch},
+        {"a pad button", button, InputDevice::Gamepad},
+        {"a fourth finger", FingerEvent(SDL_FINGERDOWN, 4, 0.5f, 0.5f), InputDevice::Touch},
+        {"the mouse moved", MotionEvent(40, 40, 12, 5), InputDevice::KeyboardMouse},
+    };
+    for (const auto& step : steps) {
+        Send(step.event);
+        EXPECT_EQ(eng().input().lastDevice(), step.after) << step.what;
+    }
+}
+
 }  // namespace

@@ -144,7 +144,8 @@ TEST_F(ScreenLayoutTest, DamagedFilesAreRefusedNamingTheFileElementAndField) {
          "element ? (elements[0]): field \"name\" expected a non-empty text"},
         {R"({"elements": [{"name": "A", "kind": "knob"}]})",
          "element \"A\" (elements[0]): field \"kind\" expected one of panel, image, bar, text, "
-         "button, slider, scrollbar, carousel, got \"knob\""},
+         "button, slider, scrollbar, carousel, stick, touchbutton, lookarea, overlay, got "
+         "\"knob\""},
         {R"({"elements": [{"name": "A", "kind": "panel", "children": [
             {"name": "B", "kind": "button", "size": [200, -5]}]}]})",
          "element \"B\" (elements[0].children[0]): field \"size\" expected [width, height], both "
@@ -189,9 +190,9 @@ TEST_F(ScreenLayoutTest, DamagedFilesAreRefusedNamingTheFileElementAndField) {
 TEST_F(ScreenLayoutTest, AMissingFileIsALoggedErrorAndTheShippedLayoutsAllLoad) {
     EXPECT_FALSE(game::LoadScreenLayout(dataDir() / "none.json"));
     EXPECT_THAT(engine::Log::Lines().back().text, HasSubstr("Screen layout not found: "));
-    for (const char* file :
-         {"splash.json", "loading.json", "main_menu.json", "level_selection.json",
-          "environment_selection.json", "settings.json", "weapon_shop.json"}) {
+    for (const char* file : {"splash.json", "loading.json", "main_menu.json",
+                             "level_selection.json", "environment_selection.json", "settings.json",
+                             "weapon_shop.json", "level_screens.json"}) {
         EXPECT_TRUE(game::LoadUiLayout(file)) << file;
     }
 }

@@ -1,0 +1,127 @@
+// The proving ground's level screens as a phone player meets them: every on-screen button holds
+// its input while a finger is on it, the stick walks and the look area turns, the controls hide
+// while a desktop device is in use, and the pause screen switches auto fire and saves it.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/input/touch_controls.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "game/progress/data_centre.h"
+#include "game/scenes/build_list.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using engine::InputDevice;
+using engine::Vector2;
+using game::DataCentre;
+
+class LevelScreensTest : public testing_support::EngineTest {
+  protected:
+    LevelScreensTest() {
+        DataCentre::ResetToInitialValues();
+        game::RegisterScenes(eng().scenes());
+        eng().scenes().LoadNow(eng().scenes().IndexOf("ProvingGround"));
+        StepFrames(2);
+    }
+    ~LevelScreensTest() override { DataCentre::ResetToInitialValues(); }
+
+    engine::UiSystem& ui() { return eng().System<engine::UiSystem>(); }
+    engine::InputSystem& in() { return eng().input(); }
+    Vector2 Centre(const std::string& name) {
+        auto go = eng().Find(name);
+        if (!go) throw std::runtime_error("no active object " + name);
+        return go->GetComponent<engine::RectTransform>()->GetWorldRect().center();
+    }
+};
+
+TEST_F(LevelScreensTest, EachOnScreenButtonHoldsItsInputWhileTouched) {
+    EXPECT_EQ(engine::Log::ErrorCount(), 0u);
+    const std::pair<const char*, const char*> buttons[] = {
+        {"TouchFire1Left", "Fire1"}, {"TouchFire1Right", "Fire1"},
+        {"TouchAim", "Aim"},         {"TouchFire2", "Fire2"},
+        {"TouchReload", "Reload"},   {"TouchThrowGrenade", "ThrowGrenade"},
+        {"TouchMelee", "Melee"},     {"TouchJump", "Jump"},
+        {"TouchCrouch", "Crouch"},   {"TouchCycleWeapons", "CycleWeapons"},
+    };
+    for (const auto& [name, input] : buttons) {
+        SCOPED_TRACE(name);
+        const Vector2 at = Centre(name);
+        ui().PointerDown(4, at);
+        StepFrames(1);
+        EXPECT_TRUE(in().GetButton(input));
+        StepFrames(1);
+        EXPECT_TRUE(in().GetButton(input)) << "held while the finger stays";
+        ui().PointerUp(4, at);
+        StepFrames(1);
+        EXPECT_FALSE(in().GetButton(input));
+    }
+}
+
+TEST_F(LevelScreensTest, TheStickWalksAndTheLookAreaTurns) {
+    const Vector2 stick = Centre("TouchStickBase");
+    ui().PointerDown(0, stick);
+    ui().PointerMove(0, stick + Vector2(0, 200));
+    const Vector2 look(760, 450);
+    ui().PointerDown(1, look);
+    ui().PointerMove(1, look + Vector2(40, 0));
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(in().GetAxis("Vertical"), 1);
+    EXPECT_FLOAT_EQ(in().GetAxis("Horizontal"), 0);
+    EXPECT_GT(in().GetAxis("Mouse X"), 0);
+    ui().PointerUp(0, stick);
+    ui().PointerUp(1, look);
+    StepFrames(1);
+    EXPECT_EQ(in().GetAxis("Vertical"), 0);
+}
+
+TEST_F(LevelScreensTest, TheControlsHideWhileADesktopDeviceIsUsedAndComeBackAtATouch) {
+    const Vector2 fire = Centre("TouchFire1Right");
+    for (InputDevice device : {InputDevice::KeyboardMouse, InputDevice::Gamepad}) {
+        in().NoteDeviceUsed(device);
+        StepFrames(1);
+        EXPECT_FALSE(eng().Find("TouchFire1Right"));
+        EXPECT_FALSE(eng().Find("TouchStick"));
+        EXPECT_TRUE(eng().Find("PauseButton")) << "the HUD itself stays";
+        ui().PointerDown(0, fire);
+        StepFrames(1);
+        EXPECT_FALSE(in().GetButton("Fire1"));
+        ui().PointerUp(0, fire);
+
+        in().NoteDeviceUsed(InputDevice::Touch);
+        StepFrames(1);
+        EXPECT_TRUE(eng().Find("TouchFire1Right"));
+        ui().PointerDown(0, fire);
+        StepFrames(1);
+        EXPECT_TRUE(in().GetButton("Fire1"));
+        ui().PointerUp(0, fire);
+        StepFrames(1);
+    }
+}
+
+TEST_F(LevelScreensTest, ThePauseScreenSwitchesAutoFireAndSavesIt) {
+    ASSERT_TRUE(DataCentre::AUTOFIRING);
+    ASSERT_TRUE(ui().ClickByName("PauseButton"));
+    StepSeconds(4);  // the switch's cover
+    auto label = eng().Find("AutoFireToggleLabel");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Auto fire: On");
+
+    ASSERT_TRUE(ui().ClickByName("AutoFireToggle"));
+    StepFrames(1);
+    EXPECT_FALSE(DataCentre::AUTOFIRING);
+    EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Auto fire: Off");
+    DataCentre::AUTOFIRING = true;
+    DataCentre::Load();
+    EXPECT_FALSE(DataCentre::AUTOFIRING) << "saved";
+
+    ASSERT_TRUE(ui().ClickByName("AutoFireToggle"));
+    StepFrames(1);
+    EXPECT_TRUE(DataCentre::AUTOFIRING);
+    EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Auto fire: On");
+}
+
+}  // namespace
