@@ -67,11 +67,7 @@ void WirePause(BuiltScreen& built, PauseMenuController& pause) {
         if (control.label)
             control.label->text = LookSensitivitySlider::LabelFor(LookSensitivitySlider::kDefault);
     }
-    if (Ref<GameObject> toggle = built.Object("AutoFireToggle")) {
-        Ref<AutoFireSwitch> autoFire(toggle->AddComponent<AutoFireSwitch>());
-        autoFire->label = toggle->GetComponentInChildren<Text>(true);
-        built.OnClick("AutoFireToggle", [autoFire] { autoFire->Toggle(); });
-    }
+    WireAutoFireToggle(built);
 }
 
 void WireResults(BuiltScreen& built, LevelCompleteController& complete,
@@ -130,6 +126,14 @@ LevelScreens BuildLevelScreens(Engine& e) {
     BindRewardToScreen(*s.complete);
     BindRewardToScreen(*s.failed);
     return s;
+}
+
+void WireAutoFireToggle(BuiltScreen& built) {
+    Ref<GameObject> toggle = built.Object("AutoFireToggle");
+    if (!toggle) return;
+    Ref<AutoFireSwitch> autoFire(toggle->AddComponent<AutoFireSwitch>());
+    autoFire->label = toggle->GetComponentInChildren<Text>(true);
+    built.OnClick("AutoFireToggle", [autoFire] { autoFire->Toggle(); });
 }
 
 }  // namespace game

@@ -24,4 +24,9 @@ struct LevelScreens {
 
 LevelScreens BuildLevelScreens(engine::Engine& e);
 
+class BuiltScreen;
+// Makes the layout's "AutoFireToggle" button switch AUTOFIRING (and save), its label showing the
+// setting; the pause screen and the main menu's settings both carry one.
+void WireAutoFireToggle(BuiltScreen& built);
+
 }  // namespace game

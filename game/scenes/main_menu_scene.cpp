@@ -23,6 +23,7 @@
 #include "game/progress/data_centre.h"
 #include "game/scenes/ambience.h"
 #include "game/scenes/front_end_scenes.h"
+#include "game/scenes/level_screens.h"
 #include "game/scenes/scene_kit.h"
 #include "game/scenes/screen_layout.h"
 
@@ -197,6 +198,7 @@ void WireSettingsScreens(BuiltScreen& built, const Screens& s, Ref<AudioSource> 
     Screens screens = s;
     built.OnClick("SliderSettings", [screens] { screens.settings->SwitchNextMenu(screens.audio); });
     built.OnClick("SettingsBack", [settings] { settings->SwitchPreviousMenu(); });
+    WireAutoFireToggle(built);
 
     Ref<ApplicationManager> audio = s.audio;
     audio->Music = built.Get<Slider>("Music");

@@ -128,7 +128,14 @@ TEST_F(FrontEndScenesTest, EachMainMenuButtonCallsItsOperation) {
              EXPECT_TRUE(t.Active("LevelSelection1"));  // the first map's levels
              EXPECT_FALSE(t.Active("NoLevelsText"));
          }},
-        {"Settings", showsAfterTheCover("Settings", false)},
+        {"Settings",
+         [showsAfterTheCover](FrontEndScenesTest& t) {
+             showsAfterTheCover("Settings", false)(t);
+             const bool before = game::DataCentre::AUTOFIRING;
+             ASSERT_TRUE(t.Click("AutoFireToggle"));
+             EXPECT_EQ(game::DataCentre::AUTOFIRING, !before);
+             EXPECT_EQ(game::PreferenceFile::GetBool("AUTOFIRING", before), !before);
+         }},
         {"Environments", showsAfterTheCover("EnvironmentSelection", false)},
         {"Exit", showsAfterTheCover("ExitMenu", true)},  // an overlay
         {"OpenStoryLevel",
