@@ -334,9 +334,10 @@ TEST_F(AutoplayProgram, WinsTheFirstLevelFromAFreshRecordAndIsPaid) {
     ExpectFirstLevelPaid();
 }
 
+// Environment 1 is the scrap yard; Next always reloads it.
 TEST_F(AutoplayProgram, WinsThreeLevelsInARowThroughTheNextButton) {
     ASSERT_EQ(Run({"progress", "set", "EnvID", "1"}).code, 0);
-    ProgramOutcome run = Run({"--headless", "--autoplay-levels", "3", "--scene", "ProvingGround",
+    ProgramOutcome run = Run({"--headless", "--autoplay-levels", "3", "--scene", "MyGameScene",
                               "--fps", "30", "--seconds", "300"});
     EXPECT_EQ(run.code, 0) << run.err;
     for (const char* line : {"currrrrrrrrrrrrr0", "currrrrrrrrrrrrr1", "currrrrrrrrrrrrr2",
