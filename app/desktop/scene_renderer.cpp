@@ -8,6 +8,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_environment.h"
 #include "engine/render/render_world.h"
 
 namespace app {
@@ -41,6 +42,8 @@ in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uCamera;
 uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;  // start, end; no fog when end <= start
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
@@ -70,8 +73,12 @@ void main() {
         }
         light += uLightColor[i].rgb * attenuation * max(dot(n, l), 0.0);
     }
-    vec3 c = uColor.rgb * light;
-    fragColor = vec4(pow(c, vec3(1.0 / 1.15)), uColor.a);
+    vec3 c = pow(uColor.rgb * light, vec3(1.0 / 1.15));
+    if (uFogRange.y > uFogRange.x) {
+        float fog = clamp((length(uCamera - vWorld) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        c = mix(c, uFogColor, fog);
+    }
+    fragColor = vec4(c, uColor.a);
 }
 )";
 
@@ -118,7 +125,8 @@ bool SceneRenderer::Init(std::string& error) {
                     lit_.Uniform("uViewProjection"), lit_.Uniform("uColor"),
                     lit_.Uniform("uCamera"),         lit_.Uniform("uAmbient"),
                     lit_.Uniform("uLightCount"),     lit_.Uniform("uLightPosition"),
-                    lit_.Uniform("uLightColor"),     lit_.Uniform("uLightSpot")};
+                    lit_.Uniform("uLightColor"),     lit_.Uniform("uLightSpot"),
+                    lit_.Uniform("uFogColor"),       lit_.Uniform("uFogRange")};
     particleViewProjection_ = particles_.Uniform("uViewProjection");
     // Every primitive shape goes to the GPU once, up front.
     for (engine::PrimitiveType type : kPrimitives) MeshFor(engine::Mesh::Primitive(type));
@@ -153,14 +161,19 @@ void SceneRenderer::Clear(const engine::Camera& camera) {
     using engine::CameraClearFlags;
     switch (camera.clearFlags) {
         case CameraClearFlags::Skybox: {
-            // A sky gradient: the horizon colour below, deeper blue overhead.
-            glClearColor(0.62f, 0.72f, 0.84f, 1);
+            // A sky gradient: the horizon colour below, deeper blue overhead, unless the scene
+            // has its own.
+            Color top(0.30f, 0.48f, 0.78f), bottom(0.72f, 0.80f, 0.88f);
+            if (auto env = engine::RenderEnvironment::Current()) {
+                top = env->skyTop;
+                bottom = env->skyHorizon;
+            }
+            glClearColor(bottom.r, bottom.g, bottom.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             particleVertices_.clear();
             auto vertex = [&](float x, float y, Color c) {
                 particleVertices_.push_back({x, y, 0.999f, 0.5f, 0.5f, c.r, c.g, c.b, 1});
             };
-            const Color top(0.30f, 0.48f, 0.78f), bottom(0.72f, 0.80f, 0.88f);
             vertex(-1, -1, bottom), vertex(1, -1, bottom), vertex(1, 1, top);
             vertex(-1, -1, bottom), vertex(1, 1, top), vertex(-1, 1, top);
             particles_.Use();
@@ -188,31 +201,53 @@ void SceneRenderer::Clear(const engine::Camera& camera) {
 }
 
 void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
-    (void)cameraPosition;
-    lightCount_ = 0;
+    // With more lights than the shader takes, the sun and the lamps nearest the camera win.
+    const engine::Light* chosen[kMaxLights] = {};
+    float closeness[kMaxLights] = {};
+    int chosenCount = 0;
     auto* world = engine.FindSystem<engine::RenderWorld>();
     if (world != nullptr) {
         for (const auto& ref : world->lights()) {
-            if (!ref || lightCount_ == kMaxLights) continue;
+            if (!ref) continue;
             const engine::Light& light = *ref;
-            const int i = lightCount_++;
-            const engine::Transform& t = light.transform();
-            Vector3 p = light.type == engine::LightType::Directional ? -t.forward() : t.position();
-            float kind = light.type == engine::LightType::Directional ? 0.0f
-                         : light.type == engine::LightType::Point     ? 1.0f
-                                                                      : 2.0f;
-            Vector3 f = t.forward();
-            float halfCone = std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad);
-            const float position[4] = {p.x, p.y, p.z, kind};
-            const float colour[4] = {light.color.r * light.intensity,
-                                     light.color.g * light.intensity,
-                                     light.color.b * light.intensity, light.range};
-            const float spot[4] = {f.x, f.y, f.z, halfCone};
-            for (int k = 0; k < 4; ++k) {
-                lightPosition_[i * 4 + k] = position[k];
-                lightColor_[i * 4 + k] = colour[k];
-                lightSpot_[i * 4 + k] = spot[k];
+            const float score =
+                light.type == engine::LightType::Directional
+                    ? -engine::Mathf::Infinity
+                    : Vector3::Distance(light.transform().position(), cameraPosition) - light.range;
+            int at = chosenCount < kMaxLights ? chosenCount++ : kMaxLights;
+            if (at == kMaxLights) {
+                if (score >= closeness[kMaxLights - 1]) continue;
+                at = kMaxLights - 1;
             }
+            // Insertion keeps the list ordered, nearest first; ties keep creation order.
+            while (at > 0 && closeness[at - 1] > score) {
+                chosen[at] = chosen[at - 1];
+                closeness[at] = closeness[at - 1];
+                --at;
+            }
+            chosen[at] = &light;
+            closeness[at] = score;
+        }
+    }
+    lightCount_ = 0;
+    for (int n = 0; n < chosenCount; ++n) {
+        const engine::Light& light = *chosen[n];
+        const int i = lightCount_++;
+        const engine::Transform& t = light.transform();
+        Vector3 p = light.type == engine::LightType::Directional ? -t.forward() : t.position();
+        float kind = light.type == engine::LightType::Directional ? 0.0f
+                     : light.type == engine::LightType::Point     ? 1.0f
+                                                                  : 2.0f;
+        Vector3 f = t.forward();
+        float halfCone = std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad);
+        const float position[4] = {p.x, p.y, p.z, kind};
+        const float colour[4] = {light.color.r * light.intensity, light.color.g * light.intensity,
+                                 light.color.b * light.intensity, light.range};
+        const float spot[4] = {f.x, f.y, f.z, halfCone};
+        for (int k = 0; k < 4; ++k) {
+            lightPosition_[i * 4 + k] = position[k];
+            lightColor_[i * 4 + k] = colour[k];
+            lightSpot_[i * 4 + k] = spot[k];
         }
     }
     // A scene without lights still shows its shapes: a soft light from above and behind.
@@ -227,7 +262,16 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
     glUniform4fv(litUniforms_.lightPosition, lightCount_, lightPosition_);
     glUniform4fv(litUniforms_.lightColor, lightCount_, lightColor_);
     glUniform4fv(litUniforms_.lightSpot, lightCount_, lightSpot_);
-    glUniform3f(litUniforms_.ambient, 0.38f, 0.40f, 0.44f);
+    Color ambient(0.38f, 0.40f, 0.44f);
+    Color fogColor;
+    float fogStart = 0, fogEnd = 0;  // no fog
+    if (auto env = engine::RenderEnvironment::Current()) {
+        ambient = env->ambient;
+        if (env->fog) fogColor = env->fogColor, fogStart = env->fogStart, fogEnd = env->fogEnd;
+    }
+    glUniform3f(litUniforms_.ambient, ambient.r, ambient.g, ambient.b);
+    glUniform3f(litUniforms_.fogColor, fogColor.r, fogColor.g, fogColor.b);
+    glUniform2f(litUniforms_.fogRange, fogStart, fogEnd);
 }
 
 void SceneRenderer::DrawRenderers(engine::Engine& engine, const engine::Camera& camera,

@@ -51,7 +51,7 @@ class SceneRenderer {
     std::vector<ParticleVertex> particleVertices_;
     struct {
         GLint model, normal, viewProjection, color, camera, ambient, lightCount, lightPosition,
-            lightColor, lightSpot;
+            lightColor, lightSpot, fogColor, fogRange;
     } litUniforms_{};
     GLint particleViewProjection_ = -1;
     float lightPosition_[kMaxLights * 4] = {};

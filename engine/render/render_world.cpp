@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_environment.h"
 
 namespace engine {
 namespace {
@@ -44,6 +45,13 @@ void RenderWorld::Add(Light& l) {
 }
 void RenderWorld::Remove(Light& l) {
     Erase(lights_, l);
+}
+
+void RenderWorld::Add(RenderEnvironment& env) {
+    Insert(environments_, env);
+}
+void RenderWorld::Remove(RenderEnvironment& env) {
+    Erase(environments_, env);
 }
 
 }  // namespace engine

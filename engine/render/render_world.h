@@ -12,6 +12,7 @@ namespace engine {
 class Camera;
 class MeshRenderer;
 class Light;
+class RenderEnvironment;
 
 class RenderWorld : public EngineSystem {
   public:
@@ -20,6 +21,7 @@ class RenderWorld : public EngineSystem {
     const std::vector<Ref<Camera>>& cameras() const { return cameras_; }
     const std::vector<Ref<MeshRenderer>>& renderers() const { return renderers_; }
     const std::vector<Ref<Light>>& lights() const { return lights_; }
+    const std::vector<Ref<RenderEnvironment>>& environments() const { return environments_; }
 
     void Add(Camera& c);
     void Remove(Camera& c);
@@ -27,11 +29,14 @@ class RenderWorld : public EngineSystem {
     void Remove(MeshRenderer& r);
     void Add(Light& l);
     void Remove(Light& l);
+    void Add(RenderEnvironment& env);
+    void Remove(RenderEnvironment& env);
 
   private:
     std::vector<Ref<Camera>> cameras_;
     std::vector<Ref<MeshRenderer>> renderers_;
     std::vector<Ref<Light>> lights_;
+    std::vector<Ref<RenderEnvironment>> environments_;
 };
 
 }  // namespace engine

@@ -1,0 +1,135 @@
+#include "game/scenes/environment_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "game/enemies/damage_receivers.h"
+#include "game/level/enemy_manager.h"
+#include "game/level/game_master.h"
+#include "game/progress/data_centre.h"
+#include "game/scenes/enemy_templates.h"
+#include "game/util/door.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using engine::Log;
+using engine::Prefab;
+
+class EnvironmentSceneTest : public testing_support::EngineTest {
+  protected:
+    EnvironmentSceneTest() {
+        pieces.buildPlayerAndScreens = [this](engine::Engine& e) {
+            ++playersBuilt;
+            game::LevelPieces::PlayerAndHud rig;
+            rig.player = &e.CreateGameObject("Player");
+            rig.player->SetTag("Player");
+            return rig;
+        };
+        // Dummies stand in for every kind: what matters here is how many of which come.
+        pieces.enemyTemplate = [](const std::string& name) {
+            return name == "Robot" || name == "Creeper" ? game::TargetDummyPrefab() : Prefab();
+        };
+        pieces.buildPickup = [this](engine::Engine&, const game::BuiltPickup&) { ++pickups; };
+        pieces.fitDoor = [this](engine::Engine&, const game::BuiltDoor& door) {
+            if (door.panel) ++doors;
+        };
+    }
+
+    ~EnvironmentSceneTest() override { game::DataCentre::ResetToInitialValues(); }
+
+    void Build(int environment) {
+        Log::Clear();
+        engine::Engine::BuildScope scope(eng());
+        game::BuildEnvironmentScene(eng(), environment, pieces);
+    }
+
+    game::LevelPieces pieces;
+    int playersBuilt = 0;
+    int pickups = 0;
+    int doors = 0;
+};
+
+TEST_F(EnvironmentSceneTest, TheLevelMasterAndSpawnerGetTheMapsMarkersAndTheLevelsEnemies) {
+    game::DataCentre::EnvID = 1;
+    game::DataCentre::CurrentLevel = 3;
+    Build(1);
+    auto map = game::LoadLevelMap(game::EnvironmentMapFile(1));
+    ASSERT_TRUE(map.has_value());
+    auto master = eng().FindObjectOfType<game::GameMaster>();
+    auto spawner = eng().FindObjectOfType<game::EnemyManager>();
+    ASSERT_TRUE(master && spawner);
+    EXPECT_EQ(playersBuilt, 1);
+    EXPECT_EQ(master->PlayerPosition.size(), 10u);
+    EXPECT_EQ(master->EnemyWaypoints.size(), map->waypoints.size());
+    EXPECT_EQ(spawner->SpawnPointsLevel4.size(), map->spawnPoints.at(3).size());
+    EXPECT_EQ(spawner->SpawnPointsLevel10.at(0)->gameObject().name(), "SpawnPoint10_0");
+    EXPECT_EQ(pickups, static_cast<int>(map->pickups.size()));
+    EXPECT_EQ(doors, static_cast<int>(map->doors.size()));
+
+    // Level 4 of the scrap yard: robots weighted 2 with a soldier, and two creepers about.
+    const game::LevelEnemies& level = map->enemies.at(3);
+    int robots = 0, creepers = 0;
+    for (const auto& kind : level.spawn) robots += kind.templateName == "Robot" ? kind.weight : 0;
+    for (const auto& group : level.wanderers)
+        creepers += group.templateName == "Creeper" ? group.count : 0;
+    ASSERT_GT(robots, 0);
+    ASSERT_GT(creepers, 0);
+    EXPECT_EQ(spawner->enemy.size(), static_cast<std::size_t>(robots));  // no soldier template
+    EXPECT_TRUE(Log::Contains("there is no enemy template \"Soldier\"; it is left out"));
+    EXPECT_EQ(eng().FindObjectsOfType<game::DamageManager>().size(),
+              static_cast<std::size_t>(creepers));
+
+    StepFrames(2);
+    EXPECT_EQ(eng().Find("Player")->transform().position(), map->startMarkers.at(3).position);
+    EXPECT_EQ(master->TotalRobotsToSpawn, game::GameMaster::RobotQuota(1, 3));
+}
+
+TEST_F(EnvironmentSceneTest, AnEnvironmentWithoutAMapLeavesOnlyTheManagers) {
+    Build(7);
+    EXPECT_TRUE(Log::Contains("Environment 7 has no level map"));
+    EXPECT_FALSE(eng().FindObjectOfType<game::GameMaster>());
+    EXPECT_EQ(playersBuilt, 0);
+}
+
+TEST_F(EnvironmentSceneTest, WanderersTakeTheSpawnPointsInTurn) {
+    game::LevelEnemies level;
+    level.wanderers = {{"Creeper", 3}, {"Trooper", 2}};
+    auto& a = eng().CreateGameObject("A");
+    a.transform().SetPosition({1, 0, 0});
+    auto& b = eng().CreateGameObject("B");
+    b.transform().SetPosition({5, 0, 0});
+    std::vector<engine::Ref<engine::Transform>> points = {a.transform(), b.transform()};
+    Log::Clear();
+    EXPECT_EQ(game::PlaceWanderers(level, points, pieces.enemyTemplate), 3);
+    EXPECT_TRUE(Log::Contains("no enemy template \"Trooper\"; its wanderers are left out"));
+    auto placed = eng().FindObjectsOfType<game::DamageManager>();
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(placed[0]->transform().position().x, 1);
+    EXPECT_EQ(placed[1]->transform().position().x, 5);
+    EXPECT_EQ(placed[2]->transform().position().x, 1);
+}
+
+class StandardPiecesTest : public EnvironmentSceneTest,
+                           public ::testing::WithParamInterface<int> {};
+
+TEST_P(StandardPiecesTest, TheGamesOwnPiecesMakeALevelOfTheMapThatRunsWithoutErrors) {
+    game::DataCentre::EnvID = GetParam();
+    game::DataCentre::CurrentLevel = 4;  // the last level with a quota in every environment
+    pieces = game::StandardLevelPieces();
+    Build(GetParam());
+    StepSeconds(4);
+    for (const auto& line : Log::Lines())
+        EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    EXPECT_FALSE(eng().FindObjectsOfType<game::door1>().empty());
+    auto player = eng().Find("playerController");
+    ASSERT_TRUE(player);
+    auto master = eng().FindObjectOfType<game::GameMaster>();
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->player.get(), player.get());
+    EXPECT_FALSE(eng().FindObjectOfType<game::EnemyManager>()->enemy.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, StandardPiecesTest, ::testing::Values(1, 2, 3, 4));
+
+}  // namespace
