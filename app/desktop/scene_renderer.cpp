@@ -1,15 +1,16 @@
 #include "app/desktop/scene_renderer.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_environment.h"
 #include "engine/render/render_world.h"
+#include "game/scenes/level_layout.h"
 
 namespace app {
 
@@ -18,27 +19,48 @@ using engine::Vector3;
 
 namespace {
 
+// Surfaces are textured by planes in the object's own scaled space (so a 60 m floor and a 1 m
+// crate show the pattern at the same size) or, for round meshes and images, by the mesh's
+// own coordinates.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormal;
 uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform vec3 uScale;
+uniform vec2 uTile;
+uniform int uMeshUv;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormal * aNormal;
+    if (uMeshUv == 1) {
+        vUv = aUv * uTile;
+    } else {
+        vec3 p = aPosition * uScale;
+        vec3 n = abs(aNormal);
+        vUv = (n.x > n.y && n.x > n.z) ? p.zy : (n.y > n.z ? p.xz : p.xy);
+        vUv *= uTile.x;
+    }
+    vShadow = uShadowMatrix * world;
     gl_Position = uViewProjection * world;
 }
 )";
 
 // Lighting in engine world space. Position w: 0 directional (xyz towards the light),
-// 1 point, 2 spot. Colour a: range.
+// 1 point, 2 spot. Colour a: range. The light at uShadowLight is the one the shadow map sees.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec3 uCamera;
 uniform vec3 uAmbient;
@@ -48,10 +70,26 @@ uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightSpot[8];
+uniform int uShadowLight;
+uniform sampler2DShadow uShadowMap;
+uniform sampler2D uTexture;
+uniform float uTextureGain;
 out vec4 fragColor;
+float Sunlit(vec3 n, vec3 l) {
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Two filtered taps (each already a 2 x 2 comparison) soften the edge.
+    float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, l), 0.0));
+    vec2 texel = vec2(1.0 / 1024.0);
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
+    return lit * 0.5;
+}
 void main() {
+    vec4 surface = texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
-    vec3 toCamera = normalize(uCamera - vWorld);
+    vec3 toCamera = uCamera - vWorld;
+    float distance = length(toCamera);
     if (dot(n, toCamera) < 0.0) n = -n;
     vec3 light = uAmbient;
     for (int i = 0; i < uLightCount; ++i) {
@@ -62,24 +100,39 @@ void main() {
             l = normalize(p.xyz);
         } else {
             vec3 d = p.xyz - vWorld;
-            float distance = length(d);
-            l = d / max(distance, 1e-4);
-            float reach = clamp(1.0 - distance / max(uLightColor[i].a, 1e-3), 0.0, 1.0);
-            attenuation = reach * reach;
+            float reach = length(d);
+            l = d / max(reach, 1e-4);
+            float falloff = clamp(1.0 - reach / max(uLightColor[i].a, 1e-3), 0.0, 1.0);
+            attenuation = falloff * falloff;
             if (p.w == 2.0) {
                 float cosAngle = dot(-l, normalize(uLightSpot[i].xyz));
                 attenuation *= smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.2), cosAngle);
             }
         }
-        light += uLightColor[i].rgb * attenuation * max(dot(n, l), 0.0);
+        float facing = max(dot(n, l), 0.0);
+        if (i == uShadowLight && facing > 0.0) facing *= Sunlit(n, l);
+        light += uLightColor[i].rgb * attenuation * facing;
     }
-    vec3 c = pow(uColor.rgb * light, vec3(1.0 / 1.15));
+    vec3 c = pow(uColor.rgb * surface.rgb * uTextureGain * light, vec3(1.0 / 1.15));
     if (uFogRange.y > uFogRange.x) {
-        float fog = clamp((length(uCamera - vWorld) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        float fog = clamp((distance - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
         c = mix(c, uFogColor, fog);
     }
-    fragColor = vec4(c, uColor.a);
+    fragColor = vec4(c, uColor.a * surface.a);
 }
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() {
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 const char* kParticleVertex = R"(#version 330 core
@@ -96,13 +149,28 @@ void main() {
 }
 )";
 
+// Glows (fire, flashes, sparks) have a hot core and add light; puffs (smoke, dust) are soft,
+// ragged discs blended over the scene.
 const char* kParticleFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+uniform int uGlow;
 out vec4 fragColor;
 void main() {
-    float r = length(vUv * 2.0 - 1.0);
-    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.55, 1.0, r)));
+    if (uGlow == 2) {
+        fragColor = vColor;
+        return;
+    }
+    vec2 q = vUv * 2.0 - 1.0;
+    float r = length(q);
+    if (uGlow == 1) {
+        float core = 1.0 - smoothstep(0.0, 1.0, r);
+        core *= core;
+        fragColor = vec4(vColor.rgb * (0.6 + 0.8 * core) * vColor.a * core, 1.0);
+    } else {
+        float ragged = 0.12 * sin(atan(q.y, q.x) * 5.0 + vColor.a * 9.0);
+        fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.45 + ragged, 1.0, r)));
+    }
 }
 )";
 
@@ -116,20 +184,78 @@ bool Drawn(const engine::Camera& camera, const engine::GameObject& go) {
     return layer < 0 || layer > 31 || (camera.cullingMask & (1 << layer)) != 0;
 }
 
+// Fire, flashes and sparks: bright and warm. They add light rather than cover.
+bool Glows(Color c) {
+    return c.r >= 0.7f && c.r - c.b >= 0.3f;
+}
+
+// Texture space of the shadow map: clip space halved and moved into 0 to 1.
+Mat4 ClipToTexture() {
+    Mat4 r;
+    for (int i = 0; i < 3; ++i) {
+        r.at(i, i) = 0.5f;
+        r.at(i, 3) = 0.5f;
+    }
+    r.at(3, 3) = 1;
+    return r;
+}
+
 }  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    if (shadowFramebuffer_ != 0) glDeleteFramebuffers(1, &shadowFramebuffer_);
+    if (shadowTexture_ != 0) glDeleteTextures(1, &shadowTexture_);
+}
 
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
+    if (!depth_.Build(kDepthVertex, kDepthFragment, error)) return false;
     if (!particles_.Build(kParticleVertex, kParticleFragment, error)) return false;
     litUniforms_ = {lit_.Uniform("uModel"),          lit_.Uniform("uNormal"),
                     lit_.Uniform("uViewProjection"), lit_.Uniform("uColor"),
                     lit_.Uniform("uCamera"),         lit_.Uniform("uAmbient"),
                     lit_.Uniform("uLightCount"),     lit_.Uniform("uLightPosition"),
                     lit_.Uniform("uLightColor"),     lit_.Uniform("uLightSpot"),
-                    lit_.Uniform("uFogColor"),       lit_.Uniform("uFogRange")};
+                    lit_.Uniform("uFogColor"),       lit_.Uniform("uFogRange"),
+                    lit_.Uniform("uShadowMatrix"),   lit_.Uniform("uShadowLight"),
+                    lit_.Uniform("uShadowMap"),      lit_.Uniform("uTexture"),
+                    lit_.Uniform("uTextureGain"),    lit_.Uniform("uScale"),
+                    lit_.Uniform("uTile"),           lit_.Uniform("uMeshUv")};
+    depthModel_ = depth_.Uniform("uModel");
+    depthViewProjection_ = depth_.Uniform("uViewProjection");
     particleViewProjection_ = particles_.Uniform("uViewProjection");
-    // Every primitive shape goes to the GPU once, up front.
+    particleGlow_ = particles_.Uniform("uGlow");
+    lit_.Use();
+    glUniform1i(litUniforms_.texture, 0);
+    glUniform1i(litUniforms_.shadowMap, 1);
+    // Every primitive shape goes to the GPU once, up front, and so does every pattern.
     for (engine::PrimitiveType type : kPrimitives) MeshFor(engine::Mesh::Primitive(type));
+    for (int i = 0; i < kSurfacePatternCount; ++i) {
+        const TextureImage image = GeneratePattern(static_cast<SurfacePattern>(i), 128);
+        patterns_[i].Upload(image.width, image.height, image.rgba.data());
+    }
+
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        engine::Log::Warning("Renderer: no shadow map on this display; the sun casts no shadows");
+        glDeleteFramebuffers(1, &shadowFramebuffer_);
+        shadowFramebuffer_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     particleBuffer_.Create();
     const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
@@ -143,18 +269,64 @@ bool SceneRenderer::Init(std::string& error) {
                           reinterpret_cast<const void*>(5 * sizeof(float)));
     glBindVertexArray(0);
     particleVertices_.reserve(6 * 1024);
+    draws_.reserve(1024);
     return true;
 }
 
-const GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const engine::Mesh>& mesh) {
+SceneRenderer::CachedMesh* SceneRenderer::MeshFor(const std::shared_ptr<const engine::Mesh>& mesh) {
     if (!mesh) return nullptr;
     auto it = meshes_.find(mesh.get());
-    if (it != meshes_.end() && it->second.source.lock() == mesh) return &it->second.gpu;
+    if (it != meshes_.end() && it->second.source.lock() == mesh) return &it->second;
     // New, or a different mesh at the address of one that has gone.
     CachedMesh& entry = meshes_[mesh.get()];
     entry.source = mesh;
     entry.gpu.Upload(*mesh);
-    return &entry.gpu;
+    entry.boxMapped = mesh->name == "Cube" || mesh->name == "Plane" || mesh->name == "Quad";
+    return &entry;
+}
+
+GLuint SceneRenderer::ImageTexture(const std::string& name) {
+    auto it = images_.find(name);
+    if (it != images_.end()) return it->second ? it->second->id() : 0;
+    std::unique_ptr<Texture2D> texture;
+    const auto file = TextureFile(game::AssetDirectory() / "textures", name);
+    TextureImage image;
+    std::string error = "the texture name '" + name + "' leaves the texture folder";
+    if (!file.empty() && LoadTextureImage(file, image, error)) {
+        texture = std::make_unique<Texture2D>();
+        texture->Upload(image.width, image.height, image.rgba.data());
+    } else {
+        // Once per name: the material falls back to a pattern.
+        engine::Log::Warning("Renderer: " + error);
+    }
+    GLuint id = texture ? texture->id() : 0;
+    images_.emplace(name, std::move(texture));
+    return id;
+}
+
+const SceneRenderer::SurfaceLook& SceneRenderer::LookFor(const engine::MeshRenderer& renderer) {
+    const auto& material = renderer.sharedMaterial();
+    SurfaceLook& look = looks_[renderer.GetInstanceID()];
+    if (look.texture != 0 && look.material == material.get() &&
+        look.materialAlive.lock() == material)
+        return look;
+    look.material = material.get();
+    look.materialAlive = material;
+    const std::string& materialName = material ? material->name : std::string();
+    GLuint image = material && !material->texture.empty() ? ImageTexture(material->texture) : 0;
+    if (image != 0) {
+        look.texture = image;
+        look.tilesPerMetre = 1;
+        look.gain = 1;
+        look.meshUv = true;
+        return look;
+    }
+    const SurfacePattern pattern = PatternFor(materialName, renderer.gameObject().name());
+    look.texture = patterns_[static_cast<int>(pattern)].id();
+    look.tilesPerMetre = 1.0f / PatternTileMetres(pattern);
+    look.gain = 1.2f;
+    look.meshUv = false;
+    return look;
 }
 
 void SceneRenderer::Clear(const engine::Camera& camera) {
@@ -178,6 +350,7 @@ void SceneRenderer::Clear(const engine::Camera& camera) {
             vertex(-1, -1, bottom), vertex(1, 1, top), vertex(-1, 1, top);
             particles_.Use();
             glUniformMatrix4fv(particleViewProjection_, 1, GL_FALSE, Mat4::Identity().data());
+            glUniform1i(particleGlow_, 2);  // neither: a plain, solid colour
             particleBuffer_.Fill(particleVertices_.data(),
                                  particleVertices_.size() * sizeof(ParticleVertex));
             glDisable(GL_DEPTH_TEST);
@@ -230,9 +403,11 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         }
     }
     lightCount_ = 0;
+    int shadowIndex = -1;
     for (int n = 0; n < chosenCount; ++n) {
         const engine::Light& light = *chosen[n];
         const int i = lightCount_++;
+        if (&light == shadowLight_ && shadowsReady_) shadowIndex = i;
         const engine::Transform& t = light.transform();
         Vector3 p = light.type == engine::LightType::Directional ? -t.forward() : t.position();
         float kind = light.type == engine::LightType::Directional ? 0.0f
@@ -262,11 +437,16 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
     glUniform4fv(litUniforms_.lightPosition, lightCount_, lightPosition_);
     glUniform4fv(litUniforms_.lightColor, lightCount_, lightColor_);
     glUniform4fv(litUniforms_.lightSpot, lightCount_, lightSpot_);
+    glUniform1i(litUniforms_.shadowLight, shadowIndex);
+    glUniformMatrix4fv(litUniforms_.shadowMatrix, 1, GL_FALSE, shadowMatrix_.data());
+    // Without a look of its own a scene gets a light haze in the sky's horizon colour, so far
+    // walls sink into the sky rather than end against it.
     Color ambient(0.38f, 0.40f, 0.44f);
-    Color fogColor;
-    float fogStart = 0, fogEnd = 0;  // no fog
+    Color fogColor(0.72f, 0.80f, 0.88f);
+    float fogStart = 45, fogEnd = 260;
     if (auto env = engine::RenderEnvironment::Current()) {
         ambient = env->ambient;
+        fogStart = fogEnd = 0;  // none unless it asks
         if (env->fog) fogColor = env->fogColor, fogStart = env->fogStart, fogEnd = env->fogEnd;
     }
     glUniform3f(litUniforms_.ambient, ambient.r, ambient.g, ambient.b);
@@ -274,27 +454,129 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
     glUniform2f(litUniforms_.fogRange, fogStart, fogEnd);
 }
 
-void SceneRenderer::DrawRenderers(engine::Engine& engine, const engine::Camera& camera,
-                                  bool transparent) {
+void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera* viewer) {
+    shadowsReady_ = false;
+    shadowLight_ = nullptr;
     auto* world = engine.FindSystem<engine::RenderWorld>();
-    if (world == nullptr) return;
+    if (world == nullptr || viewer == nullptr || shadowFramebuffer_ == 0) return;
+    for (const auto& ref : world->lights()) {
+        if (ref && ref->type == engine::LightType::Directional && ref->shadows) {
+            shadowLight_ = ref.get();
+            break;
+        }
+    }
+    if (shadowLight_ == nullptr) return;
+    const engine::Transform& eye = viewer->transform();
+    const ShadowBox box =
+        FitShadowBox(eye.position(), eye.forward(), shadowLight_->transform().forward(),
+                     kShadowRadius, kShadowMapSize);
+    shadowMatrix_ = ClipToTexture() * box.viewProjection;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depth_.Use();
+    glUniformMatrix4fv(depthViewProjection_, 1, GL_FALSE, box.viewProjection.data());
+    // Casters near enough to reach the box: its radius, plus room for tall ones beside it.
+    const float reach = box.radius * 1.5f + 20;
     for (const auto& ref : world->renderers()) {
         if (!ref) continue;
-        engine::MeshRenderer& renderer = *ref;
+        const engine::MeshRenderer& renderer = *ref;
+        if (!renderer.castShadows) continue;
+        const auto& material = renderer.sharedMaterial();
+        if (material && material->color.a < 0.999f) continue;
+        const CachedMesh* mesh = MeshFor(renderer.mesh);
+        if (mesh == nullptr || mesh->gpu.empty()) continue;
+        Vector3 lo, hi;
+        renderer.WorldBounds(lo, hi);
+        const Vector3 nearest = Vector3::Max(lo, Vector3::Min(box.centre, hi));
+        if ((nearest - box.centre).sqrMagnitude() > reach * reach) continue;
+        const engine::Transform& t = renderer.transform();
+        const Mat4 model = ModelMatrix(t.position(), t.rotation(), t.lossyScale());
+        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, model.data());
+        mesh->gpu.Draw();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowsReady_ = true;
+}
+
+void SceneRenderer::CollectDraws(engine::Engine& engine, const engine::Camera& camera,
+                                 const Mat4& viewProjection) {
+    draws_.clear();
+    drawn_ = 0;
+    auto* world = engine.FindSystem<engine::RenderWorld>();
+    if (world == nullptr) return;
+    // Stale looks of renderers that have gone are dropped now and then, not every frame.
+    if (looks_.size() > 2 * world->renderers().size() + 256) {
+        looks_.clear();
+    }
+    for (const auto& ref : world->renderers()) {
+        if (!ref) continue;
+        const engine::MeshRenderer& renderer = *ref;
         if (!Drawn(camera, renderer.gameObject())) continue;
         const auto& material = renderer.sharedMaterial();
-        Color c = material ? material->color : Color::white();
-        if ((c.a < 0.999f) != transparent || c.a <= 0.001f) continue;
-        const GpuMesh* mesh = MeshFor(renderer.mesh);
-        if (mesh == nullptr || mesh->empty()) continue;
-        const engine::Transform& t = renderer.transform();
+        if (material && material->color.a <= 0.001f) continue;
+        const CachedMesh* mesh = MeshFor(renderer.mesh);
+        if (mesh == nullptr || mesh->gpu.empty()) continue;
+        Vector3 lo, hi;
+        renderer.WorldBounds(lo, hi);
+        if (!BoxInView(viewProjection, lo, hi)) continue;
+        draws_.push_back({&renderer, mesh, &LookFor(renderer)});
+    }
+    drawn_ = static_cast<int>(draws_.size());
+    // Fewer texture and mesh switches; the depth test keeps the picture the same.
+    std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
+        if (a.look->texture != b.look->texture) return a.look->texture < b.look->texture;
+        return a.mesh < b.mesh;
+    });
+}
+
+void SceneRenderer::DrawList(bool transparent) {
+    GLuint boundTexture = 0;
+    const CachedMesh* boundMesh = nullptr;
+    glActiveTexture(GL_TEXTURE0);
+    for (const Draw& draw : draws_) {
+        const auto& material = draw.renderer->sharedMaterial();
+        const Color c = material ? material->color : Color::white();
+        if ((c.a < 0.999f) != transparent) continue;
+        const SurfaceLook& look = *draw.look;
+        if (look.texture != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, look.texture);
+            boundTexture = look.texture;
+            glUniform1f(litUniforms_.textureGain, look.gain);
+            glUniform1i(litUniforms_.meshUv, look.meshUv ? 1 : 0);
+        }
+        const engine::Transform& t = draw.renderer->transform();
         const Vector3 scale = t.lossyScale();
         const Mat4 model = ModelMatrix(t.position(), t.rotation(), scale);
         const auto normal = NormalMatrix(t.rotation(), scale);
         glUniformMatrix4fv(litUniforms_.model, 1, GL_FALSE, model.data());
         glUniformMatrix3fv(litUniforms_.normal, 1, GL_FALSE, normal.data());
         glUniform4f(litUniforms_.color, c.r, c.g, c.b, c.a);
-        mesh->Draw();
+        glUniform3f(litUniforms_.scale, scale.x, scale.y, scale.z);
+        if (look.meshUv || !draw.mesh->boxMapped) {
+            // Round meshes: once around per circumference, once up per height, in tiles.
+            const float around = look.meshUv ? 1 : 3.14159f * std::max(scale.x, scale.z);
+            const float up = look.meshUv ? 1 : 2 * scale.y;
+            glUniform1i(litUniforms_.meshUv, 1);
+            glUniform2f(litUniforms_.tile, around * (look.meshUv ? 1 : look.tilesPerMetre),
+                        up * (look.meshUv ? 1 : look.tilesPerMetre));
+        } else {
+            glUniform1i(litUniforms_.meshUv, 0);
+            glUniform2f(litUniforms_.tile, look.tilesPerMetre, look.tilesPerMetre);
+        }
+        if (draw.mesh != boundMesh) {
+            draw.mesh->gpu.Bind();
+            boundMesh = draw.mesh;
+        }
+        draw.mesh->gpu.DrawBound();
     }
 }
 
@@ -313,16 +595,22 @@ void SceneRenderer::DrawParticles(engine::Engine& engine, const engine::Camera& 
     if (systems == nullptr) return;
     particleVertices_.clear();
     const Vector3 right = camera.transform().right(), up = camera.transform().up();
-    for (const auto& ref : systems->systems()) {
-        if (!ref || !Drawn(camera, ref->gameObject())) continue;
-        const engine::ParticleSystem& system = *ref;
-        for (const engine::Particle& p : system.particles()) {
-            Color c = p.color;
-            // Particles fade out over the last third of their life.
-            float life = p.startLifetime > 0 ? p.remainingLifetime / p.startLifetime : 1.0f;
-            c.a *= engine::Mathf::Clamp01(life * 3.0f);
-            float half = p.size * 0.5f;
-            PushQuad(system.WorldPosition(p), right * half, up * half, c);
+    // Puffs first, then glows: two runs over the same particles, one upload.
+    std::size_t glowsStart = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) glowsStart = particleVertices_.size();
+        for (const auto& ref : systems->systems()) {
+            if (!ref || !Drawn(camera, ref->gameObject())) continue;
+            const engine::ParticleSystem& system = *ref;
+            for (const engine::Particle& p : system.particles()) {
+                if (Glows(p.color) != (pass == 1)) continue;
+                Color c = p.color;
+                // Particles fade out over the last third of their life.
+                float life = p.startLifetime > 0 ? p.remainingLifetime / p.startLifetime : 1.0f;
+                c.a *= engine::Mathf::Clamp01(life * 3.0f);
+                float half = p.size * 0.5f;
+                PushQuad(system.WorldPosition(p), right * half, up * half, c);
+            }
         }
     }
     if (particleVertices_.empty()) return;
@@ -331,9 +619,18 @@ void SceneRenderer::DrawParticles(engine::Engine& engine, const engine::Camera& 
     particleBuffer_.Fill(particleVertices_.data(),
                          particleVertices_.size() * sizeof(ParticleVertex));
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices_.size()));
+    if (glowsStart > 0) {
+        glUniform1i(particleGlow_, 0);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(glowsStart));
+    }
+    if (particleVertices_.size() > glowsStart) {
+        glUniform1i(particleGlow_, 1);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(glowsStart),
+                     static_cast<GLsizei>(particleVertices_.size() - glowsStart));
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -358,14 +655,18 @@ void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, f
     const Vector3 eye = t.position();
     glUniform3f(litUniforms_.camera, eye.x, eye.y, eye.z);
     SetLights(engine, eye);
-    DrawRenderers(engine, camera, false);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    CollectDraws(engine, camera, viewProjection);
+    DrawList(false);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawRenderers(engine, camera, true);
+    DrawList(true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     DrawParticles(engine, camera, viewProjection);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
 }
 

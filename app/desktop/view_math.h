@@ -33,4 +33,8 @@ Mat4 ViewMatrix(engine::Vector3 cameraPosition, engine::Quaternion cameraRotatio
 // OpenGL perspective projection; fieldOfView is vertical, in degrees.
 Mat4 PerspectiveMatrix(float fieldOfView, float aspect, float nearPlane, float farPlane);
 
+// Whether any of the world-space box may be on screen for that view-projection (false only
+// when the box lies wholly outside one of the view's six planes).
+bool BoxInView(const Mat4& viewProjection, engine::Vector3 min, engine::Vector3 max);
+
 }  // namespace app

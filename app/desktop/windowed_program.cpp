@@ -286,6 +286,9 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
                        e.key.repeat == 0) {
                 settings.fullscreen = !window.fullscreen();
                 window.SetFullscreen(settings.fullscreen);
+            } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F3 &&
+                       e.key.repeat == 0) {
+                renderer.frameTimes.Toggle();
             } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12 &&
                        e.key.repeat == 0) {
                 screenshotAsked = true;
@@ -330,6 +333,7 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         const float delta =
             static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
         last = now;
+        renderer.frameTimes.AddFrame(delta);
         SDL_GL_GetDrawableSize(window.get(), &drawableWidth, &drawableHeight);
         engine->Frame(delta);
 
