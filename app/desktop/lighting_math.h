@@ -16,9 +16,9 @@ float FogFactor(float distance, float start, float end);
 // along the light, centred a little ahead of the camera, whose centre is snapped to whole
 // shadow-map texels so the shadows' edges do not crawl while the camera moves.
 struct ShadowBox {
-    Mat4 viewProjection;        // engine world space to the box's clip space (-1 to 1 each way)
-    engine::Vector3 centre;     // world space, after snapping
-    float radius = 0;           // half the box's width and height, metres
+    Mat4 viewProjection;     // engine world space to the box's clip space (-1 to 1 each way)
+    engine::Vector3 centre;  // world space, after snapping
+    float radius = 0;        // half the box's width and height, metres
 };
 
 // `lightDirection`: the way the light travels (the light's forward), need not be unit length.

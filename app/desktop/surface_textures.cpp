@@ -38,26 +38,26 @@ struct Keyword {
 
 // First match wins: "glass_front" is glass before it is anything else.
 constexpr Keyword kKeywords[] = {
-    {"glass", SurfacePattern::Plain},     {"neon", SurfacePattern::Plain},
-    {"lamp", SurfacePattern::Plain},      {"bulb", SurfacePattern::Plain},
-    {"sky", SurfacePattern::Plain},       {"brick", SurfacePattern::Brick},
-    {"plank", SurfacePattern::Wood},      {"wood", SurfacePattern::Wood},
-    {"palisade", SurfacePattern::Wood},   {"crate", SurfacePattern::Wood},
-    {"ladder", SurfacePattern::Wood},     {"steel", SurfacePattern::Metal},
-    {"iron", SurfacePattern::Metal},      {"metal", SurfacePattern::Metal},
-    {"rust", SurfacePattern::Metal},      {"container", SurfacePattern::Metal},
-    {"car", SurfacePattern::Metal},       {"bus", SurfacePattern::Metal},
-    {"tank", SurfacePattern::Metal},      {"door", SurfacePattern::Metal},
-    {"scrap", SurfacePattern::Metal},     {"barrel", SurfacePattern::Metal},
-    {"floor", SurfacePattern::Checker},   {"tile", SurfacePattern::Checker},
-    {"plaza", SurfacePattern::Checker},   {"sand", SurfacePattern::Grit},
-    {"snow", SurfacePattern::Grit},       {"dirt", SurfacePattern::Grit},
-    {"ground", SurfacePattern::Grit},     {"asphalt", SurfacePattern::Grit},
-    {"gravel", SurfacePattern::Grit},     {"rock", SurfacePattern::Grit},
-    {"sandbag", SurfacePattern::Grit},    {"concrete", SurfacePattern::Concrete},
+    {"glass", SurfacePattern::Plain},       {"neon", SurfacePattern::Plain},
+    {"lamp", SurfacePattern::Plain},        {"bulb", SurfacePattern::Plain},
+    {"sky", SurfacePattern::Plain},         {"brick", SurfacePattern::Brick},
+    {"plank", SurfacePattern::Wood},        {"wood", SurfacePattern::Wood},
+    {"palisade", SurfacePattern::Wood},     {"crate", SurfacePattern::Wood},
+    {"ladder", SurfacePattern::Wood},       {"steel", SurfacePattern::Metal},
+    {"iron", SurfacePattern::Metal},        {"metal", SurfacePattern::Metal},
+    {"rust", SurfacePattern::Metal},        {"container", SurfacePattern::Metal},
+    {"car", SurfacePattern::Metal},         {"bus", SurfacePattern::Metal},
+    {"tank", SurfacePattern::Metal},        {"door", SurfacePattern::Metal},
+    {"scrap", SurfacePattern::Metal},       {"barrel", SurfacePattern::Metal},
+    {"floor", SurfacePattern::Checker},     {"tile", SurfacePattern::Checker},
+    {"plaza", SurfacePattern::Checker},     {"sand", SurfacePattern::Grit},
+    {"snow", SurfacePattern::Grit},         {"dirt", SurfacePattern::Grit},
+    {"ground", SurfacePattern::Grit},       {"asphalt", SurfacePattern::Grit},
+    {"gravel", SurfacePattern::Grit},       {"rock", SurfacePattern::Grit},
+    {"sandbag", SurfacePattern::Grit},      {"concrete", SurfacePattern::Concrete},
     {"pavement", SurfacePattern::Concrete}, {"adobe", SurfacePattern::Concrete},
-    {"wall", SurfacePattern::Concrete},   {"tower", SurfacePattern::Concrete},
-    {"bunker", SurfacePattern::Concrete}, {"house", SurfacePattern::Concrete},
+    {"wall", SurfacePattern::Concrete},     {"tower", SurfacePattern::Concrete},
+    {"bunker", SurfacePattern::Concrete},   {"house", SurfacePattern::Concrete},
     {"building", SurfacePattern::Concrete},
 };
 
@@ -118,9 +118,8 @@ float Shade(SurfacePattern pattern, float u, float v) {
             return (grout ? 0.45f : tile) * (0.9f + 0.14f * Fractal(u, v, 8, 2));
         }
         case SurfacePattern::Grit:
-            return 0.62f + 0.36f * Fractal(u, v, 8, 3) + 0.08f * (Hash(static_cast<int>(u * 512),
-                                                                        static_cast<int>(v * 512), 4) -
-                                                                   0.5f);
+            return 0.62f + 0.36f * Fractal(u, v, 8, 3) +
+                   0.08f * (Hash(static_cast<int>(u * 512), static_cast<int>(v * 512), 4) - 0.5f);
         case SurfacePattern::Concrete: {
             const float blotch = Fractal(u, v, 4, 5);
             const bool seam = std::fmod(v * 2, 1.0f) < 0.012f;
