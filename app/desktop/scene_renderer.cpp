@@ -100,6 +100,8 @@ void main() {
             l = normalize(p.xyz);
         } else {
             vec3 d = p.xyz - vWorld;
+            float range = uLightColor[i].a;
+            if (dot(d, d) >= range * range) continue;
             float reach = length(d);
             l = d / max(reach, 1e-4);
             float falloff = clamp(1.0 - reach / max(uLightColor[i].a, 1e-3), 0.0, 1.0);
@@ -419,10 +421,12 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         const float colour[4] = {light.color.r * light.intensity, light.color.g * light.intensity,
                                  light.color.b * light.intensity, light.range};
         const float spot[4] = {f.x, f.y, f.z, halfCone};
+        const float reach[4] = {p.x, p.y, p.z, kind == 0.0f ? -1.0f : light.range};
         for (int k = 0; k < 4; ++k) {
             lightPosition_[i * 4 + k] = position[k];
             lightColor_[i * 4 + k] = colour[k];
             lightSpot_[i * 4 + k] = spot[k];
+            lightReach_[i * 4 + k] = reach[k];
         }
     }
     // A scene without lights still shows its shapes: a soft light from above and behind.
@@ -431,13 +435,10 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         const float position[4] = {0.35f, 0.85f, -0.4f, 0};
         const float colour[4] = {0.75f, 0.75f, 0.72f, 0};
         for (int k = 0; k < 4; ++k) lightPosition_[k] = position[k], lightColor_[k] = colour[k];
+        lightReach_[3] = -1;
         lightCount_ = 1;
     }
-    glUniform1i(litUniforms_.lightCount, lightCount_);
-    glUniform4fv(litUniforms_.lightPosition, lightCount_, lightPosition_);
-    glUniform4fv(litUniforms_.lightColor, lightCount_, lightColor_);
-    glUniform4fv(litUniforms_.lightSpot, lightCount_, lightSpot_);
-    glUniform1i(litUniforms_.shadowLight, shadowIndex);
+    shadowLightIndex_ = shadowIndex;
     glUniformMatrix4fv(litUniforms_.shadowMatrix, 1, GL_FALSE, shadowMatrix_.data());
     // Without a look of its own a scene gets a light haze in the sky's horizon colour, so far
     // walls sink into the sky rather than end against it.
@@ -452,6 +453,41 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
     glUniform3f(litUniforms_.ambient, ambient.r, ambient.g, ambient.b);
     glUniform3f(litUniforms_.fogColor, fogColor.r, fogColor.g, fogColor.b);
     glUniform2f(litUniforms_.fogRange, fogStart, fogEnd);
+}
+
+unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
+    unsigned mask = 0;
+    for (int i = 0; i < lightCount_; ++i) {
+        const float* reach = &lightReach_[i * 4];
+        if (reach[3] >= 0) {
+            const Vector3 centre{reach[0], reach[1], reach[2]};
+            const Vector3 nearest = Vector3::Max(min, Vector3::Min(centre, max));
+            if ((nearest - centre).sqrMagnitude() > reach[3] * reach[3]) continue;
+        }
+        mask |= 1u << i;
+    }
+    return mask;
+}
+
+void SceneRenderer::UseLights(unsigned mask) {
+    int count = 0, shadow = -1;
+    for (int i = 0; i < lightCount_; ++i) {
+        if ((mask & (1u << i)) == 0) continue;
+        if (i == shadowLightIndex_) shadow = count;
+        for (int k = 0; k < 4; ++k) {
+            usedPosition_[count * 4 + k] = lightPosition_[i * 4 + k];
+            usedColor_[count * 4 + k] = lightColor_[i * 4 + k];
+            usedSpot_[count * 4 + k] = lightSpot_[i * 4 + k];
+        }
+        ++count;
+    }
+    glUniform1i(litUniforms_.lightCount, count);
+    if (count > 0) {
+        glUniform4fv(litUniforms_.lightPosition, count, usedPosition_);
+        glUniform4fv(litUniforms_.lightColor, count, usedColor_);
+        glUniform4fv(litUniforms_.lightSpot, count, usedSpot_);
+    }
+    glUniform1i(litUniforms_.shadowLight, shadow);
 }
 
 void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera* viewer) {
@@ -528,12 +564,13 @@ void SceneRenderer::CollectDraws(engine::Engine& engine, const engine::Camera& c
         Vector3 lo, hi;
         renderer.WorldBounds(lo, hi);
         if (!BoxInView(viewProjection, lo, hi)) continue;
-        draws_.push_back({&renderer, mesh, &LookFor(renderer)});
+        draws_.push_back({&renderer, mesh, &LookFor(renderer), LightsReaching(lo, hi)});
     }
     drawn_ = static_cast<int>(draws_.size());
     // Fewer texture and mesh switches; the depth test keeps the picture the same.
     std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
         if (a.look->texture != b.look->texture) return a.look->texture < b.look->texture;
+        if (a.lights != b.lights) return a.lights < b.lights;
         return a.mesh < b.mesh;
     });
 }
@@ -541,6 +578,7 @@ void SceneRenderer::CollectDraws(engine::Engine& engine, const engine::Camera& c
 void SceneRenderer::DrawList(bool transparent) {
     GLuint boundTexture = 0;
     const CachedMesh* boundMesh = nullptr;
+    unsigned usedLights = ~0u;
     glActiveTexture(GL_TEXTURE0);
     for (const Draw& draw : draws_) {
         const auto& material = draw.renderer->sharedMaterial();
@@ -552,6 +590,10 @@ void SceneRenderer::DrawList(bool transparent) {
             boundTexture = look.texture;
             glUniform1f(litUniforms_.textureGain, look.gain);
             glUniform1i(litUniforms_.meshUv, look.meshUv ? 1 : 0);
+        }
+        if (draw.lights != usedLights) {
+            UseLights(draw.lights);
+            usedLights = draw.lights;
         }
         const engine::Transform& t = draw.renderer->transform();
         const Vector3 scale = t.lossyScale();

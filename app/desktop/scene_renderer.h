@@ -65,6 +65,7 @@ class SceneRenderer {
         const engine::MeshRenderer* renderer;
         const CachedMesh* mesh;
         const SurfaceLook* look;
+        unsigned lights;  // bit i: the camera's light i reaches the renderer's bounds
     };
     CachedMesh* MeshFor(const std::shared_ptr<const engine::Mesh>& mesh);
     const SurfaceLook& LookFor(const engine::MeshRenderer& renderer);
@@ -74,6 +75,10 @@ class SceneRenderer {
     void CollectDraws(engine::Engine& engine, const engine::Camera& camera,
                       const Mat4& viewProjection);
     void DrawList(bool transparent);
+    // Which of the camera's lights reach a world box: the sun always, lamps within range.
+    unsigned LightsReaching(engine::Vector3 min, engine::Vector3 max) const;
+    // Hands the shader only the lights in the mask (the per-pixel loop is the costly part).
+    void UseLights(unsigned mask);
     void DrawParticles(engine::Engine& engine, const engine::Camera& camera,
                        const Mat4& viewProjection);
     void PushQuad(engine::Vector3 centre, engine::Vector3 right, engine::Vector3 up,
@@ -100,6 +105,11 @@ class SceneRenderer {
     float lightColor_[kMaxLights * 4] = {};
     float lightSpot_[kMaxLights * 4] = {};
     int lightCount_ = 0;
+    int shadowLightIndex_ = -1;
+    float lightReach_[kMaxLights * 4] = {};  // centre and range; range < 0: everywhere
+    float usedPosition_[kMaxLights * 4] = {};
+    float usedColor_[kMaxLights * 4] = {};
+    float usedSpot_[kMaxLights * 4] = {};
 
     GLuint shadowFramebuffer_ = 0;
     GLuint shadowTexture_ = 0;
