@@ -54,8 +54,9 @@ void main() {
 }
 )";
 
-// Lighting in engine world space. Position w: 0 directional (xyz towards the light),
-// 1 point, 2 spot. Colour a: range. The light at uShadowLight is the one the shadow map sees.
+// Lighting in engine world space. The first uSunCount lights are directional (position xyz
+// towards the light), the rest point or spot lights (colour a: range; spot w: the cosine of
+// half the cone, below -1 for a point light). uShadowLight is the light the shadow map sees.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
@@ -66,6 +67,7 @@ uniform vec3 uCamera;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // start, end; no fog when end <= start
+uniform int uSunCount;
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
@@ -75,49 +77,38 @@ uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
 uniform float uTextureGain;
 out vec4 fragColor;
-float Sunlit(vec3 n, vec3 l) {
+float Sunlit(float facing) {
     vec3 p = vShadow.xyz / vShadow.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Two filtered taps (each already a 2 x 2 comparison) soften the edge.
-    float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, l), 0.0));
-    vec2 texel = vec2(1.0 / 1024.0);
-    float lit = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
-    return lit * 0.5;
+    // One filtered tap: the depth texture compares its four nearest texels and blends them.
+    return texture(uShadowMap, vec3(p.xy, p.z - (0.0008 + 0.002 * (1.0 - facing))));
 }
 void main() {
     vec4 surface = texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
     vec3 toCamera = uCamera - vWorld;
-    float distance = length(toCamera);
     if (dot(n, toCamera) < 0.0) n = -n;
     vec3 light = uAmbient;
-    for (int i = 0; i < uLightCount; ++i) {
-        vec4 p = uLightPosition[i];
-        vec3 l;
-        float attenuation = 1.0;
-        if (p.w == 0.0) {
-            l = normalize(p.xyz);
-        } else {
-            vec3 d = p.xyz - vWorld;
-            float range = uLightColor[i].a;
-            if (dot(d, d) >= range * range) continue;
-            float reach = length(d);
-            l = d / max(reach, 1e-4);
-            float falloff = clamp(1.0 - reach / max(uLightColor[i].a, 1e-3), 0.0, 1.0);
-            attenuation = falloff * falloff;
-            if (p.w == 2.0) {
-                float cosAngle = dot(-l, normalize(uLightSpot[i].xyz));
-                attenuation *= smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.2), cosAngle);
-            }
-        }
-        float facing = max(dot(n, l), 0.0);
-        if (i == uShadowLight && facing > 0.0) facing *= Sunlit(n, l);
-        light += uLightColor[i].rgb * attenuation * facing;
+    for (int i = 0; i < uSunCount; ++i) {
+        float facing = max(dot(n, uLightPosition[i].xyz), 0.0);
+        if (i == uShadowLight && facing > 0.0) facing *= Sunlit(facing);
+        light += uLightColor[i].rgb * facing;
     }
-    vec3 c = pow(uColor.rgb * surface.rgb * uTextureGain * light, vec3(1.0 / 1.15));
+    for (int i = uSunCount; i < uLightCount; ++i) {
+        vec3 d = uLightPosition[i].xyz - vWorld;
+        float range = uLightColor[i].a;
+        float reach = length(d);
+        vec3 l = d / max(reach, 1e-4);
+        float falloff = clamp(1.0 - reach / range, 0.0, 1.0);
+        float w = uLightSpot[i].w;
+        float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
+        light += uLightColor[i].rgb * (falloff * falloff * cone * max(dot(n, l), 0.0));
+    }
+    // A gentle lift of the darks (close to a power of 1 / 1.15, cheaper than pow).
+    vec3 c = uColor.rgb * surface.rgb * uTextureGain * light;
+    c = mix(c, sqrt(max(c, 0.0)), 0.3);
     if (uFogRange.y > uFogRange.x) {
-        float fog = clamp((distance - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        float fog = clamp((length(toCamera) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
         c = mix(c, uFogColor, fog);
     }
     fragColor = vec4(c, uColor.a * surface.a);
@@ -222,7 +213,8 @@ bool SceneRenderer::Init(std::string& error) {
                     lit_.Uniform("uShadowMatrix"),   lit_.Uniform("uShadowLight"),
                     lit_.Uniform("uShadowMap"),      lit_.Uniform("uTexture"),
                     lit_.Uniform("uTextureGain"),    lit_.Uniform("uScale"),
-                    lit_.Uniform("uTile"),           lit_.Uniform("uMeshUv")};
+                    lit_.Uniform("uTile"),           lit_.Uniform("uMeshUv"),
+                    lit_.Uniform("uSunCount")};
     depthModel_ = depth_.Uniform("uModel");
     depthViewProjection_ = depth_.Uniform("uViewProjection");
     particleViewProjection_ = particles_.Uniform("uViewProjection");
@@ -415,8 +407,10 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         float kind = light.type == engine::LightType::Directional ? 0.0f
                      : light.type == engine::LightType::Point     ? 1.0f
                                                                   : 2.0f;
-        Vector3 f = t.forward();
-        float halfCone = std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad);
+        Vector3 f = t.forward().normalized();
+        if (kind == 0.0f) p = p.normalized();
+        float halfCone = kind == 2.0f ? std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad)
+                                      : -2.0f;  // a point light: no cone
         const float position[4] = {p.x, p.y, p.z, kind};
         const float colour[4] = {light.color.r * light.intensity, light.color.g * light.intensity,
                                  light.color.b * light.intensity, light.range};
@@ -470,17 +464,23 @@ unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
 }
 
 void SceneRenderer::UseLights(unsigned mask) {
-    int count = 0, shadow = -1;
-    for (int i = 0; i < lightCount_; ++i) {
-        if ((mask & (1u << i)) == 0) continue;
-        if (i == shadowLightIndex_) shadow = count;
-        for (int k = 0; k < 4; ++k) {
-            usedPosition_[count * 4 + k] = lightPosition_[i * 4 + k];
-            usedColor_[count * 4 + k] = lightColor_[i * 4 + k];
-            usedSpot_[count * 4 + k] = lightSpot_[i * 4 + k];
+    int count = 0, shadow = -1, suns = 0;
+    // Directional lights first: the shader lights them in a loop of their own.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < lightCount_; ++i) {
+            if ((mask & (1u << i)) == 0) continue;
+            if ((lightReach_[i * 4 + 3] < 0) != (pass == 0)) continue;
+            if (pass == 0) ++suns;
+            if (i == shadowLightIndex_) shadow = count;
+            for (int k = 0; k < 4; ++k) {
+                usedPosition_[count * 4 + k] = lightPosition_[i * 4 + k];
+                usedColor_[count * 4 + k] = lightColor_[i * 4 + k];
+                usedSpot_[count * 4 + k] = lightSpot_[i * 4 + k];
+            }
+            ++count;
         }
-        ++count;
     }
+    glUniform1i(litUniforms_.sunCount, suns);
     glUniform1i(litUniforms_.lightCount, count);
     if (count > 0) {
         glUniform4fv(litUniforms_.lightPosition, count, usedPosition_);

@@ -97,7 +97,7 @@ class SceneRenderer {
     struct {
         GLint model, normal, viewProjection, color, camera, ambient, lightCount, lightPosition,
             lightColor, lightSpot, fogColor, fogRange, shadowMatrix, shadowLight, shadowMap,
-            texture, textureGain, scale, tile, meshUv;
+            texture, textureGain, scale, tile, meshUv, sunCount;
     } litUniforms_{};
     GLint depthModel_ = -1, depthViewProjection_ = -1;
     GLint particleViewProjection_ = -1, particleGlow_ = -1;
