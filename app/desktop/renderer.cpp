@@ -22,6 +22,7 @@ bool Renderer::Init(LoadedFont font, std::string& error) {
         engine::Log::Error("Renderer: " + font.error + "; texts are not drawn");
     if (!scene_.Init(error)) return false;
     if (!ui_.Init(font_, error)) return false;
+    scene_.SetFont(&font_, ui_.atlasTexture());
     cameras_.reserve(8);
     return true;
 }

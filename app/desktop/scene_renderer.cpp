@@ -10,6 +10,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_environment.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/text.h"
 #include "game/scenes/level_layout.h"
 
 namespace app {
@@ -167,6 +168,19 @@ void main() {
 }
 )";
 
+// The font atlas holds signed distances: 0.5 is a glyph's edge.
+const char* kTextFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    float d = texture(uAtlas, vUv).r;
+    float w = clamp(fwidth(d) * 0.7, 0.002, 0.5);
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+}
+)";
+
 constexpr engine::PrimitiveType kPrimitives[] = {
     engine::PrimitiveType::Sphere, engine::PrimitiveType::Capsule, engine::PrimitiveType::Cylinder,
     engine::PrimitiveType::Cube,   engine::PrimitiveType::Plane,   engine::PrimitiveType::Quad,
@@ -204,6 +218,10 @@ bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
     if (!depth_.Build(kDepthVertex, kDepthFragment, error)) return false;
     if (!particles_.Build(kParticleVertex, kParticleFragment, error)) return false;
+    if (!text_.Build(kParticleVertex, kTextFragment, error)) return false;
+    textViewProjection_ = text_.Uniform("uViewProjection");
+    text_.Use();
+    glUniform1i(text_.Uniform("uAtlas"), 0);
     litUniforms_ = {lit_.Uniform("uModel"),          lit_.Uniform("uNormal"),
                     lit_.Uniform("uViewProjection"), lit_.Uniform("uColor"),
                     lit_.Uniform("uCamera"),         lit_.Uniform("uAmbient"),
@@ -262,6 +280,17 @@ bool SceneRenderer::Init(std::string& error) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(5 * sizeof(float)));
     glBindVertexArray(0);
+    textBuffer_.Create();
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    textVertices_.reserve(6 * 256);
     particleVertices_.reserve(6 * 1024);
     draws_.reserve(1024);
     return true;
@@ -677,6 +706,59 @@ void SceneRenderer::DrawParticles(engine::Engine& engine, const engine::Camera& 
     glDisable(GL_BLEND);
 }
 
+void SceneRenderer::DrawTexts(engine::Engine& engine, const engine::Camera& camera,
+                              const Mat4& viewProjection) {
+    auto* world = engine.FindSystem<engine::RenderWorld>();
+    if (world == nullptr || font_ == nullptr || !font_->loaded() || fontTexture_ == 0) return;
+    textVertices_.clear();
+    const Vector3 right = camera.transform().right(), up = camera.transform().up();
+    for (const auto& ref : world->textMeshes()) {
+        if (!ref || ref->text.empty() || ref->color.a <= 0.001f) continue;
+        const engine::TextMesh& mesh = *ref;
+        if (!Drawn(camera, mesh.gameObject())) continue;
+        const engine::Transform& t = mesh.transform();
+        const Vector3 origin = t.position();
+        const Vector3 lo = origin - Vector3::one() * 2, hi = origin + Vector3::one() * 2;
+        if (!BoxInView(viewProjection, lo, hi)) continue;
+        TextStyle style;
+        style.fontSize = static_cast<float>(mesh.fontSize == 0 ? 13 : mesh.fontSize);
+        style.lineSpacing = mesh.lineSpacing;
+        style.alignment = mesh.anchor;
+        style.wrap = false;
+        style.truncate = false;
+        textLayout_.Layout(mesh.text, engine::Rect(0, 0, 0, 0), style);
+        // World units per font unit, as TextMesh::WorldSize measures it.
+        const Vector3 scale = t.lossyScale();
+        const float unit = mesh.characterSize / 10.0f;
+        const Vector3 across = right * (unit * scale.x), upwards = up * (unit * scale.y);
+        const Color c = mesh.color;
+        auto vertex = [&](engine::Vector2 p, engine::Vector2 uv) {
+            const Vector3 w = origin + across * p.x + upwards * p.y;
+            textVertices_.push_back({w.x, w.y, w.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+        };
+        for (const PlacedGlyph& placed : textLayout_.glyphs()) {
+            const AtlasGlyph* g = font_->Find(placed.codepoint);
+            if (g == nullptr || !g->visible) continue;
+            const engine::Vector2 a = placed.pen + g->offset * style.fontSize;
+            const engine::Vector2 b = placed.pen + (g->offset + g->size) * style.fontSize;
+            vertex(a, g->uvMin), vertex({b.x, a.y}, {g->uvMax.x, g->uvMin.y}), vertex(b, g->uvMax);
+            vertex(a, g->uvMin), vertex(b, g->uvMax), vertex({a.x, b.y}, {g->uvMin.x, g->uvMax.y});
+        }
+    }
+    if (textVertices_.empty()) return;
+    text_.Use();
+    glUniformMatrix4fv(textViewProjection_, 1, GL_FALSE, viewProjection.data());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    textBuffer_.Fill(textVertices_.data(), textVertices_.size() * sizeof(ParticleVertex));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices_.size()));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect,
                                float fieldOfViewScale) {
     camera.aspect = aspect;
@@ -707,6 +789,7 @@ void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, f
     DrawList(true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    DrawTexts(engine, camera, viewProjection);
     DrawParticles(engine, camera, viewProjection);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);

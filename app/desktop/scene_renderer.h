@@ -9,9 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/desktop/font_atlas.h"
 #include "app/desktop/gl_resources.h"
 #include "app/desktop/lighting_math.h"
 #include "app/desktop/surface_textures.h"
+#include "app/desktop/text_layout.h"
 #include "app/desktop/view_math.h"
 #include "engine/render/camera.h"
 
@@ -28,6 +30,11 @@ class SceneRenderer {
   public:
     bool Init(std::string& error);
     ~SceneRenderer();
+    // The font and its texture for 3-D texts (TextMesh); without them those are not drawn.
+    void SetFont(const FontAtlas* font, GLuint atlasTexture) {
+        font_ = font;
+        fontTexture_ = atlasTexture;
+    }
     // Renders the shadow map for this frame as seen around `viewer` (none: no shadows). Binds
     // its own framebuffer: call before the cameras' target is bound.
     void PrepareShadows(engine::Engine& engine, const engine::Camera* viewer);
@@ -81,12 +88,22 @@ class SceneRenderer {
     void UseLights(unsigned mask);
     void DrawParticles(engine::Engine& engine, const engine::Camera& camera,
                        const Mat4& viewProjection);
+    // Texts in the scene, facing the camera, drawn with the UI's font over the opaque scene.
+    void DrawTexts(engine::Engine& engine, const engine::Camera& camera,
+                   const Mat4& viewProjection);
     void PushQuad(engine::Vector3 centre, engine::Vector3 right, engine::Vector3 up,
                   engine::Color c);
 
     ShaderProgram lit_;
     ShaderProgram depth_;
     ShaderProgram particles_;
+    ShaderProgram text_;
+    GLint textViewProjection_ = -1;
+    const FontAtlas* font_ = nullptr;
+    GLuint fontTexture_ = 0;
+    TextLayout textLayout_;
+    std::vector<ParticleVertex> textVertices_;
+    StreamBuffer textBuffer_;
     std::unordered_map<const engine::Mesh*, CachedMesh> meshes_;
     std::unordered_map<int, SurfaceLook> looks_;
     Texture2D patterns_[kSurfacePatternCount];

@@ -37,6 +37,9 @@ class UiRenderer {
     void Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCamera,
               std::string_view cornerText = {});
 
+    // The font atlas's texture, shared with the 3-D pass's texts.
+    GLuint atlasTexture() const { return atlas_; }
+
     // ---- batch building (public for the overlay drawing helpers) ----
     void Quad(const engine::Rect& canvasRect, engine::Color color);
     void Text(std::string_view text, const engine::Rect& localRect,
