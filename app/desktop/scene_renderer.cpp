@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/fill_geometry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/light.h"
@@ -10,7 +11,10 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_environment.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "game/scenes/level_layout.h"
 
 namespace app {
@@ -738,6 +742,7 @@ void SceneRenderer::DrawTexts(engine::Engine& engine, const engine::Camera& came
             vertex(a, g->uvMin), vertex(b, g->uvMax), vertex({a.x, b.y}, {g->uvMin.x, g->uvMax.y});
         }
     }
+    CollectWorldCanvases(engine);
     if (textVertices_.empty()) return;
     text_.Use();
     glUniformMatrix4fv(textViewProjection_, 1, GL_FALSE, viewProjection.data());
@@ -750,6 +755,55 @@ void SceneRenderer::DrawTexts(engine::Engine& engine, const engine::Camera& came
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices_.size()));
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void SceneRenderer::CollectWorldCanvases(engine::Engine& engine) {
+    auto* ui = engine.FindSystem<engine::UiSystem>();
+    if (ui == nullptr) return;
+    canvasSize_ = ui->canvasSize();
+    ui->ForEachGraphicInDrawOrder([this](engine::Graphic& graphic, const engine::CanvasFrame& f) {
+        PushCanvasGraphic(graphic, f);
+    });
+}
+
+void SceneRenderer::PushCanvasGraphic(engine::Graphic& graphic, const engine::CanvasFrame& frame) {
+    auto canvas = graphic.canvas();
+    if (canvas) canvas = canvas->rootCanvas();
+    if (!canvas || canvas->isScreenSpace()) return;  // the UI pass draws those
+    const Color c = graphic.effectiveColor();
+    if (c.a <= 0.001f) return;
+    const engine::Transform& t = canvas->transform();
+    canvasPosition_ = t.position();
+    canvasRotation_ = t.rotation();
+    canvasScale_ = t.lossyScale();
+    auto vertex = [&](engine::Vector2 canvasPoint, engine::Vector2 uv) {
+        const Vector3 w = WorldCanvasPoint(canvasPosition_, canvasRotation_, canvasScale_,
+                                           canvasPoint, canvasSize_);
+        textVertices_.push_back({w.x, w.y, w.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+    };
+    if (auto* text = dynamic_cast<engine::Text*>(&graphic)) {
+        const TextStyle style = TextStyle::Of(*text);
+        textLayout_.Layout(text->text, frame.local, style);
+        for (const PlacedGlyph& placed : textLayout_.glyphs()) {
+            const AtlasGlyph* g = font_->Find(placed.codepoint);
+            if (g == nullptr || !g->visible) continue;
+            const engine::Vector2 a = frame.ToCanvas(placed.pen + g->offset * style.fontSize);
+            const engine::Vector2 b =
+                frame.ToCanvas(placed.pen + (g->offset + g->size) * style.fontSize);
+            vertex(a, g->uvMin), vertex({b.x, a.y}, {g->uvMax.x, g->uvMin.y}), vertex(b, g->uvMax);
+            vertex(a, g->uvMin), vertex(b, g->uvMax), vertex({a.x, b.y}, {g->uvMin.x, g->uvMax.y});
+        }
+        return;
+    }
+    FillSettings fill;
+    if (auto* image = dynamic_cast<engine::Image*>(&graphic)) fill = FillSettings::Of(*image);
+    const FillPolygon polygon = VisiblePolygon(frame.CanvasRect(), fill);
+    const engine::Vector2 uv = font_->solidUv();
+    for (int i = 1; i + 1 < polygon.count; ++i) {
+        vertex(polygon.points[0], uv);
+        vertex(polygon.points[static_cast<std::size_t>(i)], uv);
+        vertex(polygon.points[static_cast<std::size_t>(i) + 1], uv);
+    }
 }
 
 void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect,

@@ -19,6 +19,8 @@
 
 namespace engine {
 class Engine;
+class Graphic;
+struct CanvasFrame;
 class Light;
 class MeshRenderer;
 struct Material;
@@ -91,6 +93,9 @@ class SceneRenderer {
     // Texts in the scene, facing the camera, drawn with the UI's font over the opaque scene.
     void DrawTexts(engine::Engine& engine, const engine::Camera& camera,
                    const Mat4& viewProjection);
+    // Graphics of world-space canvases, in the scene with depth, through the text shader.
+    void CollectWorldCanvases(engine::Engine& engine);
+    void PushCanvasGraphic(engine::Graphic& graphic, const engine::CanvasFrame& frame);
     void PushQuad(engine::Vector3 centre, engine::Vector3 right, engine::Vector3 up,
                   engine::Color c);
 
@@ -102,6 +107,11 @@ class SceneRenderer {
     const FontAtlas* font_ = nullptr;
     GLuint fontTexture_ = 0;
     TextLayout textLayout_;
+    // The canvas being collected: its pose and the virtual canvas's size.
+    engine::Vector3 canvasPosition_;
+    engine::Quaternion canvasRotation_;
+    engine::Vector3 canvasScale_;
+    engine::Vector2 canvasSize_;
     std::vector<ParticleVertex> textVertices_;
     StreamBuffer textBuffer_;
     std::unordered_map<const engine::Mesh*, CachedMesh> meshes_;

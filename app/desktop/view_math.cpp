@@ -106,6 +106,13 @@ Mat4 PerspectiveMatrix(float fieldOfView, float aspect, float nearPlane, float f
     return r;
 }
 
+Vector3 WorldCanvasPoint(Vector3 position, Quaternion rotation, Vector3 scale,
+                         engine::Vector2 point, engine::Vector2 canvasSize) {
+    const Vector3 local{(point.x - canvasSize.x * 0.5f) * scale.x,
+                        (point.y - canvasSize.y * 0.5f) * scale.y, 0};
+    return position + rotation * local;
+}
+
 bool BoxInView(const Mat4& m, Vector3 min, Vector3 max) {
     // Each plane is row 3 plus or minus row 0, 1 or 2 of the matrix (Gribb and Hartmann); the
     // box is outside a plane when its corner furthest along the plane's normal is behind it.

@@ -20,6 +20,12 @@ using app::SurfacePattern;
 
 namespace {
 
+void ExpectNearVector(Vector3 actual, Vector3 expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
 TEST(Fog, NoneBeforeStartAllFromEndLinearBetweenAndOffWhenTheRangeIsEmpty) {
     struct Case {
         float distance, start, end, expected;
@@ -101,6 +107,21 @@ TEST(ViewCulling, KeepsBoxesInOrAcrossTheViewAndDropsThoseBehindOrBeyond) {
         {"high above", {-1, 50, 9}, {1, 52, 11}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(app::BoxInView(vp, c.min, c.max), c.visible) << c.what;
+}
+
+TEST(WorldCanvas, CanvasPointsLieInTheCanvasObjectsPlaneAroundItsMiddle) {
+    const Vector2 size{1280, 720};
+    const Vector3 at{5, 2, 10};
+    const Vector3 scale{0.01f, 0.01f, 0.01f};
+    // Unturned: the middle at the object, the top-right corner 6.4 m right and 3.6 m up.
+    ExpectNearVector(app::WorldCanvasPoint(at, Quaternion::identity(), scale, {640, 360}, size),
+                     at);
+    ExpectNearVector(app::WorldCanvasPoint(at, Quaternion::identity(), scale, {1280, 720}, size),
+                     at + Vector3{6.4f, 3.6f, 0});
+    // Turned right by 90°: the canvas's right runs along world −Z.
+    ExpectNearVector(
+        app::WorldCanvasPoint(at, Quaternion::Euler(0, 90, 0), scale, {1280, 360}, size),
+        at + Vector3{0, 0, -6.4f});
 }
 
 TEST(SurfacePatterns, NamesPickThePatternMaterialFirstThenTheObject) {
