@@ -82,22 +82,23 @@ uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
 uniform float uTextureGain;
 out vec4 fragColor;
-float Sunlit(float facing) {
-    vec3 p = vShadow.xyz / vShadow.w;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One filtered tap: the depth texture compares its four nearest texels and blends them.
-    return texture(uShadowMap, vec3(p.xy, p.z - (0.0008 + 0.002 * (1.0 - facing))));
-}
 void main() {
     vec4 surface = texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
     vec3 toCamera = uCamera - vWorld;
     if (dot(n, toCamera) < 0.0) n = -n;
     vec3 light = uAmbient;
+    // The shadow map's box is orthographic (no divide) and clamps to a border of "far", so
+    // outside it everything is sunlit without a test. One filtered tap: the depth texture
+    // compares its four nearest texels and blends them.
+    float sunlit = 1.0;
+    if (uShadowLight >= 0) {
+        float facing = max(dot(n, uLightPosition[uShadowLight].xyz), 0.0);
+        sunlit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - (0.0008 + 0.002 * (1.0 - facing))));
+    }
     for (int i = 0; i < uSunCount; ++i) {
         float facing = max(dot(n, uLightPosition[i].xyz), 0.0);
-        if (i == uShadowLight && facing > 0.0) facing *= Sunlit(facing);
-        light += uLightColor[i].rgb * facing;
+        light += uLightColor[i].rgb * (facing * (i == uShadowLight ? sunlit : 1.0));
     }
     for (int i = uSunCount; i < uLightCount; ++i) {
         vec3 d = uLightPosition[i].xyz - vWorld;
@@ -257,8 +258,10 @@ bool SceneRenderer::Init(std::string& error) {
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float far[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFramebuffer_);
