@@ -87,13 +87,15 @@ void GpuMesh::Release() {
 
 void GpuMesh::Upload(const engine::Mesh& mesh) {
     Release();
-    // Interleaved position and normal; a mesh without normals gets the up vector.
+    // Interleaved position, normal and texture coordinate; a mesh without normals gets the up
+    // vector, one without coordinates (0, 0).
     std::vector<float> vertices;
-    vertices.reserve(mesh.vertices.size() * 6);
+    vertices.reserve(mesh.vertices.size() * 8);
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         engine::Vector3 p = mesh.vertices[i];
         engine::Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : engine::Vector3::up();
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        engine::Vector2 uv = i < mesh.uv.size() ? mesh.uv[i] : engine::Vector2{0, 0};
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
     }
     std::vector<std::uint32_t> indices;
     indices.reserve(mesh.triangles.size());
@@ -116,11 +118,15 @@ void GpuMesh::Upload(const engine::Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
+    constexpr GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     indexCount_ = static_cast<GLsizei>(indices.size());
 }
@@ -129,6 +135,27 @@ void GpuMesh::Draw() const {
     if (indexCount_ == 0) return;
     glBindVertexArray(vao_);
     glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
+}
+
+void GpuMesh::DrawBound() const {
+    if (indexCount_ != 0) glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
+}
+
+Texture2D::~Texture2D() {
+    if (id_ != 0) glDeleteTextures(1, &id_);
+}
+
+void Texture2D::Upload(int width, int height, const unsigned char* rgba) {
+    if (id_ == 0) glGenTextures(1, &id_);
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // Nearest mip level: nearly as smooth, and half the work of blending two under software GL.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 StreamBuffer::~StreamBuffer() {

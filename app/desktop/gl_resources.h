@@ -40,12 +40,30 @@ class GpuMesh {
 
     void Upload(const engine::Mesh& mesh);
     void Draw() const;
+    // Binds the mesh's vertex array; DrawBound then draws it again without rebinding.
+    void Bind() const { glBindVertexArray(vao_); }
+    void DrawBound() const;
     bool empty() const { return indexCount_ == 0; }
 
   private:
     void Release();
     GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     GLsizei indexCount_ = 0;
+};
+
+// A repeating, mipmapped RGBA texture.
+class Texture2D {
+  public:
+    Texture2D() = default;
+    ~Texture2D();
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+
+    void Upload(int width, int height, const unsigned char* rgba);
+    GLuint id() const { return id_; }
+
+  private:
+    GLuint id_ = 0;
 };
 
 // A vertex buffer refilled every frame; its layout is set up once by the caller.

@@ -22,6 +22,7 @@ bool Renderer::Init(LoadedFont font, std::string& error) {
         engine::Log::Error("Renderer: " + font.error + "; texts are not drawn");
     if (!scene_.Init(error)) return false;
     if (!ui_.Init(font_, error)) return false;
+    scene_.SetFont(&font_, ui_.atlasTexture());
     cameras_.reserve(8);
     return true;
 }
@@ -63,14 +64,6 @@ void Renderer::Render(engine::Engine& engine, int width, int height, const House
     const float scale = std::clamp(renderScale, 0.5f, 1.0f);
     const int sceneWidth = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
     const int sceneHeight = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
-    const bool scaled = scale < 0.999f && BindScaledTarget(sceneWidth, sceneHeight);
-    if (scaled) {
-        glViewport(0, 0, sceneWidth, sceneHeight);
-    } else {
-        glViewport(0, 0, width, height);
-    }
-    glDepthMask(GL_TRUE);
-
     // Cameras by depth; equal depths keep their creation order.
     cameras_.clear();
     if (auto* world = engine.FindSystem<engine::RenderWorld>()) {
@@ -82,12 +75,26 @@ void Renderer::Render(engine::Engine& engine, int width, int height, const House
             cameras_.insert(at, camera);
         }
     }
+    const engine::Ref<engine::Camera> main = engine::Camera::main();
+    // The sun's shadows fall around the player's view, or the first camera's without one.
+    const engine::Camera* viewer = main               ? main.get()
+                                   : cameras_.empty() ? nullptr
+                                                      : cameras_.front();
+    scene_.PrepareShadows(engine, viewer);
+
+    const bool scaled = scale < 0.999f && BindScaledTarget(sceneWidth, sceneHeight);
+    if (scaled) {
+        glViewport(0, 0, sceneWidth, sceneHeight);
+    } else {
+        glViewport(0, 0, width, height);
+    }
+    glDepthMask(GL_TRUE);
+
     if (cameras_.empty()) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const engine::Ref<engine::Camera> main = engine::Camera::main();
     for (engine::Camera* camera : cameras_) {
         const float fovScale = camera == main.get() ? mainFieldOfView / 60.0f : 1.0f;
         scene_.DrawCamera(engine, *camera, aspect, fovScale);
@@ -100,7 +107,8 @@ void Renderer::Render(engine::Engine& engine, int width, int height, const House
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
     }
-    ui_.Draw(engine.System<engine::UiSystem>(), ads, cameras_.empty());
+    ui_.Draw(engine.System<engine::UiSystem>(), ads, cameras_.empty(),
+             frameTimes.visible ? frameTimes.Text() : std::string_view());
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/desktop/font_atlas.h"
+#include "app/desktop/frame_time_overlay.h"
 #include "app/desktop/house_ads.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/ui_renderer.h"
@@ -35,6 +36,9 @@ class Renderer {
     // The main camera's field of view at the game's normal zoom (60°), in degrees; zooms keep
     // their proportion.
     float mainFieldOfView = 60;
+
+    // The F3 read-out of frame times, drawn in the top-right corner while visible.
+    FrameTimeOverlay frameTimes;
 
   private:
     // The smaller image the cameras draw into; made or resized on demand.

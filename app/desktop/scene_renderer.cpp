@@ -1,15 +1,21 @@
 #include "app/desktop/scene_renderer.h"
 
 #include <algorithm>
-
 #include <cmath>
 
+#include "app/desktop/fill_geometry.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_environment.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "game/scenes/level_layout.h"
 
 namespace app {
 
@@ -18,68 +24,114 @@ using engine::Vector3;
 
 namespace {
 
+// Surfaces are textured by planes in the object's own scaled space (so a 60 m floor and a 1 m
+// crate show the pattern at the same size) or, for round meshes and images, by the mesh's
+// own coordinates.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormal;
 uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform vec3 uScale;
+uniform vec2 uTile;
+uniform int uMeshUv;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormal * aNormal;
+    if (uMeshUv == 1) {
+        vUv = aUv * uTile;
+    } else {
+        vec3 p = aPosition * uScale;
+        vec3 n = abs(aNormal);
+        vUv = (n.x > n.y && n.x > n.z) ? p.zy : (n.y > n.z ? p.xz : p.xy);
+        vUv *= uTile.x;
+    }
+    vShadow = uShadowMatrix * world;
     gl_Position = uViewProjection * world;
 }
 )";
 
-// Lighting in engine world space. Position w: 0 directional (xyz towards the light),
-// 1 point, 2 spot. Colour a: range.
+// Lighting in engine world space. The first uSunCount lights are directional (position xyz
+// towards the light), the rest point or spot lights (colour a: range; spot w: the cosine of
+// half the cone, below -1 for a point light). uShadowLight is the light the shadow map sees.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec3 uCamera;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // start, end; no fog when end <= start
+uniform int uSunCount;
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightSpot[8];
+uniform int uShadowLight;
+uniform sampler2DShadow uShadowMap;
+uniform sampler2D uTexture;
+uniform float uTextureGain;
 out vec4 fragColor;
 void main() {
+    vec4 surface = texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
-    vec3 toCamera = normalize(uCamera - vWorld);
+    vec3 toCamera = uCamera - vWorld;
     if (dot(n, toCamera) < 0.0) n = -n;
     vec3 light = uAmbient;
-    for (int i = 0; i < uLightCount; ++i) {
-        vec4 p = uLightPosition[i];
-        vec3 l;
-        float attenuation = 1.0;
-        if (p.w == 0.0) {
-            l = normalize(p.xyz);
-        } else {
-            vec3 d = p.xyz - vWorld;
-            float distance = length(d);
-            l = d / max(distance, 1e-4);
-            float reach = clamp(1.0 - distance / max(uLightColor[i].a, 1e-3), 0.0, 1.0);
-            attenuation = reach * reach;
-            if (p.w == 2.0) {
-                float cosAngle = dot(-l, normalize(uLightSpot[i].xyz));
-                attenuation *= smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.2), cosAngle);
-            }
-        }
-        light += uLightColor[i].rgb * attenuation * max(dot(n, l), 0.0);
+    // The shadow map's box is orthographic (no divide) and clamps to a border of "far", so
+    // outside it everything is sunlit without a test. One filtered tap: the depth texture
+    // compares its four nearest texels and blends them.
+    float sunlit = 1.0;
+    if (uShadowLight >= 0) {
+        float facing = max(dot(n, uLightPosition[uShadowLight].xyz), 0.0);
+        sunlit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - (0.0008 + 0.002 * (1.0 - facing))));
     }
-    vec3 c = pow(uColor.rgb * light, vec3(1.0 / 1.15));
+    for (int i = 0; i < uSunCount; ++i) {
+        float facing = max(dot(n, uLightPosition[i].xyz), 0.0);
+        light += uLightColor[i].rgb * (facing * (i == uShadowLight ? sunlit : 1.0));
+    }
+    for (int i = uSunCount; i < uLightCount; ++i) {
+        vec3 d = uLightPosition[i].xyz - vWorld;
+        float range = uLightColor[i].a;
+        float reach = length(d);
+        vec3 l = d / max(reach, 1e-4);
+        float falloff = clamp(1.0 - reach / range, 0.0, 1.0);
+        float w = uLightSpot[i].w;
+        float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
+        light += uLightColor[i].rgb * (falloff * falloff * cone * max(dot(n, l), 0.0));
+    }
+    // A gentle lift of the darks (close to a power of 1 / 1.15, cheaper than pow).
+    vec3 c = uColor.rgb * surface.rgb * uTextureGain * light;
+    c = mix(c, sqrt(max(c, 0.0)), 0.3);
     if (uFogRange.y > uFogRange.x) {
-        float fog = clamp((length(uCamera - vWorld) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        float fog = clamp((length(toCamera) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
         c = mix(c, uFogColor, fog);
     }
-    fragColor = vec4(c, uColor.a);
+    fragColor = vec4(c, uColor.a * surface.a);
 }
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() {
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 const char* kParticleVertex = R"(#version 330 core
@@ -96,13 +148,41 @@ void main() {
 }
 )";
 
+// Glows (fire, flashes, sparks) have a hot core and add light; puffs (smoke, dust) are soft,
+// ragged discs blended over the scene.
 const char* kParticleFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+uniform int uGlow;
 out vec4 fragColor;
 void main() {
-    float r = length(vUv * 2.0 - 1.0);
-    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.55, 1.0, r)));
+    if (uGlow == 2) {
+        fragColor = vColor;
+        return;
+    }
+    vec2 q = vUv * 2.0 - 1.0;
+    float r = length(q);
+    if (uGlow == 1) {
+        float core = 1.0 - smoothstep(0.0, 1.0, r);
+        core *= core;
+        fragColor = vec4(vColor.rgb * (0.6 + 0.8 * core) * vColor.a * core, 1.0);
+    } else {
+        float ragged = 0.12 * sin(atan(q.y, q.x) * 5.0 + vColor.a * 9.0);
+        fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.45 + ragged, 1.0, r)));
+    }
+}
+)";
+
+// The font atlas holds signed distances: 0.5 is a glyph's edge.
+const char* kTextFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    float d = texture(uAtlas, vUv).r;
+    float w = clamp(fwidth(d) * 0.7, 0.002, 0.5);
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
 }
 )";
 
@@ -116,45 +196,160 @@ bool Drawn(const engine::Camera& camera, const engine::GameObject& go) {
     return layer < 0 || layer > 31 || (camera.cullingMask & (1 << layer)) != 0;
 }
 
+// Fire, flashes and sparks: bright and warm. They add light rather than cover.
+bool Glows(Color c) {
+    return c.r >= 0.7f && c.r - c.b >= 0.3f;
+}
+
+// Texture space of the shadow map: clip space halved and moved into 0 to 1.
+Mat4 ClipToTexture() {
+    Mat4 r;
+    for (int i = 0; i < 3; ++i) {
+        r.at(i, i) = 0.5f;
+        r.at(i, 3) = 0.5f;
+    }
+    r.at(3, 3) = 1;
+    return r;
+}
+
 }  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    if (shadowFramebuffer_ != 0) glDeleteFramebuffers(1, &shadowFramebuffer_);
+    if (shadowTexture_ != 0) glDeleteTextures(1, &shadowTexture_);
+}
 
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
+    if (!depth_.Build(kDepthVertex, kDepthFragment, error)) return false;
     if (!particles_.Build(kParticleVertex, kParticleFragment, error)) return false;
+    if (!text_.Build(kParticleVertex, kTextFragment, error)) return false;
+    textViewProjection_ = text_.Uniform("uViewProjection");
+    text_.Use();
+    glUniform1i(text_.Uniform("uAtlas"), 0);
     litUniforms_ = {lit_.Uniform("uModel"),          lit_.Uniform("uNormal"),
                     lit_.Uniform("uViewProjection"), lit_.Uniform("uColor"),
                     lit_.Uniform("uCamera"),         lit_.Uniform("uAmbient"),
                     lit_.Uniform("uLightCount"),     lit_.Uniform("uLightPosition"),
                     lit_.Uniform("uLightColor"),     lit_.Uniform("uLightSpot"),
-                    lit_.Uniform("uFogColor"),       lit_.Uniform("uFogRange")};
+                    lit_.Uniform("uFogColor"),       lit_.Uniform("uFogRange"),
+                    lit_.Uniform("uShadowMatrix"),   lit_.Uniform("uShadowLight"),
+                    lit_.Uniform("uShadowMap"),      lit_.Uniform("uTexture"),
+                    lit_.Uniform("uTextureGain"),    lit_.Uniform("uScale"),
+                    lit_.Uniform("uTile"),           lit_.Uniform("uMeshUv"),
+                    lit_.Uniform("uSunCount")};
+    depthModel_ = depth_.Uniform("uModel");
+    depthViewProjection_ = depth_.Uniform("uViewProjection");
     particleViewProjection_ = particles_.Uniform("uViewProjection");
-    // Every primitive shape goes to the GPU once, up front.
+    particleGlow_ = particles_.Uniform("uGlow");
+    lit_.Use();
+    glUniform1i(litUniforms_.texture, 0);
+    glUniform1i(litUniforms_.shadowMap, 1);
+    // Every primitive shape goes to the GPU once, up front, and so does every pattern.
     for (engine::PrimitiveType type : kPrimitives) MeshFor(engine::Mesh::Primitive(type));
+    for (int i = 0; i < kSurfacePatternCount; ++i) {
+        const TextureImage image = GeneratePattern(static_cast<SurfacePattern>(i), 128);
+        patterns_[i].Upload(image.width, image.height, image.rgba.data());
+    }
 
-    particleBuffer_.Create();
-    const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(5 * sizeof(float)));
-    glBindVertexArray(0);
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float far[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        engine::Log::Warning("Renderer: no shadow map on this display; the sun casts no shadows");
+        glDeleteFramebuffers(1, &shadowFramebuffer_);
+        shadowFramebuffer_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // Particles, the sky and texts share one vertex layout: position, uv, colour.
+    for (StreamBuffer* buffer : {&particleBuffer_, &textBuffer_}) {
+        buffer->Create();
+        const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(5 * sizeof(float)));
+        glBindVertexArray(0);
+    }
+    textVertices_.reserve(6 * 256);
     particleVertices_.reserve(6 * 1024);
+    draws_.reserve(1024);
     return true;
 }
 
-const GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const engine::Mesh>& mesh) {
+SceneRenderer::CachedMesh* SceneRenderer::MeshFor(const std::shared_ptr<const engine::Mesh>& mesh) {
     if (!mesh) return nullptr;
     auto it = meshes_.find(mesh.get());
-    if (it != meshes_.end() && it->second.source.lock() == mesh) return &it->second.gpu;
+    if (it != meshes_.end() && it->second.source.lock() == mesh) return &it->second;
     // New, or a different mesh at the address of one that has gone.
     CachedMesh& entry = meshes_[mesh.get()];
     entry.source = mesh;
     entry.gpu.Upload(*mesh);
-    return &entry.gpu;
+    entry.boxMapped = mesh->name == "Cube" || mesh->name == "Plane" || mesh->name == "Quad";
+    return &entry;
+}
+
+GLuint SceneRenderer::ImageTexture(const std::string& name) {
+    auto it = images_.find(name);
+    if (it != images_.end()) return it->second ? it->second->id() : 0;
+    std::unique_ptr<Texture2D> texture;
+    const auto file = TextureFile(game::AssetDirectory() / "textures", name);
+    TextureImage image;
+    std::string error = "the texture name '" + name + "' leaves the texture folder";
+    if (!file.empty() && LoadTextureImage(file, image, error)) {
+        texture = std::make_unique<Texture2D>();
+        texture->Upload(image.width, image.height, image.rgba.data());
+    } else {
+        // Once per name: the material falls back to a pattern.
+        engine::Log::Warning("Renderer: " + error);
+    }
+    GLuint id = texture ? texture->id() : 0;
+    images_.emplace(name, std::move(texture));
+    return id;
+}
+
+const SceneRenderer::SurfaceLook& SceneRenderer::LookFor(const engine::MeshRenderer& renderer) {
+    const auto& material = renderer.sharedMaterial();
+    SurfaceLook& look = looks_[renderer.GetInstanceID()];
+    if (look.texture != 0 && look.material == material.get() &&
+        look.materialAlive.lock() == material)
+        return look;
+    look.material = material.get();
+    look.materialAlive = material;
+    const std::string& materialName = material ? material->name : std::string();
+    GLuint image = material && !material->texture.empty() ? ImageTexture(material->texture) : 0;
+    if (image != 0) {
+        look.texture = image;
+        look.tilesPerMetre = 1;
+        look.gain = 1;
+        look.meshUv = true;
+        return look;
+    }
+    const SurfacePattern pattern = PatternFor(materialName, renderer.gameObject().name());
+    look.texture = patterns_[static_cast<int>(pattern)].id();
+    look.tilesPerMetre = 1.0f / PatternTileMetres(pattern);
+    look.gain = 1.2f;
+    look.meshUv = false;
+    return look;
 }
 
 void SceneRenderer::Clear(const engine::Camera& camera) {
@@ -178,6 +373,7 @@ void SceneRenderer::Clear(const engine::Camera& camera) {
             vertex(-1, -1, bottom), vertex(1, 1, top), vertex(-1, 1, top);
             particles_.Use();
             glUniformMatrix4fv(particleViewProjection_, 1, GL_FALSE, Mat4::Identity().data());
+            glUniform1i(particleGlow_, 2);  // neither: a plain, solid colour
             particleBuffer_.Fill(particleVertices_.data(),
                                  particleVertices_.size() * sizeof(ParticleVertex));
             glDisable(GL_DEPTH_TEST);
@@ -230,24 +426,30 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         }
     }
     lightCount_ = 0;
+    int shadowIndex = -1;
     for (int n = 0; n < chosenCount; ++n) {
         const engine::Light& light = *chosen[n];
         const int i = lightCount_++;
+        if (&light == shadowLight_ && shadowsReady_) shadowIndex = i;
         const engine::Transform& t = light.transform();
         Vector3 p = light.type == engine::LightType::Directional ? -t.forward() : t.position();
         float kind = light.type == engine::LightType::Directional ? 0.0f
                      : light.type == engine::LightType::Point     ? 1.0f
                                                                   : 2.0f;
-        Vector3 f = t.forward();
-        float halfCone = std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad);
+        Vector3 f = t.forward().normalized();
+        if (kind == 0.0f) p = p.normalized();
+        float halfCone = kind == 2.0f ? std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad)
+                                      : -2.0f;  // a point light: no cone
         const float position[4] = {p.x, p.y, p.z, kind};
         const float colour[4] = {light.color.r * light.intensity, light.color.g * light.intensity,
                                  light.color.b * light.intensity, light.range};
         const float spot[4] = {f.x, f.y, f.z, halfCone};
+        const float reach[4] = {p.x, p.y, p.z, kind == 0.0f ? -1.0f : light.range};
         for (int k = 0; k < 4; ++k) {
             lightPosition_[i * 4 + k] = position[k];
             lightColor_[i * 4 + k] = colour[k];
             lightSpot_[i * 4 + k] = spot[k];
+            lightReach_[i * 4 + k] = reach[k];
         }
     }
     // A scene without lights still shows its shapes: a soft light from above and behind.
@@ -256,17 +458,19 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         const float position[4] = {0.35f, 0.85f, -0.4f, 0};
         const float colour[4] = {0.75f, 0.75f, 0.72f, 0};
         for (int k = 0; k < 4; ++k) lightPosition_[k] = position[k], lightColor_[k] = colour[k];
+        lightReach_[3] = -1;
         lightCount_ = 1;
     }
-    glUniform1i(litUniforms_.lightCount, lightCount_);
-    glUniform4fv(litUniforms_.lightPosition, lightCount_, lightPosition_);
-    glUniform4fv(litUniforms_.lightColor, lightCount_, lightColor_);
-    glUniform4fv(litUniforms_.lightSpot, lightCount_, lightSpot_);
+    shadowLightIndex_ = shadowIndex;
+    glUniformMatrix4fv(litUniforms_.shadowMatrix, 1, GL_FALSE, shadowMatrix_.data());
+    // Without a look of its own a scene gets a light haze in the sky's horizon colour, so far
+    // walls sink into the sky rather than end against it.
     Color ambient(0.38f, 0.40f, 0.44f);
-    Color fogColor;
-    float fogStart = 0, fogEnd = 0;  // no fog
+    Color fogColor(0.72f, 0.80f, 0.88f);
+    float fogStart = 45, fogEnd = 260;
     if (auto env = engine::RenderEnvironment::Current()) {
         ambient = env->ambient;
+        fogStart = fogEnd = 0;  // none unless it asks
         if (env->fog) fogColor = env->fogColor, fogStart = env->fogStart, fogEnd = env->fogEnd;
     }
     glUniform3f(litUniforms_.ambient, ambient.r, ambient.g, ambient.b);
@@ -274,27 +478,176 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
     glUniform2f(litUniforms_.fogRange, fogStart, fogEnd);
 }
 
-void SceneRenderer::DrawRenderers(engine::Engine& engine, const engine::Camera& camera,
-                                  bool transparent) {
+unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
+    unsigned mask = 0;
+    for (int i = 0; i < lightCount_; ++i) {
+        const float* reach = &lightReach_[i * 4];
+        if (reach[3] >= 0) {
+            const Vector3 centre{reach[0], reach[1], reach[2]};
+            const Vector3 nearest = Vector3::Max(min, Vector3::Min(centre, max));
+            if ((nearest - centre).sqrMagnitude() > reach[3] * reach[3]) continue;
+        }
+        mask |= 1u << i;
+    }
+    return mask;
+}
+
+void SceneRenderer::UseLights(unsigned mask) {
+    int count = 0, shadow = -1, suns = 0;
+    // Directional lights first: the shader lights them in a loop of their own.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < lightCount_; ++i) {
+            if ((mask & (1u << i)) == 0) continue;
+            if ((lightReach_[i * 4 + 3] < 0) != (pass == 0)) continue;
+            if (pass == 0) ++suns;
+            if (i == shadowLightIndex_) shadow = count;
+            for (int k = 0; k < 4; ++k) {
+                usedPosition_[count * 4 + k] = lightPosition_[i * 4 + k];
+                usedColor_[count * 4 + k] = lightColor_[i * 4 + k];
+                usedSpot_[count * 4 + k] = lightSpot_[i * 4 + k];
+            }
+            ++count;
+        }
+    }
+    glUniform1i(litUniforms_.sunCount, suns);
+    glUniform1i(litUniforms_.lightCount, count);
+    if (count > 0) {
+        glUniform4fv(litUniforms_.lightPosition, count, usedPosition_);
+        glUniform4fv(litUniforms_.lightColor, count, usedColor_);
+        glUniform4fv(litUniforms_.lightSpot, count, usedSpot_);
+    }
+    glUniform1i(litUniforms_.shadowLight, shadow);
+}
+
+void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera* viewer) {
+    shadowsReady_ = false;
+    shadowLight_ = nullptr;
     auto* world = engine.FindSystem<engine::RenderWorld>();
-    if (world == nullptr) return;
+    if (world == nullptr || viewer == nullptr || shadowFramebuffer_ == 0) return;
+    for (const auto& ref : world->lights()) {
+        if (ref && ref->type == engine::LightType::Directional && ref->shadows) {
+            shadowLight_ = ref.get();
+            break;
+        }
+    }
+    if (shadowLight_ == nullptr) return;
+    const engine::Transform& eye = viewer->transform();
+    const ShadowBox box =
+        FitShadowBox(eye.position(), eye.forward(), shadowLight_->transform().forward(),
+                     kShadowRadius, kShadowMapSize);
+    shadowMatrix_ = ClipToTexture() * box.viewProjection;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depth_.Use();
+    glUniformMatrix4fv(depthViewProjection_, 1, GL_FALSE, box.viewProjection.data());
+    // Casters near enough to reach the box: its radius, plus room for tall ones beside it.
+    const float reach = box.radius * 1.5f + 20;
     for (const auto& ref : world->renderers()) {
         if (!ref) continue;
-        engine::MeshRenderer& renderer = *ref;
+        const engine::MeshRenderer& renderer = *ref;
+        if (!renderer.castShadows) continue;
+        const auto& material = renderer.sharedMaterial();
+        if (material && material->color.a < 0.999f) continue;
+        const CachedMesh* mesh = MeshFor(renderer.mesh);
+        if (mesh == nullptr || mesh->gpu.empty()) continue;
+        Vector3 lo, hi;
+        renderer.WorldBounds(lo, hi);
+        const Vector3 nearest = Vector3::Max(lo, Vector3::Min(box.centre, hi));
+        if ((nearest - box.centre).sqrMagnitude() > reach * reach) continue;
+        const engine::Transform& t = renderer.transform();
+        const Mat4 model = ModelMatrix(t.position(), t.rotation(), t.lossyScale());
+        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, model.data());
+        mesh->gpu.Draw();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowsReady_ = true;
+}
+
+void SceneRenderer::CollectDraws(engine::Engine& engine, const engine::Camera& camera,
+                                 const Mat4& viewProjection) {
+    draws_.clear();
+    drawn_ = 0;
+    auto* world = engine.FindSystem<engine::RenderWorld>();
+    if (world == nullptr) return;
+    // Stale looks of renderers that have gone are dropped now and then, not every frame.
+    if (looks_.size() > 2 * world->renderers().size() + 256) {
+        looks_.clear();
+    }
+    for (const auto& ref : world->renderers()) {
+        if (!ref) continue;
+        const engine::MeshRenderer& renderer = *ref;
         if (!Drawn(camera, renderer.gameObject())) continue;
         const auto& material = renderer.sharedMaterial();
-        Color c = material ? material->color : Color::white();
-        if ((c.a < 0.999f) != transparent || c.a <= 0.001f) continue;
-        const GpuMesh* mesh = MeshFor(renderer.mesh);
-        if (mesh == nullptr || mesh->empty()) continue;
-        const engine::Transform& t = renderer.transform();
+        if (material && material->color.a <= 0.001f) continue;
+        const CachedMesh* mesh = MeshFor(renderer.mesh);
+        if (mesh == nullptr || mesh->gpu.empty()) continue;
+        Vector3 lo, hi;
+        renderer.WorldBounds(lo, hi);
+        if (!BoxInView(viewProjection, lo, hi)) continue;
+        draws_.push_back({&renderer, mesh, &LookFor(renderer), LightsReaching(lo, hi)});
+    }
+    drawn_ = static_cast<int>(draws_.size());
+    // Fewer texture and mesh switches; the depth test keeps the picture the same.
+    std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
+        if (a.look->texture != b.look->texture) return a.look->texture < b.look->texture;
+        if (a.lights != b.lights) return a.lights < b.lights;
+        return a.mesh < b.mesh;
+    });
+}
+
+void SceneRenderer::DrawList(bool transparent) {
+    GLuint boundTexture = 0;
+    const CachedMesh* boundMesh = nullptr;
+    unsigned usedLights = ~0u;
+    glActiveTexture(GL_TEXTURE0);
+    for (const Draw& draw : draws_) {
+        const auto& material = draw.renderer->sharedMaterial();
+        const Color c = material ? material->color : Color::white();
+        if ((c.a < 0.999f) != transparent) continue;
+        const SurfaceLook& look = *draw.look;
+        if (look.texture != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, look.texture);
+            boundTexture = look.texture;
+            glUniform1f(litUniforms_.textureGain, look.gain);
+            glUniform1i(litUniforms_.meshUv, look.meshUv ? 1 : 0);
+        }
+        if (draw.lights != usedLights) {
+            UseLights(draw.lights);
+            usedLights = draw.lights;
+        }
+        const engine::Transform& t = draw.renderer->transform();
         const Vector3 scale = t.lossyScale();
         const Mat4 model = ModelMatrix(t.position(), t.rotation(), scale);
         const auto normal = NormalMatrix(t.rotation(), scale);
         glUniformMatrix4fv(litUniforms_.model, 1, GL_FALSE, model.data());
         glUniformMatrix3fv(litUniforms_.normal, 1, GL_FALSE, normal.data());
         glUniform4f(litUniforms_.color, c.r, c.g, c.b, c.a);
-        mesh->Draw();
+        glUniform3f(litUniforms_.scale, scale.x, scale.y, scale.z);
+        if (look.meshUv || !draw.mesh->boxMapped) {
+            // Round meshes: once around per circumference, once up per height, in tiles.
+            const float around = look.meshUv ? 1 : 3.14159f * std::max(scale.x, scale.z);
+            const float up = look.meshUv ? 1 : 2 * scale.y;
+            glUniform1i(litUniforms_.meshUv, 1);
+            glUniform2f(litUniforms_.tile, around * (look.meshUv ? 1 : look.tilesPerMetre),
+                        up * (look.meshUv ? 1 : look.tilesPerMetre));
+        } else {
+            glUniform1i(litUniforms_.meshUv, 0);
+            glUniform2f(litUniforms_.tile, look.tilesPerMetre, look.tilesPerMetre);
+        }
+        if (draw.mesh != boundMesh) {
+            draw.mesh->gpu.Bind();
+            boundMesh = draw.mesh;
+        }
+        draw.mesh->gpu.DrawBound();
     }
 }
 
@@ -313,16 +666,22 @@ void SceneRenderer::DrawParticles(engine::Engine& engine, const engine::Camera& 
     if (systems == nullptr) return;
     particleVertices_.clear();
     const Vector3 right = camera.transform().right(), up = camera.transform().up();
-    for (const auto& ref : systems->systems()) {
-        if (!ref || !Drawn(camera, ref->gameObject())) continue;
-        const engine::ParticleSystem& system = *ref;
-        for (const engine::Particle& p : system.particles()) {
-            Color c = p.color;
-            // Particles fade out over the last third of their life.
-            float life = p.startLifetime > 0 ? p.remainingLifetime / p.startLifetime : 1.0f;
-            c.a *= engine::Mathf::Clamp01(life * 3.0f);
-            float half = p.size * 0.5f;
-            PushQuad(system.WorldPosition(p), right * half, up * half, c);
+    // Puffs first, then glows: two runs over the same particles, one upload.
+    std::size_t glowsStart = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) glowsStart = particleVertices_.size();
+        for (const auto& ref : systems->systems()) {
+            if (!ref || !Drawn(camera, ref->gameObject())) continue;
+            const engine::ParticleSystem& system = *ref;
+            for (const engine::Particle& p : system.particles()) {
+                if (Glows(p.color) != (pass == 1)) continue;
+                Color c = p.color;
+                // Particles fade out over the last third of their life.
+                float life = p.startLifetime > 0 ? p.remainingLifetime / p.startLifetime : 1.0f;
+                c.a *= engine::Mathf::Clamp01(life * 3.0f);
+                float half = p.size * 0.5f;
+                PushQuad(system.WorldPosition(p), right * half, up * half, c);
+            }
         }
     }
     if (particleVertices_.empty()) return;
@@ -331,11 +690,123 @@ void SceneRenderer::DrawParticles(engine::Engine& engine, const engine::Camera& 
     particleBuffer_.Fill(particleVertices_.data(),
                          particleVertices_.size() * sizeof(ParticleVertex));
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices_.size()));
+    if (glowsStart > 0) {
+        glUniform1i(particleGlow_, 0);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(glowsStart));
+    }
+    if (particleVertices_.size() > glowsStart) {
+        glUniform1i(particleGlow_, 1);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(glowsStart),
+                     static_cast<GLsizei>(particleVertices_.size() - glowsStart));
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawTexts(engine::Engine& engine, const engine::Camera& camera,
+                              const Mat4& viewProjection) {
+    auto* world = engine.FindSystem<engine::RenderWorld>();
+    if (world == nullptr || font_ == nullptr || !font_->loaded() || fontTexture_ == 0) return;
+    textVertices_.clear();
+    const Vector3 right = camera.transform().right(), up = camera.transform().up();
+    for (const auto& ref : world->textMeshes()) {
+        if (!ref || ref->text.empty() || ref->color.a <= 0.001f) continue;
+        const engine::TextMesh& mesh = *ref;
+        if (!Drawn(camera, mesh.gameObject())) continue;
+        const engine::Transform& t = mesh.transform();
+        const Vector3 origin = t.position();
+        const Vector3 lo = origin - Vector3::one() * 2, hi = origin + Vector3::one() * 2;
+        if (!BoxInView(viewProjection, lo, hi)) continue;
+        TextStyle style;
+        style.fontSize = static_cast<float>(mesh.fontSize == 0 ? 13 : mesh.fontSize);
+        style.lineSpacing = mesh.lineSpacing;
+        style.alignment = mesh.anchor;
+        style.wrap = false;
+        style.truncate = false;
+        textLayout_.Layout(mesh.text, engine::Rect(0, 0, 0, 0), style);
+        // World units per font unit, as TextMesh::WorldSize measures it.
+        const Vector3 scale = t.lossyScale();
+        const float unit = mesh.characterSize / 10.0f;
+        const Vector3 across = right * (unit * scale.x), upwards = up * (unit * scale.y);
+        const Color c = mesh.color;
+        auto vertex = [&](engine::Vector2 p, engine::Vector2 uv) {
+            const Vector3 w = origin + across * p.x + upwards * p.y;
+            textVertices_.push_back({w.x, w.y, w.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+        };
+        for (const PlacedGlyph& placed : textLayout_.glyphs()) {
+            const AtlasGlyph* g = font_->Find(placed.codepoint);
+            if (g == nullptr || !g->visible) continue;
+            const engine::Vector2 a = placed.pen + g->offset * style.fontSize;
+            const engine::Vector2 b = placed.pen + (g->offset + g->size) * style.fontSize;
+            vertex(a, g->uvMin), vertex({b.x, a.y}, {g->uvMax.x, g->uvMin.y}), vertex(b, g->uvMax);
+            vertex(a, g->uvMin), vertex(b, g->uvMax), vertex({a.x, b.y}, {g->uvMin.x, g->uvMax.y});
+        }
+    }
+    CollectWorldCanvases(engine);
+    if (textVertices_.empty()) return;
+    text_.Use();
+    glUniformMatrix4fv(textViewProjection_, 1, GL_FALSE, viewProjection.data());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    textBuffer_.Fill(textVertices_.data(), textVertices_.size() * sizeof(ParticleVertex));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices_.size()));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::CollectWorldCanvases(engine::Engine& engine) {
+    auto* ui = engine.FindSystem<engine::UiSystem>();
+    if (ui == nullptr) return;
+    canvasSize_ = ui->canvasSize();
+    ui->ForEachGraphicInDrawOrder([this](engine::Graphic& graphic, const engine::CanvasFrame& f) {
+        PushCanvasGraphic(graphic, f);
+    });
+}
+
+void SceneRenderer::PushCanvasGraphic(engine::Graphic& graphic, const engine::CanvasFrame& frame) {
+    auto canvas = graphic.canvas();
+    if (canvas) canvas = canvas->rootCanvas();
+    if (!canvas || canvas->isScreenSpace()) return;  // the UI pass draws those
+    const Color c = graphic.effectiveColor();
+    if (c.a <= 0.001f) return;
+    const engine::Transform& t = canvas->transform();
+    canvasPosition_ = t.position();
+    canvasRotation_ = t.rotation();
+    canvasScale_ = t.lossyScale();
+    auto vertex = [&](engine::Vector2 canvasPoint, engine::Vector2 uv) {
+        const Vector3 w = WorldCanvasPoint(canvasPosition_, canvasRotation_, canvasScale_,
+                                           canvasPoint, canvasSize_);
+        textVertices_.push_back({w.x, w.y, w.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+    };
+    if (auto* text = dynamic_cast<engine::Text*>(&graphic)) {
+        const TextStyle style = TextStyle::Of(*text);
+        textLayout_.Layout(text->text, frame.local, style);
+        for (const PlacedGlyph& placed : textLayout_.glyphs()) {
+            const AtlasGlyph* g = font_->Find(placed.codepoint);
+            if (g == nullptr || !g->visible) continue;
+            const engine::Vector2 a = frame.ToCanvas(placed.pen + g->offset * style.fontSize);
+            const engine::Vector2 b =
+                frame.ToCanvas(placed.pen + (g->offset + g->size) * style.fontSize);
+            vertex(a, g->uvMin), vertex({b.x, a.y}, {g->uvMax.x, g->uvMin.y}), vertex(b, g->uvMax);
+            vertex(a, g->uvMin), vertex(b, g->uvMax), vertex({a.x, b.y}, {g->uvMin.x, g->uvMax.y});
+        }
+        return;
+    }
+    FillSettings fill;
+    if (auto* image = dynamic_cast<engine::Image*>(&graphic)) fill = FillSettings::Of(*image);
+    const FillPolygon polygon = VisiblePolygon(frame.CanvasRect(), fill);
+    const engine::Vector2 uv = font_->solidUv();
+    for (int i = 1; i + 1 < polygon.count; ++i) {
+        vertex(polygon.points[0], uv);
+        vertex(polygon.points[static_cast<std::size_t>(i)], uv);
+        vertex(polygon.points[static_cast<std::size_t>(i) + 1], uv);
+    }
 }
 
 void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect,
@@ -358,14 +829,19 @@ void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, f
     const Vector3 eye = t.position();
     glUniform3f(litUniforms_.camera, eye.x, eye.y, eye.z);
     SetLights(engine, eye);
-    DrawRenderers(engine, camera, false);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    CollectDraws(engine, camera, viewProjection);
+    DrawList(false);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawRenderers(engine, camera, true);
+    DrawList(true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    DrawTexts(engine, camera, viewProjection);
     DrawParticles(engine, camera, viewProjection);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
 }
 

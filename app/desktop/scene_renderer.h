@@ -1,63 +1,149 @@
 #pragma once
-// The 3-D pass: for one camera, the clear (sky, colour or depth), every enabled MeshRenderer
-// with its material colour under the scene's lights, and the particles as camera-facing quads.
+// The 3-D pass. Once a frame, the sun's shadow map (the first directional light with shadows
+// on, around the main camera). Then for each camera: the clear (sky, colour or depth), every
+// enabled MeshRenderer in its view with its material's colour and surface texture under the
+// scene's lights, the sun's shadow and fog, and the particles as camera-facing glows and puffs.
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/desktop/font_atlas.h"
 #include "app/desktop/gl_resources.h"
+#include "app/desktop/lighting_math.h"
+#include "app/desktop/surface_textures.h"
+#include "app/desktop/text_layout.h"
 #include "app/desktop/view_math.h"
 #include "engine/render/camera.h"
 
 namespace engine {
 class Engine;
-}
+class Graphic;
+struct CanvasFrame;
+class Light;
+class MeshRenderer;
+struct Material;
+}  // namespace engine
 
 namespace app {
 
 class SceneRenderer {
   public:
     bool Init(std::string& error);
+    ~SceneRenderer();
+    // The font and its texture for 3-D texts (TextMesh); without them those are not drawn.
+    void SetFont(const FontAtlas* font, GLuint atlasTexture) {
+        font_ = font;
+        fontTexture_ = atlasTexture;
+    }
+    // Renders the shadow map for this frame as seen around `viewer` (none: no shadows). Binds
+    // its own framebuffer: call before the cameras' target is bound.
+    void PrepareShadows(engine::Engine& engine, const engine::Camera* viewer);
     // Draws what the camera sees into the current viewport, whose width / height is `aspect`.
     // `fieldOfViewScale` widens or narrows the camera's own field of view (the desktop setting).
     void DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect,
                     float fieldOfViewScale = 1);
 
     static constexpr int kMaxLights = 8;
+    static constexpr int kShadowMapSize = 1024;
+    static constexpr float kShadowRadius = 32;  // metres around the point ahead of the camera
+
+    // Renderers drawn and skipped as out of view by the last DrawCamera (for the read-out).
+    int drawnLastCamera() const { return drawn_; }
 
   private:
     struct CachedMesh {
         std::weak_ptr<const engine::Mesh> source;
         GpuMesh gpu;
+        bool boxMapped = true;  // flat-sided: textured by planes, else by its own coordinates
     };
     struct ParticleVertex {
         float x, y, z, u, v, r, g, b, a;
     };
-    const GpuMesh* MeshFor(const std::shared_ptr<const engine::Mesh>& mesh);
+    // How one renderer's surface is textured, worked out once per renderer and material.
+    struct SurfaceLook {
+        const engine::Material* material = nullptr;
+        std::weak_ptr<engine::Material> materialAlive;
+        GLuint texture = 0;
+        float tilesPerMetre = 0.25f;
+        float gain = 1.2f;  // patterns darken on average; this brings the colour back
+        bool meshUv = false;
+    };
+    struct Draw {
+        const engine::MeshRenderer* renderer;
+        const CachedMesh* mesh;
+        const SurfaceLook* look;
+        unsigned lights;  // bit i: the camera's light i reaches the renderer's bounds
+    };
+    CachedMesh* MeshFor(const std::shared_ptr<const engine::Mesh>& mesh);
+    const SurfaceLook& LookFor(const engine::MeshRenderer& renderer);
+    GLuint ImageTexture(const std::string& name);
     void Clear(const engine::Camera& camera);
     void SetLights(engine::Engine& engine, engine::Vector3 cameraPosition);
-    void DrawRenderers(engine::Engine& engine, const engine::Camera& camera, bool transparent);
+    void CollectDraws(engine::Engine& engine, const engine::Camera& camera,
+                      const Mat4& viewProjection);
+    void DrawList(bool transparent);
+    // Which of the camera's lights reach a world box: the sun always, lamps within range.
+    unsigned LightsReaching(engine::Vector3 min, engine::Vector3 max) const;
+    // Hands the shader only the lights in the mask (the per-pixel loop is the costly part).
+    void UseLights(unsigned mask);
     void DrawParticles(engine::Engine& engine, const engine::Camera& camera,
                        const Mat4& viewProjection);
+    // Texts in the scene, facing the camera, drawn with the UI's font over the opaque scene.
+    void DrawTexts(engine::Engine& engine, const engine::Camera& camera,
+                   const Mat4& viewProjection);
+    // Graphics of world-space canvases, in the scene with depth, through the text shader.
+    void CollectWorldCanvases(engine::Engine& engine);
+    void PushCanvasGraphic(engine::Graphic& graphic, const engine::CanvasFrame& frame);
     void PushQuad(engine::Vector3 centre, engine::Vector3 right, engine::Vector3 up,
                   engine::Color c);
 
     ShaderProgram lit_;
+    ShaderProgram depth_;
     ShaderProgram particles_;
+    ShaderProgram text_;
+    GLint textViewProjection_ = -1;
+    const FontAtlas* font_ = nullptr;
+    GLuint fontTexture_ = 0;
+    TextLayout textLayout_;
+    // The canvas being collected: its pose and the virtual canvas's size.
+    engine::Vector3 canvasPosition_;
+    engine::Quaternion canvasRotation_;
+    engine::Vector3 canvasScale_;
+    engine::Vector2 canvasSize_;
+    std::vector<ParticleVertex> textVertices_;
+    StreamBuffer textBuffer_;
     std::unordered_map<const engine::Mesh*, CachedMesh> meshes_;
+    std::unordered_map<int, SurfaceLook> looks_;
+    Texture2D patterns_[kSurfacePatternCount];
+    std::unordered_map<std::string, std::unique_ptr<Texture2D>> images_;
+    std::vector<Draw> draws_;
     StreamBuffer particleBuffer_;
     std::vector<ParticleVertex> particleVertices_;
     struct {
         GLint model, normal, viewProjection, color, camera, ambient, lightCount, lightPosition,
-            lightColor, lightSpot, fogColor, fogRange;
+            lightColor, lightSpot, fogColor, fogRange, shadowMatrix, shadowLight, shadowMap,
+            texture, textureGain, scale, tile, meshUv, sunCount;
     } litUniforms_{};
-    GLint particleViewProjection_ = -1;
+    GLint depthModel_ = -1, depthViewProjection_ = -1;
+    GLint particleViewProjection_ = -1, particleGlow_ = -1;
     float lightPosition_[kMaxLights * 4] = {};
     float lightColor_[kMaxLights * 4] = {};
     float lightSpot_[kMaxLights * 4] = {};
     int lightCount_ = 0;
+    int shadowLightIndex_ = -1;
+    float lightReach_[kMaxLights * 4] = {};  // centre and range; range < 0: everywhere
+    float usedPosition_[kMaxLights * 4] = {};
+    float usedColor_[kMaxLights * 4] = {};
+    float usedSpot_[kMaxLights * 4] = {};
+
+    GLuint shadowFramebuffer_ = 0;
+    GLuint shadowTexture_ = 0;
+    bool shadowsReady_ = false;  // this frame's map holds the sun's view
+    const engine::Light* shadowLight_ = nullptr;
+    Mat4 shadowMatrix_;  // world to shadow-map texture coordinates and depth (0 to 1)
+    int drawn_ = 0;
 };
 
 }  // namespace app

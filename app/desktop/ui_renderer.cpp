@@ -249,7 +249,8 @@ void UiRenderer::Ads(const HouseAdOverlay& ads) {
     }
 }
 
-void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCamera) {
+void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCamera,
+                      std::string_view cornerText) {
     canvasSize_ = ui.canvasSize();
     if (!(canvasSize_.x > 0 && canvasSize_.y > 0)) return;
     vertices_.clear();
@@ -258,6 +259,12 @@ void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCa
     SelectionMarks(ui);
     for (const engine::GuiDrawCommand& cmd : ui.gui().drawCommands()) GuiCommand(cmd, ui);
     Ads(ads);
+    if (!cornerText.empty()) {
+        const float width = 190, height = 30;
+        const Rect box(canvasSize_.x - width - 8, canvasSize_.y - height - 8, width, height);
+        Quad(box, {0, 0, 0, 0.6f});
+        CenteredText(cornerText, box, 18, {0.75f, 1, 0.75f, 1});
+    }
     // An empty screen says why it is empty.
     if (noCamera && vertices_.empty()) {
         const Rect all(0, 0, canvasSize_.x, canvasSize_.y);

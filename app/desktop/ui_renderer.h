@@ -33,7 +33,12 @@ class UiRenderer {
     bool Init(const FontAtlas& font, std::string& error);
 
     // `noCamera`: no camera renders; when nothing else shows either, the pass says so.
-    void Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCamera);
+    // `cornerText`: a short read-out for the top-right corner, over everything; empty: none.
+    void Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCamera,
+              std::string_view cornerText = {});
+
+    // The font atlas's texture, shared with the 3-D pass's texts.
+    GLuint atlasTexture() const { return atlas_; }
 
     // ---- batch building (public for the overlay drawing helpers) ----
     void Quad(const engine::Rect& canvasRect, engine::Color color);

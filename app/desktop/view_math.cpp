@@ -106,4 +106,26 @@ Mat4 PerspectiveMatrix(float fieldOfView, float aspect, float nearPlane, float f
     return r;
 }
 
+Vector3 WorldCanvasPoint(Vector3 position, Quaternion rotation, Vector3 scale,
+                         engine::Vector2 point, engine::Vector2 canvasSize) {
+    const Vector3 local{(point.x - canvasSize.x * 0.5f) * scale.x,
+                        (point.y - canvasSize.y * 0.5f) * scale.y, 0};
+    return position + rotation * local;
+}
+
+bool BoxInView(const Mat4& m, Vector3 min, Vector3 max) {
+    // Each plane is row 3 plus or minus row 0, 1 or 2 of the matrix (Gribb and Hartmann); the
+    // box is outside a plane when its corner furthest along the plane's normal is behind it.
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {1.0f, -1.0f}) {
+            float plane[4];
+            for (int c = 0; c < 4; ++c) plane[c] = m.at(3, c) + sign * m.at(axis, c);
+            const Vector3 far{plane[0] >= 0 ? max.x : min.x, plane[1] >= 0 ? max.y : min.y,
+                              plane[2] >= 0 ? max.z : min.z};
+            if (plane[0] * far.x + plane[1] * far.y + plane[2] * far.z + plane[3] < 0) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace app

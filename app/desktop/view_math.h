@@ -33,4 +33,15 @@ Mat4 ViewMatrix(engine::Vector3 cameraPosition, engine::Quaternion cameraRotatio
 // OpenGL perspective projection; fieldOfView is vertical, in degrees.
 Mat4 PerspectiveMatrix(float fieldOfView, float aspect, float nearPlane, float farPlane);
 
+// Where a point of a world-space canvas lies in the world: canvas units measured from the
+// middle of the virtual canvas along the canvas object's own x (right) and y (up), times its
+// scale, so a canvas scaled by 0.01 is 12.8 × 7.2 m.
+engine::Vector3 WorldCanvasPoint(engine::Vector3 canvasPosition, engine::Quaternion canvasRotation,
+                                 engine::Vector3 canvasScale, engine::Vector2 canvasPoint,
+                                 engine::Vector2 canvasSize);
+
+// Whether any of the world-space box may be on screen for that view-projection (false only
+// when the box lies wholly outside one of the view's six planes).
+bool BoxInView(const Mat4& viewProjection, engine::Vector3 min, engine::Vector3 max);
+
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "app/desktop/crash_handler.h"
 #include "app/desktop/desktop_input.h"
 #include "app/desktop/desktop_settings.h"
+#include "app/desktop/fly_through.h"
 #include "app/desktop/house_ads.h"
 #include "app/desktop/openal_audio.h"
 #include "app/desktop/pointer_capture.h"
@@ -26,6 +27,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/cursor.h"
+#include "engine/render/camera.h"
 #include "engine/services/service_hub.h"
 #include "engine/ui/ui_system.h"
 #include "game/scenes/build_list.h"
@@ -240,7 +242,15 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
     SettingsScreen settingsScreen(settings, apply);
     bool settingsWereOpen = false;
     float timeScaleBeforeSettings = 1;
+    const bool flyThrough = FlyThroughRequested();
+    FrameStatistics frameStatistics;
     engine->renderHook = [&] {
+        if (flyThrough) {
+            if (engine::Ref<engine::Camera> camera = engine::Camera::main()) {
+                const CameraPose pose = FlyThroughPose(engine->time().unscaledTime);
+                camera->transform().SetPositionAndRotation(pose.position, pose.rotation);
+            }
+        }
         overlay.Update(ads, ui.canvasSize());
         settingsScreen.Draw(ui.gui(), ui.screenSize());
         renderer.Render(*engine, drawableWidth, drawableHeight, overlay);
@@ -286,6 +296,9 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
                        e.key.repeat == 0) {
                 settings.fullscreen = !window.fullscreen();
                 window.SetFullscreen(settings.fullscreen);
+            } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F3 &&
+                       e.key.repeat == 0) {
+                renderer.frameTimes.Toggle();
             } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F12 &&
                        e.key.repeat == 0) {
                 screenshotAsked = true;
@@ -330,6 +343,8 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         const float delta =
             static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
         last = now;
+        renderer.frameTimes.AddFrame(delta);
+        frameStatistics.Add(delta);
         SDL_GL_GetDrawableSize(window.get(), &drawableWidth, &drawableHeight);
         engine->Frame(delta);
 
@@ -365,6 +380,7 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         if (background.minimized()) SDL_Delay(16);  // nothing to show; do not spin
     }
 
+    engine::Log::Info(frameStatistics.Summary());
     window.RememberSize(settings);
     settings.Save(dataDir);
     // Files are made durable on this announcement; the game may have made it already.

@@ -16,6 +16,9 @@ class Engine;
 struct Material {
     std::string name = "Default-Material";
     Color color = Color::white();
+    // An image under assets/textures/ drawn over the mesh's own texture coordinates; empty: the
+    // program picks a surface pattern from the material's and the object's names.
+    std::string texture;
 
     Material() = default;
     Material(std::string n, Color c) : name(std::move(n)), color(c) {}

@@ -6,6 +6,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_environment.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 namespace {
@@ -52,6 +53,13 @@ void RenderWorld::Add(RenderEnvironment& env) {
 }
 void RenderWorld::Remove(RenderEnvironment& env) {
     Erase(environments_, env);
+}
+
+void RenderWorld::Add(TextMesh& text) {
+    Insert(textMeshes_, text);
+}
+void RenderWorld::Remove(TextMesh& text) {
+    Erase(textMeshes_, text);
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@ class Camera;
 class MeshRenderer;
 class Light;
 class RenderEnvironment;
+class TextMesh;
 
 class RenderWorld : public EngineSystem {
   public:
@@ -22,6 +23,7 @@ class RenderWorld : public EngineSystem {
     const std::vector<Ref<MeshRenderer>>& renderers() const { return renderers_; }
     const std::vector<Ref<Light>>& lights() const { return lights_; }
     const std::vector<Ref<RenderEnvironment>>& environments() const { return environments_; }
+    const std::vector<Ref<TextMesh>>& textMeshes() const { return textMeshes_; }
 
     void Add(Camera& c);
     void Remove(Camera& c);
@@ -31,12 +33,15 @@ class RenderWorld : public EngineSystem {
     void Remove(Light& l);
     void Add(RenderEnvironment& env);
     void Remove(RenderEnvironment& env);
+    void Add(TextMesh& text);
+    void Remove(TextMesh& text);
 
   private:
     std::vector<Ref<Camera>> cameras_;
     std::vector<Ref<MeshRenderer>> renderers_;
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<RenderEnvironment>> environments_;
+    std::vector<Ref<TextMesh>> textMeshes_;
 };
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/ui/text.h"
 
+#include "engine/core/engine.h"
+#include "engine/render/render_world.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -157,6 +160,14 @@ Vector2 TextMesh::WorldSize() const {
     // characterSize is world units per font unit at size 10.
     float unit = characterSize / 10.0f;
     return {e.width * unit, e.height * unit};
+}
+
+void TextMesh::OnEnable() {
+    engine().System<RenderWorld>().Add(*this);
+}
+
+void TextMesh::OnDisable() {
+    if (auto* world = engine().FindSystem<RenderWorld>()) world->Remove(*this);
 }
 
 }  // namespace engine

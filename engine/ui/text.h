@@ -78,6 +78,9 @@ class TextMesh : public Component {
 
     // Size of the text in world units (before the object's scale).
     Vector2 WorldSize() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

@@ -317,6 +317,7 @@ class Builder {
         light.intensity = l.intensity;
         light.range = l.range;
         light.spotAngle = l.spotAngle;
+        light.shadows = l.type == LightType::Directional;
     }
 
     void BuildMarkers() {

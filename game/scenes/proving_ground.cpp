@@ -131,6 +131,7 @@ void BuildProvingGround(Engine& e) {
     auto& sun = e.CreateGameObject("Sun");
     sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
     sun.AddComponent<Light>().type = LightType::Directional;
+    sun.GetComponent<Light>()->shadows = true;
 
     AddMapProps(e, *layout);
     AddBackgroundMusic(e);

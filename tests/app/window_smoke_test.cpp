@@ -235,4 +235,38 @@ TEST_F(WindowSmokeTest, TheTouchHudShowsOnATouchScreenAndHidesOnADesktop) {
     EXPECT_LT(Load(desk).CountNear(0xc8, 0x32, 0x1e, 6), 200u) << "touch controls on a desktop";
 }
 
+TEST_F(WindowSmokeTest, TheProvingGroundAtItsStartShowsSkyTexturedFloorAndLightAndShade) {
+    const std::filesystem::path shot = dir_.path() / "proving_ground.png";
+    ASSERT_EQ(RunWindowed({"--scene", "ProvingGround"}, shot), 0) << output();
+    Picture p = Load(shot);
+    ASSERT_EQ(p.width, 800);
+    // The sky: blue overhead, paler towards the horizon, which the far haze shares.
+    const unsigned char* high = p.at(250, 10);
+    const unsigned char* low = p.at(250, 150);
+    EXPECT_GT(high[2], high[0] + 80) << "sky overhead";
+    EXPECT_GT(low[0], high[0]) << "the sky pales towards the horizon";
+    // The floor's grey-green, in light and dark checker tiles with grout between: many shades
+    // of it, not one flat colour.
+    std::set<int> floorShades;
+    std::size_t floorPixels = 0;
+    for (int y = 300; y < 450; ++y) {
+        for (int x = 0; x < 500; ++x) {
+            const unsigned char* c = p.at(x, y);
+            if (c[1] > c[0] && c[1] > c[2] && c[1] < c[0] + 20 && c[1] > 40) {
+                ++floorPixels;
+                floorShades.insert(c[1]);
+            }
+        }
+    }
+    EXPECT_GT(floorPixels, 40000u) << "the floor's colour";
+    EXPECT_GT(floorShades.size(), 30u) << "a textured floor";
+    // The east wall's inner face turns away from the sun; the far wall faces it. The same
+    // concrete, one in shade and one in light.
+    const auto brightness = [&](int x, int y) {
+        const unsigned char* c = p.at(x, y);
+        return c[0] + c[1] + c[2];
+    };
+    EXPECT_LT(brightness(760, 225) * 10, brightness(350, 225) * 7) << "shade and light";
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/text.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -160,6 +161,19 @@ TEST_F(RenderTest, RenderWorldListsWhatIsEnabledAndActive) {
     EXPECT_TRUE(world.renderers().empty());
     box.SetActive(true);
     EXPECT_EQ(world.renderers().size(), 1u);
+
+    // 3-D texts too, and they leave when their object is removed.
+    GameObject& label = eng().CreateGameObject("label");
+    label.AddComponent<TextMesh>().text = "100";
+    ASSERT_EQ(world.textMeshes().size(), 1u);
+    EXPECT_EQ(world.textMeshes().front()->text, "100");
+    label.SetActive(false);
+    EXPECT_TRUE(world.textMeshes().empty());
+    label.SetActive(true);
+    EXPECT_EQ(world.textMeshes().size(), 1u);
+    Destroy(label);
+    StepFrames(1);
+    EXPECT_TRUE(world.textMeshes().empty());
 }
 
 // ---------------------------------------------------------------- particles

@@ -1,0 +1,34 @@
+#pragma once
+// The arithmetic behind fog and the sun's shadow, kept apart from OpenGL so it can be checked:
+// the fog share at a distance (the scene shader computes the same) and the box the shadow map
+// covers around the camera.
+
+#include "app/desktop/view_math.h"
+#include "engine/core/math.h"
+
+namespace app {
+
+// How much of a surface `distance` metres away the fog hides: 0 before `start`, 1 from `end`,
+// linear between. No fog when end <= start.
+float FogFactor(float distance, float start, float end);
+
+// The sun's view of the part of the world the camera sees nearby: an orthographic box looking
+// along the light, centred a little ahead of the camera, whose centre is snapped to whole
+// shadow-map texels so the shadows' edges do not crawl while the camera moves.
+struct ShadowBox {
+    Mat4 viewProjection;     // engine world space to the box's clip space (-1 to 1 each way)
+    engine::Vector3 centre;  // world space, after snapping
+    float radius = 0;        // half the box's width and height, metres
+};
+
+// `lightDirection`: the way the light travels (the light's forward), need not be unit length.
+// `radius`: how far around the point ahead of the camera shadows are cast; `resolution`: the
+// shadow map's size in texels.
+ShadowBox FitShadowBox(engine::Vector3 cameraPosition, engine::Vector3 cameraForward,
+                       engine::Vector3 lightDirection, float radius, int resolution);
+
+// OpenGL orthographic projection (glOrtho).
+Mat4 OrthographicMatrix(float left, float right, float bottom, float top, float nearPlane,
+                        float farPlane);
+
+}  // namespace app
