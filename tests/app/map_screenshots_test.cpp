@@ -89,7 +89,8 @@ TEST(MapScreenshotTest, EachMapShowsItsSkyAndGroundFromItsStart) {
     }
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         for (std::size_t j = i + 1; j < pictures.size(); ++j) {
-            EXPECT_NE(pictures[i].rgb, pictures[j].rgb) << maps[i].scene << " and " << maps[j].scene;
+            EXPECT_NE(pictures[i].rgb, pictures[j].rgb)
+                << maps[i].scene << " and " << maps[j].scene;
         }
     }
 }
