@@ -102,6 +102,18 @@ std::uint64_t ScenarioContext::FramesFor(double seconds) const {
     return FramesCovering(seconds, fps_);
 }
 
+bool ScenarioContext::PressKeySeparately(engine::KeyCode key) {
+    const std::uint64_t now = engine_.time().frameCount;
+    if (pressedAny_ && (now == lastKeyFrame_ || (key == lastKey_ && now == lastKeyFrame_ + 1))) {
+        return false;
+    }
+    engine_.input().scripted().PressKey(key);
+    pressedAny_ = true;
+    lastKey_ = key;
+    lastKeyFrame_ = now;
+    return true;
+}
+
 std::uint64_t ScenarioContext::framesInCommand() const {
     return engine_.time().frameCount - commandStartFrame_;
 }
@@ -275,9 +287,10 @@ class ButtonCommand : public ScenarioCommand {
 class KeyCommand : public ScenarioCommand {
   public:
     explicit KeyCommand(engine::KeyCode key) : key_(key) {}
+    // Keys written one after another are separate presses in their order (arrows, then
+    // Return in a menu), each in a frame of its own.
     Step Run(ScenarioContext& context) override {
-        context.engine().input().scripted().PressKey(key_);
-        return Step::Done;
+        return context.PressKeySeparately(key_) ? Step::Done : Step::NeedsFrame;
     }
 
   private:

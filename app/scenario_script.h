@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/input/input.h"
+
 namespace engine {
 class Engine;
 }
@@ -96,6 +98,11 @@ class ScenarioContext {
     // Set by the executor as it moves through the script.
     void BeginLine(int lineNumber, std::string_view lineText);
 
+    // Presses the key for the coming frame, unless it could not be told from the last press:
+    // another key already pressed for that frame, or the same key held in the frame before.
+    // False means try again next frame.
+    bool PressKeySeparately(engine::KeyCode key);
+
   private:
     engine::Engine& engine_;
     int fps_;
@@ -106,6 +113,9 @@ class ScenarioContext {
     std::string_view lineText_;
     std::uint64_t commandStartFrame_ = 0;
     int failures_ = 0;
+    bool pressedAny_ = false;
+    engine::KeyCode lastKey_{};
+    std::uint64_t lastKeyFrame_ = 0;  // the frame count when the last key was pressed
 };
 
 // One command of a script. Commands keep their own progress; each is run once.

@@ -49,8 +49,8 @@ AudioSource& PositionalSource(GameObject& go) {
 // ---- menu soldier ----
 
 // The soldier's rig: where the model stands in front of its camera, and the idle's motion.
-constexpr float kIdleLength = 2.0f;  // seconds per breath of the idle loop
-const Vector3 kSoldierPlace(2.2f, 0, 6);
+constexpr float kIdleLength = 2.0f;       // seconds per breath of the idle loop
+const Vector3 kSoldierPlace(3.6f, 0, 6);  // right of the main menu's buttons
 const Vector3 kSoldierCameraPlace(0, 1.4f, 0);
 
 std::shared_ptr<const AnimationClip> SoldierIdleClip() {

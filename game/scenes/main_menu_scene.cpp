@@ -26,6 +26,7 @@
 #include "game/scenes/level_screens.h"
 #include "game/scenes/scene_kit.h"
 #include "game/scenes/screen_layout.h"
+#include "game/util/ui_camera.h"
 
 namespace game {
 
@@ -271,7 +272,11 @@ void BuildMainMenuScene(Engine& e) {
     auto& music = *AddBackgroundMusic(e).GetComponent<AudioSource>();
 
     e.CreateGameObject("EventSystem").AddComponent<EventSystem>();
+    // The soldier idles beside the buttons, seen through the main menu's open right side; the
+    // menu canvas draws through its camera.
+    AddMenuSoldier(e);
     auto& canvas = BuildCanvas(e, "MenuCanvas");
+    canvas.AddComponent<MyUICameraSettings>();
     std::optional<BuiltScreen> mainLayout = BuildLayout(e, canvas, "main_menu.json");
     std::optional<BuiltScreen> levelLayout = BuildLayout(e, canvas, "level_selection.json");
     std::optional<BuiltScreen> environmentLayout =

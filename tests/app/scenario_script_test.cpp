@@ -37,6 +37,7 @@ class InputProbe : public engine::Behaviour {
         if (h != lastHorizontal_) engine::Log::Info("Horizontal " + engine::FormatFloat(h) + frame);
         lastHorizontal_ = h;
         if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) engine::Log::Info("Escape" + frame);
+        if (engine::Input::GetKeyDown(engine::KeyCode::Return)) engine::Log::Info("Return" + frame);
         if (engine::Input::GetKey(engine::KeyCode::Escape) &&
             !engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
             engine::Log::Info("Escape still held" + frame);
@@ -184,6 +185,15 @@ TEST_F(ScenarioRunTest, InputCommandsReachTheFramesInOrder) {
     }
     EXPECT_THAT(r.out, Not(HasSubstr("Escape still held")));
     EXPECT_THAT(r.out, HasSubstr("frames: 11\n"));
+}
+
+// Keys written back to back are separate presses in their order, the same key twice too.
+TEST_F(ScenarioRunTest, KeysOneAfterAnotherArePressedOneByOne) {
+    RunResult r = Run("key Escape\nkey Escape\nkey Return\nkey Escape\nwait 1 frames\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("[info] Escape at frame 1\n[info] Escape at frame 3\n"
+                                 "[info] Return at frame 4\n[info] Escape at frame 5\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("Escape still held")));
 }
 
 TEST_F(ScenarioRunTest, WaitsForLogLinesAndScenes) {

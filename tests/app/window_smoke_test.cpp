@@ -1,72 +1,27 @@
 // The windowed program under a virtual X display (Xvfb, Mesa's software OpenGL): it opens its
 // window, draws, writes a screenshot of the window's size and quits on its own.
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include "support/engine_fixture.h"
 #include "support/program_runner.h"
-
-extern char** environ;
+// stb_image's code is compiled here, once for the test program.
+#define STB_IMAGE_IMPLEMENTATION
+#include "windowed_program.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-std::string FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        std::string dir =
-            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return "";
-}
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const {
-        return &rgb.at(static_cast<std::size_t>((y * width + x) * 3));
-    }
-    // Pixels within `tolerance` of the colour in every channel.
-    std::size_t CountNear(int r, int g, int b, int tolerance) const {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-            if (std::abs(rgb[i] - r) <= tolerance && std::abs(rgb[i + 1] - g) <= tolerance &&
-                std::abs(rgb[i + 2] - b) <= tolerance)
-                ++count;
-        }
-        return count;
-    }
-    std::size_t distinctColours() const {
-        std::set<int> colours;
-        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-            colours.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-        return colours.size();
-    }
-};
+using windowed_program::FindOnPath;
+using windowed_program::Picture;
 
 class WindowSmokeTest : public ::testing::Test {
   protected:
@@ -78,56 +33,19 @@ class WindowSmokeTest : public ::testing::Test {
     // Runs the program in an 800×450 window under xvfb-run; returns its exit code.
     int RunWindowed(const std::vector<std::string>& extra, const std::filesystem::path& shot,
                     const std::vector<std::string>& extraEnv = {}) {
-        std::vector<std::string> args = {xvfbRun_,
-                                         "-a",
-                                         "-s",
-                                         "-screen 0 1024x768x24",
-                                         SCRAPLINE_BINARY,
-                                         "--data-dir",
-                                         (dir_.path() / "data").string(),
-                                         "--width",
-                                         "800",
-                                         "--height",
-                                         "450",
-                                         "--seconds",
-                                         "0.3",
-                                         "--screenshot",
-                                         shot.string()};
+        std::vector<std::string> args = {"--data-dir",   (dir_.path() / "data").string(),
+                                         "--width",      "800",
+                                         "--height",     "450",
+                                         "--seconds",    "0.3",
+                                         "--screenshot", shot.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         out_ = dir_.path() / "stdout";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, out_.c_str(), O_WRONLY | O_APPEND, 0644);
-        std::vector<std::string> env = testing_support::WindowedChildEnvironment();
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        int status = -1;
-        if (posix_spawn(&pid, xvfbRun_.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-            waitpid(pid, &status, 0);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return windowed_program::WaitForExit(
+            windowed_program::StartWindowed(xvfbRun_, args, out_, extraEnv));
     }
     std::string output() const { return testing_support::ReadWholeFile(out_); }
 
-    static Picture Load(const std::filesystem::path& png) {
-        Picture p;
-        int channels = 0;
-        unsigned char* data = stbi_load(png.c_str(), &p.width, &p.height, &channels, 3);
-        if (data == nullptr) return p;
-        p.rgb.assign(data, data + static_cast<std::ptrdiff_t>(p.width) * p.height * 3);
-        stbi_image_free(data);
-        return p;
-    }
+    static Picture Load(const std::filesystem::path& png) { return Picture::Load(png); }
 
     testing_support::TempDir dir_;
     std::string xvfbRun_;
