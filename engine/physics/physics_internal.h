@@ -36,9 +36,13 @@ inline btTransform MakeTransform(Vector3 p, Quaternion q) {
     return btTransform(ToBt(q), ToBt(p));
 }
 
-// Broadphase groups: static things only meet moving ones.
+// Broadphase groups: static things only meet moving ones, and triggers (sight spheres, touch
+// volumes, pickups) only meet moving solids and controllers: two triggers or a trigger and the
+// scenery never report anything, and a crowd of overlapping sight spheres would pair
+// quadratically.
 inline constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
 inline constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+inline constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
 
 struct BodySlot;
 struct ColliderSlot;

@@ -318,8 +318,9 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
     object.setInterpolationWorldTransform(slot.worldPose);
     slot.placedPose = slot.worldPose;
     bool isStatic = role == ObjectRole::StaticCollider;
-    world.addCollisionObject(&object, isStatic ? kStaticGroup : kMovingGroup,
-                             isStatic ? kMovingGroup : btBroadphaseProxy::AllFilter);
+    int group = slot.placedAsTrigger ? kTriggerGroup : isStatic ? kStaticGroup : kMovingGroup;
+    int mask = slot.placedAsTrigger || isStatic ? kMovingGroup : btBroadphaseProxy::AllFilter;
+    world.addCollisionObject(&object, group, mask);
     object.forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     slot.objectInWorld = true;
     if (body != nullptr) body->followers.push_back(&slot);
