@@ -95,9 +95,8 @@ class RobotLevel {
 void Print(const char* title, const FrameTimes& t, int frames) {
     std::printf("%s: %d robots and %d soldiers alive after %d frames\n", title, t.robots,
                 t.soldiers, frames);
-    std::printf("  frame mean %8.1f us (%.1f %% of 16.7 ms), worst %8.1f us (%.1f %%)\n",
-                t.meanUs, 100 * t.meanUs / kFrameBudgetUs, t.worstUs,
-                100 * t.worstUs / kFrameBudgetUs);
+    std::printf("  frame mean %8.1f us (%.1f %% of 16.7 ms), worst %8.1f us (%.1f %%)\n", t.meanUs,
+                100 * t.meanUs / kFrameBudgetUs, t.worstUs, 100 * t.worstUs / kFrameBudgetUs);
 }
 
 }  // namespace

@@ -60,7 +60,13 @@ GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::RegisterComponent(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (Behaviour* b = c.asBehaviour()) {
+        behaviours_.push_back(b);
+        waitingToStart_.push_back(b);
+        for (std::uint8_t flag : {kCallUpdate, kCallLateUpdate, kCallFixedUpdate, kCallOnGUI}) {
+            if (b->callbacks_ & flag) CallbackList(flag).push_back(b);
+        }
+    }
     if (buildDepth_ > 0) {
         awakeQueue_.push_back(&c);
         return;
@@ -122,7 +128,7 @@ void Engine::UpdateActivation(GameObject& root) {
                 CallEnable(c);
             } else {
                 CallDisable(c);
-                if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(*b);
+                if (Behaviour* b = c.asBehaviour()) StopRoutines(*b);
             }
         }
     }
@@ -190,14 +196,32 @@ void Engine::Frame(float realDelta) {
 }
 
 void Engine::RunStarts() {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b == nullptr || b->started_ || !b->enabled_ || !b->awoken_ || b->destroying_ ||
+    if (waitingToStart_.empty()) return;
+    // Index loop: a Start may add behaviours, which start in this pass when they can.
+    bool anyStarted = false;
+    for (std::size_t i = 0; i < waitingToStart_.size(); ++i) {
+        Behaviour* b = waitingToStart_[i];
+        if (b->started_ || !b->enabled_ || !b->awoken_ || b->destroying_ ||
             !b->gameObject().activeInHierarchy()) {
             continue;
         }
         b->started_ = true;
+        anyStarted = true;
         if (b->callbacks_ & kCallStart) Guard(b, "Start", [b] { b->Start(); });
+    }
+    if (anyStarted) std::erase_if(waitingToStart_, [](Behaviour* b) { return b->started_; });
+}
+
+std::vector<Behaviour*>& Engine::CallbackList(std::uint8_t flag) {
+    switch (flag) {
+        case kCallLateUpdate:
+            return lateUpdateList_;
+        case kCallFixedUpdate:
+            return fixedUpdateList_;
+        case kCallOnGUI:
+            return guiList_;
+        default:
+            return updateList_;
     }
 }
 
@@ -218,11 +242,12 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates(std::uint8_t flag) {
-    const char* name = CallbackName(flag);
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b == nullptr || !(b->callbacks_ & flag) || !b->started_ || !b->enabled_ ||
-            b->destroying_ || !b->gameObject().activeInHierarchy()) {
+    std::vector<Behaviour*>& list = CallbackList(flag);
+    // Index loop: a callback may add behaviours (they wait for Start).
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (!b->started_ || !b->enabled_ || b->destroying_ ||
+            !b->gameObject().activeInHierarchy()) {
             continue;
         }
         try {
@@ -243,7 +268,7 @@ void Engine::RunUpdates(std::uint8_t flag) {
                     break;
             }
         } catch (...) {
-            ReportException(b, name, std::current_exception());
+            ReportException(b, CallbackName(flag), std::current_exception());
         }
     }
 }
@@ -446,7 +471,7 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
 
 void Engine::RemoveComponentNow(Component& c) {
     CallDisable(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(*b);
+    if (Behaviour* b = c.asBehaviour()) StopRoutines(*b);
     if (c.awoken_) Guard(&c, "OnDestroy", [&] { c.OnDestroy(); });
     for (auto& [type, sys] : systems_) sys->OnComponentRemoved(c);
 }
@@ -513,7 +538,11 @@ void Engine::ProcessDestructions() {
         for (auto& c : g->components_) deadSet.insert(c.get());
     }
     for (Component* c : deadComponents) deadSet.insert(c);
-    std::erase_if(behaviours_, [&](Behaviour* b) { return b == nullptr || deadSet.count(b) != 0; });
+    auto dead = [&](Behaviour* b) { return deadSet.count(b) != 0; };
+    std::erase_if(behaviours_, dead);
+    std::erase_if(waitingToStart_, dead);
+    for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_})
+        std::erase_if(*list, dead);
     std::erase_if(awakeQueue_, [&](Component* c) { return deadSet.count(c) != 0; });
     std::erase_if(routines_, [&](const auto& r) {
         return !r->running && (r->owner.get() == nullptr || deadSet.count(r->owner.get()) != 0);
