@@ -295,8 +295,12 @@ void Engine::LogMissingReceiver(MessageId name, const GameObject& target) const 
 // ---- delayed calls ----
 
 void Engine::ScheduleInvoke(Behaviour& b, MessageId method, float delay, float repeat) {
-    invokes_.push_back(
-        InvokeEntry{Ref<Behaviour>(&b), method, time_.time + std::max(0.0f, delay), repeat, false});
+    // Tables are per class and live as long as the program, so the receiver is found once.
+    const MessageTable* table = b.messageTable();
+    const MessageTable::Entry* entry = table != nullptr ? table->Find(method) : nullptr;
+    if (entry != nullptr && entry->parameter != MessageArg::Kind::None) entry = nullptr;
+    invokes_.push_back(InvokeEntry{Ref<Behaviour>(&b), method, entry,
+                                   time_.time + std::max(0.0f, delay), repeat, false});
 }
 
 void Engine::CancelInvokes(const Behaviour& b, const MessageId* method) {
@@ -313,7 +317,10 @@ bool Engine::HasInvoke(const Behaviour& b, MessageId method) const {
 
 void Engine::RunInvokes() {
     bool anyDone = false;
-    for (std::size_t i = 0; i < invokes_.size(); ++i) {
+    // Calls scheduled by the calls of this pass are due in a later frame at the earliest: an
+    // Invoke(name, 0) that schedules itself again must not loop for ever.
+    const std::size_t count = invokes_.size();
+    for (std::size_t i = 0; i < count; ++i) {
         if (invokes_[i].cancelled || !invokes_[i].target) {
             invokes_[i].cancelled = true;
             anyDone = true;
@@ -328,14 +335,18 @@ void Engine::RunInvokes() {
             invokes_[i].cancelled = true;
             anyDone = true;
         }
-        const MessageTable* table = b->messageTable();
-        const MessageTable::Entry* entry = table != nullptr ? table->Find(method) : nullptr;
-        if (entry == nullptr || entry->parameter != MessageArg::Kind::None) {
+        const MessageTable::Entry* entry = invokes_[i].entry;
+        if (entry == nullptr) {
             Log::Error("Trying to Invoke method: " + b->TypeName() + "." + method.name() +
                        " couldn't be called.");
             continue;
         }
-        Guard(b, method.name().c_str(), [&] { entry->call(*b, MessageArg{}); });
+        // The name is looked up only when the call throws.
+        try {
+            entry->call(*b, MessageArg{});
+        } catch (...) {
+            ReportException(b, method.name().c_str(), std::current_exception());
+        }
     }
     if (anyDone) std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 }
@@ -363,13 +374,13 @@ std::uint64_t Engine::StartRoutine(Behaviour& b, Routine routine) {
 
 void Engine::StopRoutine(const Behaviour& b, std::uint64_t id) {
     for (auto& r : routines_) {
-        if (r->id == id && r->owner.get() == &b) r->stopped = true;
+        if (r->id == id && r->owner.get() == &b) r->stopped = routinesStopped_ = true;
     }
 }
 
 void Engine::StopRoutines(const Behaviour& b) {
     for (auto& r : routines_) {
-        if (r->owner.get() == &b) r->stopped = true;
+        if (r->owner.get() == &b) r->stopped = routinesStopped_ = true;
     }
 }
 
@@ -407,7 +418,7 @@ void Engine::Resume(RoutineRecord& r) {
     r.running = false;
     if (r.state.finished) {
         if (r.state.error) ReportException(r.owner.get(), "routine", r.state.error);
-        r.stopped = true;
+        r.stopped = routinesStopped_ = true;
     }
 }
 
@@ -417,14 +428,23 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         if (r.stopped || r.running) continue;
         Behaviour* owner = r.owner.get();
         if (owner == nullptr || owner->destroying_ || !owner->gameObject().activeInHierarchy()) {
-            r.stopped = true;
+            r.stopped = routinesStopped_ = true;
             continue;
         }
+        if (endOfFrame && r.state.wait != WaitKind::EndOfFrame) continue;
         bool over = false;
-        Guard(owner, "routine wait", [&] { over = WaitOver(r, endOfFrame); });
+        try {
+            over = WaitOver(r, endOfFrame);
+        } catch (...) {
+            ReportException(owner, "routine wait", std::current_exception());
+        }
         if (over) Resume(r);
     }
+    if (!routinesStopped_) return;
     std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
+    // A routine stopped while it runs (its own StopCoroutine) goes on a later pass.
+    routinesStopped_ =
+        std::any_of(routines_.begin(), routines_.end(), [](const auto& r) { return r->stopped; });
 }
 
 // ---- destruction ----

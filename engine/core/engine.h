@@ -132,6 +132,7 @@ class Engine {
     struct InvokeEntry {
         Ref<Behaviour> target;
         MessageId method;
+        const MessageTable::Entry* entry = nullptr;  // null: nothing to call, logged when due
         double due = 0;
         float repeat = -1;
         bool cancelled = false;
@@ -190,6 +191,7 @@ class Engine {
     std::vector<InvokeEntry> invokes_;
     std::vector<std::unique_ptr<RoutineRecord>> routines_;
     std::uint64_t nextRoutineId_ = 1;
+    bool routinesStopped_ = false;  // some record may be erased
     std::vector<PendingDestroy> delayedDestroys_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
