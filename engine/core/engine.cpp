@@ -363,6 +363,7 @@ std::uint64_t Engine::StartRoutine(Behaviour& b, Routine routine) {
     auto record = std::make_unique<RoutineRecord>();
     record->id = nextRoutineId_++;
     record->owner = Ref<Behaviour>(&b);
+    record->ownerWhileRunning = &b;
     record->top = std::move(routine);
     record->state.current = record->top.handle();
     record->top.handle().promise().state = &record->state;
@@ -374,13 +375,14 @@ std::uint64_t Engine::StartRoutine(Behaviour& b, Routine routine) {
 
 void Engine::StopRoutine(const Behaviour& b, std::uint64_t id) {
     for (auto& r : routines_) {
-        if (r->id == id && r->owner.get() == &b) r->stopped = routinesStopped_ = true;
+        if (!r->stopped && r->id == id && r->ownerWhileRunning == &b)
+            r->stopped = routinesStopped_ = true;
     }
 }
 
 void Engine::StopRoutines(const Behaviour& b) {
     for (auto& r : routines_) {
-        if (r->owner.get() == &b) r->stopped = routinesStopped_ = true;
+        if (!r->stopped && r->ownerWhileRunning == &b) r->stopped = routinesStopped_ = true;
     }
 }
 
@@ -426,12 +428,12 @@ void Engine::ResumeRoutines(bool endOfFrame) {
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineRecord& r = *routines_[i];
         if (r.stopped || r.running) continue;
-        Behaviour* owner = r.owner.get();
+        if (endOfFrame && r.state.wait != WaitKind::EndOfFrame) continue;
+        Behaviour* owner = r.ownerWhileRunning;
         if (owner == nullptr || owner->destroying_ || !owner->gameObject().activeInHierarchy()) {
             r.stopped = routinesStopped_ = true;
             continue;
         }
-        if (endOfFrame && r.state.wait != WaitKind::EndOfFrame) continue;
         bool over = false;
         try {
             over = WaitOver(r, endOfFrame);

@@ -138,12 +138,15 @@ class Engine {
         bool cancelled = false;
     };
     struct RoutineRecord {
+        // What each frame's pass reads comes first.
+        bool stopped = false;
+        bool running = false;
+        // Valid while not stopped: removing a behaviour stops its routines first.
+        Behaviour* ownerWhileRunning = nullptr;
+        RoutineState state;
         std::uint64_t id = 0;
         Ref<Behaviour> owner;
         Routine top;
-        RoutineState state;
-        bool stopped = false;
-        bool running = false;
     };
     struct PendingDestroy {
         Ref<GameObject> object;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <string>
 
@@ -39,6 +38,14 @@ struct LiteralSlot {
 };
 constexpr std::size_t kLiteralSlots = 256;
 
+// Stops at the first difference, so it never reads past the end of a shorter text.
+bool SameText(const char* text, const std::string& name) {
+    for (char c : name) {
+        if (*text++ != c) return false;
+    }
+    return *text == '\0';
+}
+
 LiteralSlot& SlotFor(const char* text) {
     static LiteralSlot slots[kLiteralSlots];
     auto address = reinterpret_cast<std::uintptr_t>(text);
@@ -62,7 +69,7 @@ MessageId::MessageId(std::string_view name) : value_(Intern(name)) {}
 MessageId::MessageId(const char* name) {
     if (name == nullptr) return;  // the empty name
     LiteralSlot& slot = SlotFor(name);
-    if (slot.text == name && std::strcmp(name, slot.name->c_str()) == 0) {
+    if (slot.text == name && SameText(name, *slot.name)) {
         value_ = slot.id;
         return;
     }
