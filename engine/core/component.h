@@ -65,6 +65,9 @@ class Component : public Object {
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
     bool destroying_ = false;
+    // The owner's activeInHierarchy, kept here by the owner: the frame's passes read it
+    // without a trip to the object.
+    bool objectActive_ = true;
 };
 
 // Which per-frame callbacks a behaviour class overrides; found at compile time in AddComponent.

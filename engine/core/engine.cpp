@@ -246,8 +246,7 @@ void Engine::RunUpdates(std::uint8_t flag) {
     // Index loop: a callback may add behaviours (they wait for Start).
     for (std::size_t i = 0; i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (!b->started_ || !b->enabled_ || b->destroying_ ||
-            !b->gameObject().activeInHierarchy()) {
+        if (!b->started_ || !b->enabled_ || b->destroying_ || !b->objectActive_) {
             continue;
         }
         try {
@@ -299,19 +298,19 @@ void Engine::ScheduleInvoke(Behaviour& b, MessageId method, float delay, float r
     const MessageTable* table = b.messageTable();
     const MessageTable::Entry* entry = table != nullptr ? table->Find(method) : nullptr;
     if (entry != nullptr && entry->parameter != MessageArg::Kind::None) entry = nullptr;
-    invokes_.push_back(InvokeEntry{Ref<Behaviour>(&b), method, entry,
-                                   time_.time + std::max(0.0f, delay), repeat, false});
+    invokes_.push_back(
+        InvokeEntry{&b, method, entry, time_.time + std::max(0.0f, delay), repeat, false});
 }
 
 void Engine::CancelInvokes(const Behaviour& b, const MessageId* method) {
     for (auto& e : invokes_) {
-        if (e.target.get() == &b && (method == nullptr || e.method == *method)) e.cancelled = true;
+        if (e.target == &b && (method == nullptr || e.method == *method)) e.cancelled = true;
     }
 }
 
 bool Engine::HasInvoke(const Behaviour& b, MessageId method) const {
     return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
-        return !e.cancelled && e.target.get() == &b && e.method == method;
+        return !e.cancelled && e.target == &b && e.method == method;
     });
 }
 
@@ -320,14 +319,14 @@ void Engine::RunInvokes() {
     // Calls scheduled by the calls of this pass are due in a later frame at the earliest: an
     // Invoke(name, 0) that schedules itself again must not loop for ever.
     const std::size_t count = invokes_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (invokes_[i].cancelled || !invokes_[i].target) {
-            invokes_[i].cancelled = true;
+    runningInvokes_ = true;
+    for (std::size_t i = 0; i < count && i < invokes_.size(); ++i) {
+        if (invokes_[i].cancelled) {
             anyDone = true;
             continue;
         }
         if (invokes_[i].due > time_.time) continue;
-        Behaviour* b = invokes_[i].target.get();
+        Behaviour* b = invokes_[i].target;
         MessageId method = invokes_[i].method;
         if (invokes_[i].repeat > 0) {
             invokes_[i].due += invokes_[i].repeat;
@@ -348,6 +347,7 @@ void Engine::RunInvokes() {
             ReportException(b, method.name().c_str(), std::current_exception());
         }
     }
+    runningInvokes_ = false;
     if (anyDone) std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 }
 
@@ -430,7 +430,7 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         if (r.stopped || r.running) continue;
         if (endOfFrame && r.state.wait != WaitKind::EndOfFrame) continue;
         Behaviour* owner = r.ownerWhileRunning;
-        if (owner == nullptr || owner->destroying_ || !owner->gameObject().activeInHierarchy()) {
+        if (owner == nullptr || owner->destroying_ || !owner->objectActive_) {
             r.stopped = routinesStopped_ = true;
             continue;
         }
@@ -566,6 +566,10 @@ void Engine::ProcessDestructions() {
     for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_})
         std::erase_if(*list, dead);
     std::erase_if(awakeQueue_, [&](Component* c) { return deadSet.count(c) != 0; });
+    for (InvokeEntry& e : invokes_) {
+        if (!e.cancelled && deadSet.count(e.target) != 0) e.cancelled = true;
+    }
+    if (!runningInvokes_) std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
     std::erase_if(routines_, [&](const auto& r) {
         return !r->running && (r->owner.get() == nullptr || deadSet.count(r->owner.get()) != 0);
     });

@@ -130,7 +130,9 @@ class Engine {
   private:
     friend class GameObject;
     struct InvokeEntry {
-        Ref<Behaviour> target;
+        // Valid while not cancelled: removing a behaviour cancels its calls (no handle to copy
+        // per call).
+        Behaviour* target = nullptr;
         MessageId method;
         const MessageTable::Entry* entry = nullptr;  // null: nothing to call, logged when due
         double due = 0;
@@ -195,6 +197,7 @@ class Engine {
     std::vector<std::unique_ptr<RoutineRecord>> routines_;
     std::uint64_t nextRoutineId_ = 1;
     bool routinesStopped_ = false;  // some record may be erased
+    bool runningInvokes_ = false;   // RunInvokes is walking invokes_: cancel, do not erase
     std::vector<PendingDestroy> delayedDestroys_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

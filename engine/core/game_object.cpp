@@ -27,11 +27,15 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::RefreshActivation() {
     const Transform* p = transform_->parent();
-    activeInHierarchy_ = activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
+    bool active = activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    for (auto& c : components_) c->objectActive_ = active;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, Component& raw) {
     raw.owner_ = this;
+    raw.objectActive_ = activeInHierarchy_;
     components_.push_back(std::move(component));
     engine_->RegisterComponent(raw);
 }
