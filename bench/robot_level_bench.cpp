@@ -102,8 +102,13 @@ void Print(const char* title, const FrameTimes& t, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "--small" runs the 55-robot level only (for profiling).
+    // "--small" runs the 55-robot level only, "--large" a short 550-robot one (for profiling).
     const bool smallOnly = argc > 1 && std::string(argv[1]) == "--small";
+    if (argc > 1 && std::string(argv[1]) == "--large") {
+        RobotLevel level(550, 50);
+        Print("test level, 550 robots", level.Measure(5, 10), 10);
+        return 0;
+    }
     const auto dataDir = std::filesystem::temp_directory_path() /
                          ("scrapline-robot-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dataDir);
@@ -121,8 +126,8 @@ int main(int argc, char** argv) {
     {
         // One level alive at a time: the static helpers talk to the newest engine.
         RobotLevel level(550, 50);
-        large = level.Measure(30, 120);
-        Print("test level, 550 robots", large, 120);
+        large = level.Measure(10, 60);
+        Print("test level, 550 robots", large, 60);
     }
     std::printf("\nratios:\n");
     std::printf("  level frame, 55 robots: mean %.1f %%, worst %.1f %% of a 60 Hz frame\n",

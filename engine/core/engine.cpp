@@ -10,21 +10,6 @@ namespace {
 
 Engine* g_current = nullptr;
 
-const char* CallbackName(std::uint8_t flag) {
-    switch (flag) {
-        case kCallUpdate:
-            return "Update";
-        case kCallLateUpdate:
-            return "LateUpdate";
-        case kCallFixedUpdate:
-            return "FixedUpdate";
-        case kCallOnGUI:
-            return "OnGUI";
-        default:
-            return "Start";
-    }
-}
-
 }  // namespace
 
 Engine::Engine(EngineConfig config) : random_(config.seed), scenes_(*this) {
@@ -242,32 +227,30 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates(std::uint8_t flag) {
-    std::vector<Behaviour*>& list = CallbackList(flag);
+    switch (flag) {
+        case kCallUpdate:
+            return RunList<&Behaviour::Update>(updateList_, "Update");
+        case kCallLateUpdate:
+            return RunList<&Behaviour::LateUpdate>(lateUpdateList_, "LateUpdate");
+        case kCallFixedUpdate:
+            return RunList<&Behaviour::FixedUpdate>(fixedUpdateList_, "FixedUpdate");
+        case kCallOnGUI:
+            return RunList<&Behaviour::OnGUI>(guiList_, "OnGUI");
+        default:
+            return;
+    }
+}
+
+template <void (Behaviour::*Hook)()>
+void Engine::RunList(std::vector<Behaviour*>& list, const char* name) {
     // Index loop: a callback may add behaviours (they wait for Start).
     for (std::size_t i = 0; i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (!b->started_ || !b->enabled_ || b->destroying_ || !b->objectActive_) {
-            continue;
-        }
+        if (!b->started_ || !b->enabled_ || b->destroying_ || !b->objectActive_) continue;
         try {
-            switch (flag) {
-                case kCallUpdate:
-                    b->Update();
-                    break;
-                case kCallLateUpdate:
-                    b->LateUpdate();
-                    break;
-                case kCallFixedUpdate:
-                    b->FixedUpdate();
-                    break;
-                case kCallOnGUI:
-                    b->OnGUI();
-                    break;
-                default:
-                    break;
-            }
+            (b->*Hook)();
         } catch (...) {
-            ReportException(b, CallbackName(flag), std::current_exception());
+            ReportException(b, name, std::current_exception());
         }
     }
 }

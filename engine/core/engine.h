@@ -164,6 +164,8 @@ class Engine {
     void RunStarts();
     void RunFixedSteps();
     void RunUpdates(std::uint8_t flag);
+    template <void (Behaviour::*Hook)()>
+    void RunList(std::vector<Behaviour*>& list, const char* name);
     void RunInvokes();
     void ResumeRoutines(bool endOfFrame);
     bool WaitOver(const RoutineRecord& r, bool endOfFrame) const;
