@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "bench/deterministic_random.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/navigation/nav_mesh.h"
@@ -31,14 +32,7 @@ using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kFrameBudgetUs = 1e6 / 60.0;
 
-struct Lcg {
-    unsigned state = 12345;
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-};
+using bench_support::Lcg;
 
 struct FrameTimes {
     double meanUs = 0;

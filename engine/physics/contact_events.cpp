@@ -13,16 +13,16 @@ namespace {
 constexpr float kTriggerStartDistance = 0.0f;
 constexpr float kCollisionStartDistance = 0.01f;
 
-const char* CallbackName(int kind) {
-    switch (kind) {
-        case 0:
-            return "OnTriggerEnter";
-        case 1:
-            return "OnTriggerStay";
-        default:
-            return "OnTriggerExit";
-    }
-}
+// The hook and its name for each trigger event kind (enter, stay, exit).
+struct TriggerCallback {
+    std::uint8_t hook;
+    const char* name;
+};
+constexpr TriggerCallback kTriggerCallbacks[] = {
+    {kHookTriggerEnter, "OnTriggerEnter"},
+    {kHookTriggerStay, "OnTriggerStay"},
+    {kHookTriggerExit, "OnTriggerExit"},
+};
 
 // Runs fn for each behaviour of the collider's object and, where different, of its rigid body's
 // object, that overrides the hook. Inactive and dying objects are skipped.
@@ -47,17 +47,6 @@ void ForEachReceiver(Engine& engine, Collider& collider, std::uint8_t hook, cons
             if (behaviour == nullptr || (behaviour->contactHooks() & hook) == 0) continue;
             engine.Guard(behaviour, callback, [&] { fn(*behaviour); });
         }
-    }
-}
-
-std::uint8_t TriggerHook(int kind) {
-    switch (kind) {
-        case 0:
-            return kHookTriggerEnter;
-        case 1:
-            return kHookTriggerStay;
-        default:
-            return kHookTriggerExit;
     }
 }
 
@@ -234,22 +223,21 @@ void ContactTracker::EndPair(Pair& pair) {
 
 void ContactTracker::DeliverTrigger(EventKind kind, Collider& self, Collider& other) {
     Ref<Collider> otherRef(&other);
-    const int index = static_cast<int>(kind);
-    ForEachReceiver(world_.engine, self, TriggerHook(index), CallbackName(index),
-                    [&](Behaviour& b) {
-                        if (!otherRef) return;
-                        switch (kind) {
-                            case EventKind::Enter:
-                                b.OnTriggerEnter(other);
-                                break;
-                            case EventKind::Stay:
-                                b.OnTriggerStay(other);
-                                break;
-                            case EventKind::Exit:
-                                b.OnTriggerExit(other);
-                                break;
-                        }
-                    });
+    const TriggerCallback& callback = kTriggerCallbacks[static_cast<std::size_t>(kind)];
+    ForEachReceiver(world_.engine, self, callback.hook, callback.name, [&](Behaviour& b) {
+        if (!otherRef) return;
+        switch (kind) {
+            case EventKind::Enter:
+                b.OnTriggerEnter(other);
+                break;
+            case EventKind::Stay:
+                b.OnTriggerStay(other);
+                break;
+            case EventKind::Exit:
+                b.OnTriggerExit(other);
+                break;
+        }
+    });
 }
 
 void ContactTracker::DeliverCollision(const Pair& pair, bool toFirst) {
