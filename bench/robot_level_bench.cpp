@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--large") {
         RobotLevel level(550, 50);
         Print("test level, 550 robots", level.Measure(5, 10), 10);
-        return 0;
+        std::fflush(stdout);
+        std::_Exit(0);  // a profile of the frames, not of the teardown
     }
     const auto dataDir = std::filesystem::temp_directory_path() /
                          ("scrapline-robot-bench-" + std::to_string(::getpid()));

@@ -102,6 +102,7 @@ struct BodySlot {
     std::vector<ColliderSlot*> children;   // compound children, in child-index order
     std::vector<ColliderSlot*> followers;  // own objects riding on this body
     bool compoundDirty = true;
+    bool childPosesDirty = false;  // only parts moved on the body (a turning turret)
     bool needsReadd = true;
     // Offset of the centre of mass in the transform's frame (rotated with it, unscaled).
     Vector3 centerOfMass;
@@ -274,6 +275,7 @@ class WorldState {
     void Unplace(ColliderSlot& slot);
     void SyncBodySettings(BodySlot& slot);
     void RebuildCompound(BodySlot& slot);
+    void UpdateChildPoses(BodySlot& slot);
     void DetachCompound(BodySlot& slot);
     void ReaddBody(BodySlot& slot);
     void SyncBodyPose(BodySlot& slot);
