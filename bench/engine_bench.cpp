@@ -66,12 +66,17 @@ std::vector<Ticker*> MakeTickers(engine::Engine& e) {
     return all;
 }
 
-void InvokeFiring(benchmark::State& state) {
-    engine::Engine e;
-    for (Ticker* t : MakeTickers(e)) t->InvokeRepeating("Tick", 0, 1e-4f);  // due every frame
+// One frame to settle, then whole frames, each doing kObjects of the work measured.
+void TimeFrames(benchmark::State& state, engine::Engine& e) {
     e.Frame(kFrame);
     for (auto _ : state) e.Frame(kFrame);
     state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void InvokeFiring(benchmark::State& state) {
+    engine::Engine e;
+    for (Ticker* t : MakeTickers(e)) t->InvokeRepeating("Tick", 0, 1e-4f);  // due every frame
+    TimeFrames(state, e);
 }
 BENCHMARK(InvokeFiring);
 
@@ -79,18 +84,14 @@ void InvokeByName(benchmark::State& state) {
     engine::Engine e;
     auto& driver = e.CreateGameObject("driver").AddComponent<InvokeDriver>();
     driver.tickers = MakeTickers(e);
-    e.Frame(kFrame);
-    for (auto _ : state) e.Frame(kFrame);
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    TimeFrames(state, e);
 }
 BENCHMARK(InvokeByName);
 
 void RoutineResume(benchmark::State& state) {
     engine::Engine e;
     for (Ticker* t : MakeTickers(e)) t->StartCoroutine(t->Loop());
-    e.Frame(kFrame);
-    for (auto _ : state) e.Frame(kFrame);
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    TimeFrames(state, e);
 }
 BENCHMARK(RoutineResume);
 
