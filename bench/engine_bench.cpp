@@ -1,7 +1,10 @@
 // What the engine's dispatch costs against the plain C++ it replaces, measured in one run:
 //   update dispatch: Engine::Frame over N objects with a trivial Update, against a loop of
 //                    virtual Update calls over the same behaviours;
-//   send message:    SendMessage with a float to one receiver, against a direct call.
+//   send message:    SendMessage with a float to one receiver, against a direct call;
+//   invoke:          a frame firing N repeating delayed calls, and one scheduling N Invoke calls
+//                    by name and firing them, against N direct calls;
+//   routine resume:  a frame resuming N routines that wait a frame, against N direct calls.
 // Prints each ratio after Google Benchmark's own table.
 
 #include <benchmark/benchmark.h>
@@ -32,6 +35,76 @@ class Target : public engine::Behaviour {
     float health = 1e9f;
     MESSAGE_TABLE(Target, engine::Behaviour, Receiver("Damage", &Target::Damage))
 };
+
+// A receiver with a delayed call and a routine, each counting in the same place.
+class Ticker : public engine::Behaviour {
+  public:
+    [[gnu::noinline]] void Tick() { ++ticks; }
+    engine::Routine Loop() {
+        for (;;) {
+            ++ticks;
+            co_await engine::NextFrame();
+        }
+    }
+    long long ticks = 0;
+    MESSAGE_TABLE(Ticker, engine::Behaviour, Receiver("Tick", &Ticker::Tick))
+};
+
+// Asks every ticker for a Tick by name, each frame, as game code writes it.
+class InvokeDriver : public engine::Behaviour {
+  public:
+    std::vector<Ticker*> tickers;
+    void Update() override {
+        for (Ticker* t : tickers) t->Invoke("Tick", 0);
+    }
+};
+
+std::vector<Ticker*> MakeTickers(engine::Engine& e) {
+    std::vector<Ticker*> all;
+    for (int i = 0; i < kObjects; ++i)
+        all.push_back(&e.CreateGameObject("ticker").AddComponent<Ticker>());
+    return all;
+}
+
+// One frame to settle, then whole frames, each doing kObjects of the work measured.
+void TimeFrames(benchmark::State& state, engine::Engine& e) {
+    e.Frame(kFrame);
+    for (auto _ : state) e.Frame(kFrame);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void InvokeFiring(benchmark::State& state) {
+    engine::Engine e;
+    for (Ticker* t : MakeTickers(e)) t->InvokeRepeating("Tick", 0, 1e-4f);  // due every frame
+    TimeFrames(state, e);
+}
+BENCHMARK(InvokeFiring);
+
+void InvokeByName(benchmark::State& state) {
+    engine::Engine e;
+    auto& driver = e.CreateGameObject("driver").AddComponent<InvokeDriver>();
+    driver.tickers = MakeTickers(e);
+    TimeFrames(state, e);
+}
+BENCHMARK(InvokeByName);
+
+void RoutineResume(benchmark::State& state) {
+    engine::Engine e;
+    for (Ticker* t : MakeTickers(e)) t->StartCoroutine(t->Loop());
+    TimeFrames(state, e);
+}
+BENCHMARK(RoutineResume);
+
+void TickDirectCalls(benchmark::State& state) {
+    engine::Engine e;
+    std::vector<Ticker*> all = MakeTickers(e);
+    for (auto _ : state) {
+        for (Ticker* t : all) t->Tick();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(TickDirectCalls);
 
 std::vector<engine::Behaviour*> MakeSpinners(engine::Engine& e) {
     std::vector<engine::Behaviour*> all;
@@ -100,5 +173,8 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("send message ratio", "SendMessageByName", "SendMessageDirectCall");
     reporter.PrintRatio("send message ratio (interned id)", "SendMessageInterned",
                         "SendMessageDirectCall");
+    reporter.PrintRatio("invoke firing ratio", "InvokeFiring", "TickDirectCalls");
+    reporter.PrintRatio("invoke by name ratio", "InvokeByName", "TickDirectCalls");
+    reporter.PrintRatio("routine resume ratio", "RoutineResume", "TickDirectCalls");
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DetourCommon.h"
+#include "bench/deterministic_random.h"
 #include "engine/core/engine.h"
 #include "engine/navigation/nav_mesh.h"
 #include "engine/navigation/nav_mesh_agent.h"
@@ -69,15 +70,7 @@ void BuildScenery(Engine& e) {
     }
 }
 
-// A small deterministic generator, so both sides get the same points and rays.
-struct Lcg {
-    unsigned state = 12345;
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-};
+using bench_support::Lcg;
 
 struct Ray {
     Vector3 origin;

@@ -517,7 +517,7 @@ void Animator::AdvancePlaying(Playing& p, double dt) {
 
 bool Animator::ObjectTakes(MessageId message) const {
     for (const auto& c : gameObject().components()) {
-        const auto* b = dynamic_cast<const Behaviour*>(c.get());
+        const Behaviour* b = c->asBehaviour();
         if (b == nullptr) continue;
         const MessageTable* table = b->messageTable();
         if (table != nullptr && table->Find(message) != nullptr) return true;

@@ -50,6 +50,10 @@ class Component : public Object {
     // Whether this component counts as enabled (always, unless it is a disabled Behaviour).
     virtual bool isEnabledFlag() const { return true; }
 
+    // This component as a Behaviour, or null: noted once when it is attached, so per-event
+    // delivery (messages, contacts) needs no dynamic_cast.
+    Behaviour* asBehaviour() const { return behaviour_; }
+
   protected:
     Component() = default;
 
@@ -57,9 +61,13 @@ class Component : public Object {
     friend class GameObject;
     friend class Engine;
     GameObject* owner_ = nullptr;
+    Behaviour* behaviour_ = nullptr;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
     bool destroying_ = false;
+    // The owner's activeInHierarchy, kept here by the owner: the frame's passes read it
+    // without a trip to the object.
+    bool objectActive_ = true;
 };
 
 // Which per-frame callbacks a behaviour class overrides; found at compile time in AddComponent.
@@ -69,6 +77,14 @@ enum BehaviourCallback : std::uint8_t {
     kCallLateUpdate = 4,
     kCallFixedUpdate = 8,
     kCallOnGUI = 16,
+};
+
+// Which contact hooks a behaviour class overrides, so contact delivery skips the others.
+enum ContactHook : std::uint8_t {
+    kHookTriggerEnter = 1,
+    kHookTriggerStay = 2,
+    kHookTriggerExit = 4,
+    kHookCollisionEnter = 8,
 };
 
 class Behaviour : public Component {
@@ -109,6 +125,7 @@ class Behaviour : public Component {
 
     bool hasStarted() const { return started_; }
     std::uint8_t callbacks() const { return callbacks_; }
+    std::uint8_t contactHooks() const { return contactHooks_; }
 
   private:
     friend class Engine;
@@ -116,6 +133,7 @@ class Behaviour : public Component {
     bool enabled_ = true;
     bool started_ = false;
     std::uint8_t callbacks_ = 0;
+    std::uint8_t contactHooks_ = 0;
 };
 
 }  // namespace engine

@@ -10,21 +10,6 @@ namespace {
 
 Engine* g_current = nullptr;
 
-const char* CallbackName(std::uint8_t flag) {
-    switch (flag) {
-        case kCallUpdate:
-            return "Update";
-        case kCallLateUpdate:
-            return "LateUpdate";
-        case kCallFixedUpdate:
-            return "FixedUpdate";
-        case kCallOnGUI:
-            return "OnGUI";
-        default:
-            return "Start";
-    }
-}
-
 }  // namespace
 
 Engine::Engine(EngineConfig config) : random_(config.seed), scenes_(*this) {
@@ -60,7 +45,13 @@ GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::RegisterComponent(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (Behaviour* b = c.asBehaviour()) {
+        behaviours_.push_back(b);
+        waitingToStart_.push_back(b);
+        for (std::uint8_t flag : {kCallUpdate, kCallLateUpdate, kCallFixedUpdate, kCallOnGUI}) {
+            if (b->callbacks_ & flag) CallbackList(flag).push_back(b);
+        }
+    }
     if (buildDepth_ > 0) {
         awakeQueue_.push_back(&c);
         return;
@@ -122,7 +113,7 @@ void Engine::UpdateActivation(GameObject& root) {
                 CallEnable(c);
             } else {
                 CallDisable(c);
-                if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(*b);
+                if (Behaviour* b = c.asBehaviour()) StopRoutines(*b);
             }
         }
     }
@@ -190,14 +181,32 @@ void Engine::Frame(float realDelta) {
 }
 
 void Engine::RunStarts() {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b == nullptr || b->started_ || !b->enabled_ || !b->awoken_ || b->destroying_ ||
+    if (waitingToStart_.empty()) return;
+    // Index loop: a Start may add behaviours, which start in this pass when they can.
+    bool anyStarted = false;
+    for (std::size_t i = 0; i < waitingToStart_.size(); ++i) {
+        Behaviour* b = waitingToStart_[i];
+        if (b->started_ || !b->enabled_ || !b->awoken_ || b->destroying_ ||
             !b->gameObject().activeInHierarchy()) {
             continue;
         }
         b->started_ = true;
+        anyStarted = true;
         if (b->callbacks_ & kCallStart) Guard(b, "Start", [b] { b->Start(); });
+    }
+    if (anyStarted) std::erase_if(waitingToStart_, [](Behaviour* b) { return b->started_; });
+}
+
+std::vector<Behaviour*>& Engine::CallbackList(std::uint8_t flag) {
+    switch (flag) {
+        case kCallLateUpdate:
+            return lateUpdateList_;
+        case kCallFixedUpdate:
+            return fixedUpdateList_;
+        case kCallOnGUI:
+            return guiList_;
+        default:
+            return updateList_;
     }
 }
 
@@ -218,30 +227,28 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates(std::uint8_t flag) {
-    const char* name = CallbackName(flag);
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b == nullptr || !(b->callbacks_ & flag) || !b->started_ || !b->enabled_ ||
-            b->destroying_ || !b->gameObject().activeInHierarchy()) {
-            continue;
-        }
+    switch (flag) {
+        case kCallUpdate:
+            return RunList<&Behaviour::Update>(updateList_, "Update");
+        case kCallLateUpdate:
+            return RunList<&Behaviour::LateUpdate>(lateUpdateList_, "LateUpdate");
+        case kCallFixedUpdate:
+            return RunList<&Behaviour::FixedUpdate>(fixedUpdateList_, "FixedUpdate");
+        case kCallOnGUI:
+            return RunList<&Behaviour::OnGUI>(guiList_, "OnGUI");
+        default:
+            return;
+    }
+}
+
+template <void (Behaviour::*Hook)()>
+void Engine::RunList(std::vector<Behaviour*>& list, const char* name) {
+    // Index loop: a callback may add behaviours (they wait for Start).
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (!b->started_ || !b->enabled_ || b->destroying_ || !b->objectActive_) continue;
         try {
-            switch (flag) {
-                case kCallUpdate:
-                    b->Update();
-                    break;
-                case kCallLateUpdate:
-                    b->LateUpdate();
-                    break;
-                case kCallFixedUpdate:
-                    b->FixedUpdate();
-                    break;
-                case kCallOnGUI:
-                    b->OnGUI();
-                    break;
-                default:
-                    break;
-            }
+            (b->*Hook)();
         } catch (...) {
             ReportException(b, name, std::current_exception());
         }
@@ -270,32 +277,39 @@ void Engine::LogMissingReceiver(MessageId name, const GameObject& target) const 
 // ---- delayed calls ----
 
 void Engine::ScheduleInvoke(Behaviour& b, MessageId method, float delay, float repeat) {
+    // Tables are per class and live as long as the program, so the receiver is found once.
+    const MessageTable* table = b.messageTable();
+    const MessageTable::Entry* entry = table != nullptr ? table->Find(method) : nullptr;
+    if (entry != nullptr && entry->parameter != MessageArg::Kind::None) entry = nullptr;
     invokes_.push_back(
-        InvokeEntry{Ref<Behaviour>(&b), method, time_.time + std::max(0.0f, delay), repeat, false});
+        InvokeEntry{&b, method, entry, time_.time + std::max(0.0f, delay), repeat, false});
 }
 
 void Engine::CancelInvokes(const Behaviour& b, const MessageId* method) {
     for (auto& e : invokes_) {
-        if (e.target.get() == &b && (method == nullptr || e.method == *method)) e.cancelled = true;
+        if (e.target == &b && (method == nullptr || e.method == *method)) e.cancelled = true;
     }
 }
 
 bool Engine::HasInvoke(const Behaviour& b, MessageId method) const {
     return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
-        return !e.cancelled && e.target.get() == &b && e.method == method;
+        return !e.cancelled && e.target == &b && e.method == method;
     });
 }
 
 void Engine::RunInvokes() {
     bool anyDone = false;
-    for (std::size_t i = 0; i < invokes_.size(); ++i) {
-        if (invokes_[i].cancelled || !invokes_[i].target) {
-            invokes_[i].cancelled = true;
+    // Calls scheduled by the calls of this pass are due in a later frame at the earliest: an
+    // Invoke(name, 0) that schedules itself again must not loop for ever.
+    const std::size_t count = invokes_.size();
+    runningInvokes_ = true;
+    for (std::size_t i = 0; i < count && i < invokes_.size(); ++i) {
+        if (invokes_[i].cancelled) {
             anyDone = true;
             continue;
         }
         if (invokes_[i].due > time_.time) continue;
-        Behaviour* b = invokes_[i].target.get();
+        Behaviour* b = invokes_[i].target;
         MessageId method = invokes_[i].method;
         if (invokes_[i].repeat > 0) {
             invokes_[i].due += invokes_[i].repeat;
@@ -303,15 +317,20 @@ void Engine::RunInvokes() {
             invokes_[i].cancelled = true;
             anyDone = true;
         }
-        const MessageTable* table = b->messageTable();
-        const MessageTable::Entry* entry = table != nullptr ? table->Find(method) : nullptr;
-        if (entry == nullptr || entry->parameter != MessageArg::Kind::None) {
+        const MessageTable::Entry* entry = invokes_[i].entry;
+        if (entry == nullptr) {
             Log::Error("Trying to Invoke method: " + b->TypeName() + "." + method.name() +
                        " couldn't be called.");
             continue;
         }
-        Guard(b, method.name().c_str(), [&] { entry->call(*b, MessageArg{}); });
+        // The name is looked up only when the call throws.
+        try {
+            entry->call(*b, MessageArg{});
+        } catch (...) {
+            ReportException(b, method.name().c_str(), std::current_exception());
+        }
     }
+    runningInvokes_ = false;
     if (anyDone) std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 }
 
@@ -327,6 +346,7 @@ std::uint64_t Engine::StartRoutine(Behaviour& b, Routine routine) {
     auto record = std::make_unique<RoutineRecord>();
     record->id = nextRoutineId_++;
     record->owner = Ref<Behaviour>(&b);
+    record->ownerWhileRunning = &b;
     record->top = std::move(routine);
     record->state.current = record->top.handle();
     record->top.handle().promise().state = &record->state;
@@ -338,13 +358,14 @@ std::uint64_t Engine::StartRoutine(Behaviour& b, Routine routine) {
 
 void Engine::StopRoutine(const Behaviour& b, std::uint64_t id) {
     for (auto& r : routines_) {
-        if (r->id == id && r->owner.get() == &b) r->stopped = true;
+        if (!r->stopped && r->id == id && r->ownerWhileRunning == &b)
+            r->stopped = routinesStopped_ = true;
     }
 }
 
 void Engine::StopRoutines(const Behaviour& b) {
     for (auto& r : routines_) {
-        if (r->owner.get() == &b) r->stopped = true;
+        if (!r->stopped && r->ownerWhileRunning == &b) r->stopped = routinesStopped_ = true;
     }
 }
 
@@ -382,7 +403,7 @@ void Engine::Resume(RoutineRecord& r) {
     r.running = false;
     if (r.state.finished) {
         if (r.state.error) ReportException(r.owner.get(), "routine", r.state.error);
-        r.stopped = true;
+        r.stopped = routinesStopped_ = true;
     }
 }
 
@@ -390,16 +411,25 @@ void Engine::ResumeRoutines(bool endOfFrame) {
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineRecord& r = *routines_[i];
         if (r.stopped || r.running) continue;
-        Behaviour* owner = r.owner.get();
-        if (owner == nullptr || owner->destroying_ || !owner->gameObject().activeInHierarchy()) {
-            r.stopped = true;
+        if (endOfFrame && r.state.wait != WaitKind::EndOfFrame) continue;
+        Behaviour* owner = r.ownerWhileRunning;
+        if (owner == nullptr || owner->destroying_ || !owner->objectActive_) {
+            r.stopped = routinesStopped_ = true;
             continue;
         }
         bool over = false;
-        Guard(owner, "routine wait", [&] { over = WaitOver(r, endOfFrame); });
+        try {
+            over = WaitOver(r, endOfFrame);
+        } catch (...) {
+            ReportException(owner, "routine wait", std::current_exception());
+        }
         if (over) Resume(r);
     }
+    if (!routinesStopped_) return;
     std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
+    // A routine stopped while it runs (its own StopCoroutine) goes on a later pass.
+    routinesStopped_ =
+        std::any_of(routines_.begin(), routines_.end(), [](const auto& r) { return r->stopped; });
 }
 
 // ---- destruction ----
@@ -446,7 +476,7 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
 
 void Engine::RemoveComponentNow(Component& c) {
     CallDisable(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(*b);
+    if (Behaviour* b = c.asBehaviour()) StopRoutines(*b);
     if (c.awoken_) Guard(&c, "OnDestroy", [&] { c.OnDestroy(); });
     for (auto& [type, sys] : systems_) sys->OnComponentRemoved(c);
 }
@@ -513,8 +543,16 @@ void Engine::ProcessDestructions() {
         for (auto& c : g->components_) deadSet.insert(c.get());
     }
     for (Component* c : deadComponents) deadSet.insert(c);
-    std::erase_if(behaviours_, [&](Behaviour* b) { return b == nullptr || deadSet.count(b) != 0; });
+    auto dead = [&](Behaviour* b) { return deadSet.count(b) != 0; };
+    std::erase_if(behaviours_, dead);
+    std::erase_if(waitingToStart_, dead);
+    for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_})
+        std::erase_if(*list, dead);
     std::erase_if(awakeQueue_, [&](Component* c) { return deadSet.count(c) != 0; });
+    for (InvokeEntry& e : invokes_) {
+        if (!e.cancelled && deadSet.count(e.target) != 0) e.cancelled = true;
+    }
+    if (!runningInvokes_) std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
     std::erase_if(routines_, [&](const auto& r) {
         return !r->running && (r->owner.get() == nullptr || deadSet.count(r->owner.get()) != 0);
     });

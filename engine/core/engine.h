@@ -130,19 +130,25 @@ class Engine {
   private:
     friend class GameObject;
     struct InvokeEntry {
-        Ref<Behaviour> target;
+        // Valid while not cancelled: removing a behaviour cancels its calls (no handle to copy
+        // per call).
+        Behaviour* target = nullptr;
         MessageId method;
+        const MessageTable::Entry* entry = nullptr;  // null: nothing to call, logged when due
         double due = 0;
         float repeat = -1;
         bool cancelled = false;
     };
     struct RoutineRecord {
+        // What each frame's pass reads comes first.
+        bool stopped = false;
+        bool running = false;
+        // Valid while not stopped: removing a behaviour stops its routines first.
+        Behaviour* ownerWhileRunning = nullptr;
+        RoutineState state;
         std::uint64_t id = 0;
         Ref<Behaviour> owner;
         Routine top;
-        RoutineState state;
-        bool stopped = false;
-        bool running = false;
     };
     struct PendingDestroy {
         Ref<GameObject> object;
@@ -158,6 +164,8 @@ class Engine {
     void RunStarts();
     void RunFixedSteps();
     void RunUpdates(std::uint8_t flag);
+    template <void (Behaviour::*Hook)()>
+    void RunList(std::vector<Behaviour*>& list, const char* name);
     void RunInvokes();
     void ResumeRoutines(bool endOfFrame);
     bool WaitOver(const RoutineRecord& r, bool endOfFrame) const;
@@ -177,7 +185,12 @@ class Engine {
 
     std::vector<GameObject*> objects_;  // creation order; owned via owned_
     std::vector<std::unique_ptr<GameObject>> owned_;
-    std::vector<Behaviour*> behaviours_;  // creation order; null slots compacted
+    std::vector<Behaviour*> behaviours_;  // creation order
+    // One list per per-frame callback, of the behaviours whose class overrides it (creation
+    // order), and the behaviours still waiting for Start: the frame passes over nothing else.
+    std::vector<Behaviour*>& CallbackList(std::uint8_t flag);
+    std::vector<Behaviour*> updateList_, lateUpdateList_, fixedUpdateList_, guiList_;
+    std::vector<Behaviour*> waitingToStart_;
     std::vector<Component*> awakeQueue_;
     int buildDepth_ = 0;
     bool needsCompaction_ = false;
@@ -185,6 +198,8 @@ class Engine {
     std::vector<InvokeEntry> invokes_;
     std::vector<std::unique_ptr<RoutineRecord>> routines_;
     std::uint64_t nextRoutineId_ = 1;
+    bool routinesStopped_ = false;  // some record may be erased
+    bool runningInvokes_ = false;   // RunInvokes is walking invokes_: cancel, do not erase
     std::vector<PendingDestroy> delayedDestroys_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

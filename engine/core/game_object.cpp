@@ -27,11 +27,15 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::RefreshActivation() {
     const Transform* p = transform_->parent();
-    activeInHierarchy_ = activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
+    bool active = activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    for (auto& c : components_) c->objectActive_ = active;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, Component& raw) {
     raw.owner_ = this;
+    raw.objectActive_ = activeInHierarchy_;
     components_.push_back(std::move(component));
     engine_->RegisterComponent(raw);
 }
@@ -41,7 +45,7 @@ int GameObject::Deliver(MessageId name, const MessageArg& arg) {
     int taken = 0;
     // Index loop: a receiver may add components.
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        Behaviour* b = components_[i]->asBehaviour();
         if (b == nullptr) continue;
         const MessageTable* table = b->messageTable();
         if (table == nullptr) continue;
@@ -54,7 +58,12 @@ int GameObject::Deliver(MessageId name, const MessageArg& arg) {
                        ": the argument does not match");
             continue;
         }
-        engine_->Guard(b, name.name().c_str(), [&] { entry->call(*b, adapted); });
+        // The name is looked up only when a receiver throws.
+        try {
+            entry->call(*b, adapted);
+        } catch (...) {
+            engine_->ReportException(b, name.name().c_str(), std::current_exception());
+        }
     }
     return taken;
 }

@@ -21,6 +21,24 @@ constexpr std::uint8_t OverriddenCallbacks() {
     }
     return mask;
 }
+
+template <class T>
+constexpr std::uint8_t OverriddenContactHooks() {
+    std::uint8_t mask = 0;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        using TriggerHook = void (Behaviour::*)(Collider&);
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook>)
+            mask |= kHookTriggerEnter;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), TriggerHook>)
+            mask |= kHookTriggerStay;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), TriggerHook>)
+            mask |= kHookTriggerExit;
+        if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter),
+                                      void (Behaviour::*)(const Collision&)>)
+            mask |= kHookCollisionEnter;
+    }
+    return mask;
+}
 }  // namespace detail
 
 template <class T, class... Args>
@@ -29,7 +47,10 @@ T& GameObject::AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& raw = *owned;
     if constexpr (std::is_base_of_v<Behaviour, T>) {
-        static_cast<Behaviour&>(raw).callbacks_ = detail::OverriddenCallbacks<T>();
+        auto& behaviour = static_cast<Behaviour&>(raw);
+        behaviour.callbacks_ = detail::OverriddenCallbacks<T>();
+        behaviour.contactHooks_ = detail::OverriddenContactHooks<T>();
+        raw.behaviour_ = &behaviour;
     }
     Attach(std::move(owned), raw);
     return raw;

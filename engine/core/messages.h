@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/math.h"
 
@@ -25,7 +26,7 @@ class MessageId {
   public:
     MessageId() = default;
     MessageId(std::string_view name);                                          // NOLINT: interns
-    MessageId(const char* name) : MessageId(std::string_view(name)) {}         // NOLINT
+    MessageId(const char* name);                                               // NOLINT
     MessageId(const std::string& name) : MessageId(std::string_view(name)) {}  // NOLINT
     std::uint32_t value() const { return value_; }
     const std::string& name() const;
@@ -64,7 +65,7 @@ class MessageTable {
     const Entry* Find(MessageId id) const;
 
   private:
-    std::unordered_map<std::uint32_t, Entry> entries_;
+    std::vector<Entry> entries_;  // by id: a class has a handful, so a scan beats a hash
 };
 
 template <class T>

@@ -47,7 +47,7 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
     Engine* e = Engine::Current();
     s->current = h;
     s->wait = kind;
-    s->predicate = std::move(predicate);
+    if (kind == WaitKind::Until || s->predicate) s->predicate = std::move(predicate);
     s->sinceFrame = e != nullptr ? e->time().frameCount : 0;
     if (e != nullptr) {
         if (kind == WaitKind::GameSeconds) s->until = e->time().time + seconds;

@@ -77,10 +77,10 @@ class Routine {
 struct RoutineState {
     Routine::Handle current;
     WaitKind wait = WaitKind::None;
-    double until = 0;  // game or real time at which a timed wait ends
-    std::function<bool()> predicate;
-    std::uint64_t sinceFrame = 0;  // waits end no earlier than the next frame
     bool finished = false;
+    double until = 0;              // game or real time at which a timed wait ends
+    std::uint64_t sinceFrame = 0;  // waits end no earlier than the next frame
+    std::function<bool()> predicate;
     std::exception_ptr error;
 };
 

@@ -364,7 +364,7 @@ int CharacterController::Move(Vector3 motion) {
         ControllerColliderHit hit = hits_[i];
         for (std::size_t k = 0; k < own.components().size(); ++k) {
             if (!own.activeInHierarchy() || own.isDestroying()) break;
-            auto* behaviour = dynamic_cast<Behaviour*>(own.components()[k].get());
+            Behaviour* behaviour = own.components()[k]->asBehaviour();
             if (behaviour == nullptr) continue;
             engine().Guard(behaviour, "OnControllerColliderHit",
                            [&] { behaviour->OnControllerColliderHit(hit); });

@@ -13,35 +13,38 @@ namespace {
 constexpr float kTriggerStartDistance = 0.0f;
 constexpr float kCollisionStartDistance = 0.01f;
 
-const char* CallbackName(int kind) {
-    switch (kind) {
-        case 0:
-            return "OnTriggerEnter";
-        case 1:
-            return "OnTriggerStay";
-        default:
-            return "OnTriggerExit";
-    }
-}
+// The hook and its name for each trigger event kind (enter, stay, exit).
+struct TriggerCallback {
+    std::uint8_t hook;
+    const char* name;
+};
+constexpr TriggerCallback kTriggerCallbacks[] = {
+    {kHookTriggerEnter, "OnTriggerEnter"},
+    {kHookTriggerStay, "OnTriggerStay"},
+    {kHookTriggerExit, "OnTriggerExit"},
+};
 
 // Runs fn for each behaviour of the collider's object and, where different, of its rigid body's
-// object. Inactive and dying objects are skipped.
+// object, that overrides the hook. Inactive and dying objects are skipped.
 template <class Fn>
-void ForEachReceiver(Engine& engine, Collider& collider, const char* callback, Fn&& fn) {
-    Ref<GameObject> own(&collider.gameObject());
-    Ref<GameObject> bodyObject;
+void ForEachReceiver(Engine& engine, Collider& collider, std::uint8_t hook, const char* callback,
+                     Fn&& fn) {
+    GameObject* own = &collider.gameObject();
+    GameObject* bodyOwner = nullptr;
     if (BodySlot* body = collider.slot().body) {
-        if (&body->rigidbody->gameObject() != own.get())
-            bodyObject = &body->rigidbody->gameObject();
+        if (&body->rigidbody->gameObject() != own) bodyOwner = &body->rigidbody->gameObject();
     }
-    for (const Ref<GameObject>& target : {own, bodyObject}) {
-        GameObject* go = target.get();
+    // A receiver may destroy either object; the handles say whether it is still there.
+    Ref<GameObject> bodyRef(bodyOwner);
+    Ref<GameObject> ownRef(own);
+    for (const Ref<GameObject>* target : {&ownRef, &bodyRef}) {
+        GameObject* go = target->get();
         if (go == nullptr) continue;
         // Index loop: a receiver may add components.
         for (std::size_t i = 0; i < go->components().size(); ++i) {
             if (!go->activeInHierarchy() || go->isDestroying()) break;
-            auto* behaviour = dynamic_cast<Behaviour*>(go->components()[i].get());
-            if (behaviour == nullptr) continue;
+            Behaviour* behaviour = go->components()[i]->asBehaviour();
+            if (behaviour == nullptr || (behaviour->contactHooks() & hook) == 0) continue;
             engine.Guard(behaviour, callback, [&] { fn(*behaviour); });
         }
     }
@@ -220,7 +223,8 @@ void ContactTracker::EndPair(Pair& pair) {
 
 void ContactTracker::DeliverTrigger(EventKind kind, Collider& self, Collider& other) {
     Ref<Collider> otherRef(&other);
-    ForEachReceiver(world_.engine, self, CallbackName(static_cast<int>(kind)), [&](Behaviour& b) {
+    const TriggerCallback& callback = kTriggerCallbacks[static_cast<std::size_t>(kind)];
+    ForEachReceiver(world_.engine, self, callback.hook, callback.name, [&](Behaviour& b) {
         if (!otherRef) return;
         switch (kind) {
             case EventKind::Enter:
@@ -253,7 +257,7 @@ void ContactTracker::DeliverCollision(const Pair& pair, bool toFirst) {
     BodySlot* otherBody = other.slot().body;
     c.rigidbody = otherBody != nullptr ? Ref<Rigidbody>(otherBody->rigidbody) : Ref<Rigidbody>();
     c.gameObject = &other.gameObject();
-    ForEachReceiver(world_.engine, self, "OnCollisionEnter",
+    ForEachReceiver(world_.engine, self, kHookCollisionEnter, "OnCollisionEnter",
                     [&](Behaviour& b) { b.OnCollisionEnter(collision_); });
 }
 

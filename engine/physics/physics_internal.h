@@ -36,9 +36,13 @@ inline btTransform MakeTransform(Vector3 p, Quaternion q) {
     return btTransform(ToBt(q), ToBt(p));
 }
 
-// Broadphase groups: static things only meet moving ones.
+// Broadphase groups: static things only meet moving ones, and triggers (sight spheres, touch
+// volumes, pickups) only meet moving solids and controllers: two triggers or a trigger and the
+// scenery never report anything, and a crowd of overlapping sight spheres would pair
+// quadratically.
 inline constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
 inline constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+inline constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
 
 struct BodySlot;
 struct ColliderSlot;
@@ -98,6 +102,7 @@ struct BodySlot {
     std::vector<ColliderSlot*> children;   // compound children, in child-index order
     std::vector<ColliderSlot*> followers;  // own objects riding on this body
     bool compoundDirty = true;
+    bool childPosesDirty = false;  // only parts moved on the body (a turning turret)
     bool needsReadd = true;
     // Offset of the centre of mass in the transform's frame (rotated with it, unscaled).
     Vector3 centerOfMass;
@@ -270,6 +275,7 @@ class WorldState {
     void Unplace(ColliderSlot& slot);
     void SyncBodySettings(BodySlot& slot);
     void RebuildCompound(BodySlot& slot);
+    void UpdateChildPoses(BodySlot& slot);
     void DetachCompound(BodySlot& slot);
     void ReaddBody(BodySlot& slot);
     void SyncBodyPose(BodySlot& slot);

@@ -285,7 +285,7 @@ void WorldState::SyncCollider(ColliderSlot& slot) {
     if (slot.inCompound) {
         btTransform relative = body->TransformPose().inverse() * slot.worldPose;
         if (!NearlyEqual(relative, slot.placedPose, kChildPoseTolerance))
-            body->compoundDirty = true;
+            body->childPosesDirty = true;
     } else if (!Same(slot.worldPose, slot.placedPose)) {
         SetObjectPose(slot, slot.worldPose);
     }
@@ -318,8 +318,9 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
     object.setInterpolationWorldTransform(slot.worldPose);
     slot.placedPose = slot.worldPose;
     bool isStatic = role == ObjectRole::StaticCollider;
-    world.addCollisionObject(&object, isStatic ? kStaticGroup : kMovingGroup,
-                             isStatic ? kMovingGroup : btBroadphaseProxy::AllFilter);
+    int group = slot.placedAsTrigger ? kTriggerGroup : isStatic ? kStaticGroup : kMovingGroup;
+    int mask = slot.placedAsTrigger || isStatic ? kMovingGroup : btBroadphaseProxy::AllFilter;
+    world.addCollisionObject(&object, group, mask);
     object.forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     slot.objectInWorld = true;
     if (body != nullptr) body->followers.push_back(&slot);
@@ -444,7 +445,33 @@ void WorldState::RebuildCompound(BodySlot& slot) {
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
     slot.compoundDirty = false;
+    slot.childPosesDirty = false;
     slot.needsReadd = true;
+}
+
+void WorldState::UpdateChildPoses(BodySlot& slot) {
+    // A kinematic body's parts move in place: taking the body out of the world and back (a
+    // rebuild) costs a pass over every pair in the world, per body, per step. A dynamic body
+    // is rebuilt, as its centre of mass follows its parts.
+    const bool inPlace =
+        slot.appliedKinematic && slot.compound && slot.inWorld && !slot.needsReadd &&
+        slot.compound->getNumChildShapes() == static_cast<int>(slot.children.size());
+    if (!inPlace) {
+        RebuildCompound(slot);
+        return;
+    }
+    slot.childPosesDirty = false;
+    btTransform toBody = slot.TransformPose().inverse();
+    btVector3 com = ToBt(slot.centerOfMass);
+    for (std::size_t i = 0; i < slot.children.size(); ++i) {
+        ColliderSlot& child = *slot.children[i];
+        child.placedPose = toBody * child.worldPose;
+        btTransform shifted = child.placedPose;
+        shifted.setOrigin(shifted.getOrigin() - com);
+        slot.compound->updateChildTransform(static_cast<int>(i), shifted, false);
+    }
+    slot.compound->recalculateLocalAabb();
+    world.updateSingleAabb(slot.body.get());
 }
 
 void WorldState::ReaddBody(BodySlot& slot) {
@@ -583,7 +610,11 @@ void WorldState::Sync() {
     }
     for (ColliderSlot* slot : colliders_) SyncCollider(*slot);
     for (BodySlot* slot : bodies_) {
-        if (slot->compoundDirty) RebuildCompound(*slot);
+        if (slot->compoundDirty) {
+            RebuildCompound(*slot);
+        } else if (slot->childPosesDirty) {
+            UpdateChildPoses(*slot);
+        }
         if (slot->needsReadd) ReaddBody(*slot);
         SyncBodyPose(*slot);
     }

@@ -111,7 +111,7 @@ void ParticleSystem::Report(GameObject& struck) {
         if (!to.activeInHierarchy()) return;
         const auto& comps = to.components();
         for (std::size_t i = 0; i < comps.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+            Behaviour* b = comps[i]->asBehaviour();
             if (b == nullptr) continue;
             engine().Guard(b, "OnParticleCollision", [&] { b->OnParticleCollision(about); });
         }

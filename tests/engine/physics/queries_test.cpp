@@ -120,6 +120,40 @@ TEST_F(PhysicsTest, RaySkipsEveryShapeItStartsIn) {
     }
 }
 
+// A kinematic body's parts move on it in place (a turret turning): rays see each part where it
+// is now, the body's other parts stay put, and a part added later joins the body.
+TEST_F(PhysicsTest, PartsMovingOnAKinematicBodyAreFoundWhereTheyAre) {
+    GameObject& root = Object("robot", {0, 0, 0});
+    Body(root).isKinematic = true;
+    GameObject& hull = Object("hull", {0, 0, 0}, &root.transform());
+    hull.AddComponent<BoxCollider>(Vector3{1, 1, 1});
+    GameObject& turret = Object("turret", {0, 0, 3}, &root.transform());
+    turret.AddComponent<BoxCollider>(Vector3{1, 1, 1});
+    StepFrames(1);
+
+    auto hitFrom = [](Vector3 origin, Vector3 direction) -> std::string {
+        RaycastHit hit;
+        return Physics::Raycast(origin, direction, hit) ? hit.gameObject->name() : "";
+    };
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        turret.transform().SetLocalPosition({static_cast<float>(2 * step), 0, 3});
+        StepFrames(1);
+        EXPECT_EQ(hitFrom({static_cast<float>(2 * step), 0, 10}, {0, 0, -1}), "turret");
+        EXPECT_EQ(hitFrom({static_cast<float>(2 * step - 2), 0, 10}, {0, 0, -1}),
+                  step == 1 ? "hull" : "");
+        EXPECT_EQ(hitFrom({0, 0, -10}, {0, 0, 1}), "hull");
+    }
+    // The whole body moves with its parts where they are.
+    root.transform().SetPosition({0, 0, 20});
+    StepFrames(1);
+    EXPECT_EQ(hitFrom({6, 0, 40}, {0, 0, -1}), "turret");
+    GameObject& gun = Object("gun", {0, 5, 20}, &root.transform());
+    gun.AddComponent<BoxCollider>(Vector3{1, 1, 1});
+    StepFrames(1);
+    EXPECT_EQ(hitFrom({0, 5, 40}, {0, 0, -1}), "gun");
+}
+
 TEST_F(PhysicsTest, CollidersFollowTheirTransformsAndScale) {
     GameObject& moved = Box("moved", {0, 0, 5}, {1, 1, 1});
     GameObject& carrier = Object("carrier", {0, 0, -5});

@@ -130,10 +130,9 @@ TEST_F(SelectionTest, EnvironmentButtonsChooseAndSave) {
     auto& envScreen =
         Child("EnvironmentSelection").AddComponent<game::EnviromentSelectionController>();
     envScreen.totalCoins = &AddText("Coins");
-    const std::function<void()> buttons[] = {[&] { envScreen.Environment1(); },
-                                             [&] { envScreen.Environment2(); },
-                                             [&] { envScreen.Environment3(); },
-                                             [&] { envScreen.Environment4(); }};
+    const std::function<void()> buttons[] = {
+        [&] { envScreen.Environment1(); }, [&] { envScreen.Environment2(); },
+        [&] { envScreen.Environment3(); }, [&] { envScreen.Environment4(); }};
     for (int env = 1; env <= 4; ++env) {
         buttons[env - 1]();
         EXPECT_EQ(PreferenceFile::GetInt("EnvID", -1), env);
