@@ -1,10 +1,10 @@
 #include "fuzz/fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -41,8 +41,15 @@ const std::filesystem::path& ScratchDirectory() {
 std::filesystem::path WriteScratchFile(std::string_view name, const std::uint8_t* data,
                                        std::size_t size) {
     std::filesystem::path file = ScratchDirectory() / name;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // Plain descriptors: a stream per input costs more than the write itself.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) Fail("the scratch file cannot be written");
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) Fail("the scratch file cannot be written");
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     return file;
 }
 

@@ -2,9 +2,11 @@
 // progress record and saving it gives a file that loads to the same record and saves to the
 // same bytes.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -20,14 +22,22 @@ namespace {
 using game::DataCentre;
 using game::PreferenceFile;
 
-std::string ReadRecordFile() {
-    std::ifstream in(fuzzing::ScratchDirectory() / "a.bin", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The saved file's bytes into `out`, whose capacity is kept from input to input.
+void ReadRecordFile(std::string& out) {
+    static const std::string path = (fuzzing::ScratchDirectory() / "a.bin").string();
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
 }
 
-// Every saved value as text; floats with enough digits to tell any two apart.
-std::string Snapshot() {
-    std::string out;
+// Every saved value as text into `out`; floats with enough digits to tell any two apart.
+void Snapshot(std::string& out) {
+    out.clear();
     for (const game::SavedField& field : DataCentre::SavedFields()) {
         for (std::size_t i = 0; i < field.length; ++i) {
             std::visit(
@@ -45,7 +55,6 @@ std::string Snapshot() {
             out += '\n';
         }
     }
-    return out;
 }
 
 // Loads the record from the file as the game does at start, then saves it.
@@ -59,18 +68,27 @@ void LoadAndSave() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Reused between inputs: most of a run's time goes to the store itself.
+    static std::string firstFile, firstRecord, file, record;
     fuzzing::WriteScratchFile("a.bin", data, size);
     LoadAndSave();
-    const std::string firstFile = ReadRecordFile();
-    const std::string firstRecord = Snapshot();
+    ReadRecordFile(firstFile);
+    Snapshot(firstRecord);
     if (firstFile.empty() || firstFile.back() != '\n' ||
         firstFile.find('\n') != firstFile.size() - 1) {
         fuzzing::Fail("a save is not one line with one line feed");
     }
 
-    LoadAndSave();
-    if (Snapshot() != firstRecord) fuzzing::Fail("the saved record loads to other values");
-    if (ReadRecordFile() != firstFile) fuzzing::Fail("saving the loaded record changes the file");
+    // A file that saves to itself would only repeat the round trip just made.
+    const bool alreadySaved =
+        firstFile.size() == size && std::memcmp(firstFile.data(), data, size) == 0;
+    if (!alreadySaved) {
+        LoadAndSave();
+        Snapshot(record);
+        if (record != firstRecord) fuzzing::Fail("the saved record loads to other values");
+        ReadRecordFile(file);
+        if (file != firstFile) fuzzing::Fail("saving the loaded record changes the file");
+    }
 
     PreferenceFile::Forget();
     engine::Log::Clear();

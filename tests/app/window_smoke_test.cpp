@@ -92,10 +92,15 @@ class MenuScreenshotTest : public WindowSmokeTest {
     }
 };
 
-// Backdrop, title orange, the blue of the menu buttons, the red of EXIT.
+// Backdrop, title orange, the blue of the menu buttons, the red of EXIT, and the olive uniform
+// of the soldier idling beside the buttons.
 TEST_F(MenuScreenshotTest, TheMainMenuIsLaidOut) {
     ExpectColours("MainMenu", "0.3",
-                  {{0x10, 0x16, 0x1e}, {0xf2, 0x9a, 0x2e}, {0x24, 0x40, 0x5e}, {0x8f, 0x2f, 0x2f}});
+                  {{0x10, 0x16, 0x1e},
+                   {0xf2, 0x9a, 0x2e},
+                   {0x24, 0x40, 0x5e},
+                   {0x8f, 0x2f, 0x2f},
+                   {0x2a, 0x33, 0x2a}});
 }
 
 // After the switch's cover: the centred, unlocked level white, the locked ones grey.
