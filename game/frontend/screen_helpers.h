@@ -26,5 +26,4 @@ void ShowNumber(const engine::Ref<engine::Text>& text, int value);
 // Activates the weapon shop's object; an empty link is logged against the screen.
 void OpenWeaponShop(const engine::Ref<engine::GameObject>& panel, const engine::Component& screen);
 
-
 }  // namespace game

@@ -24,7 +24,6 @@ engine::SceneManager& Scenes() {
     return engine::Engine::Current()->scenes();
 }
 
-
 void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
     if (text) text->text = value;
 }

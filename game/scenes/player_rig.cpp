@@ -315,7 +315,8 @@ GameObject& PistolGun(Engine& e, GameObject& root, const RigLinks& links, const 
     gun.shell = SpentCase(std::string(design.name) + "Case", {0.012f, 0.012f, caseLength},
                           Color(0.8f, 0.6f, 0.2f));
     gun.clipShell = *parts.magazine;
-    gun.reloadAnim = TiltClip(std::string(design.name) + "Reload", design.reloadLength, {-20, 0, 35});
+    gun.reloadAnim =
+        TiltClip(std::string(design.name) + "Reload", design.reloadLength, {-20, 0, 35});
     return *go;
 }
 

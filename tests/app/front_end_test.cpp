@@ -143,9 +143,9 @@ wait 5
 }
 
 TEST_F(FrontEndTest, EverySceneOfTheBuildListStartsByNameAndByIndex) {
-    const std::vector<std::string> names = {"Splash",         "MyGameScene",    "DesertOutpost",
-                                            "SnowBase", "NightCity", "MainMenu",
-                                            "_MainMenu",      "MainMenuNew",    "ProvingGround"};
+    const std::vector<std::string> names = {"Splash",    "MyGameScene", "DesertOutpost",
+                                            "SnowBase",  "NightCity",   "MainMenu",
+                                            "_MainMenu", "MainMenuNew", "ProvingGround"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string expected = "scene: " + names[i] + " (index " + std::to_string(i) + ")\n";
         for (const std::string& scene : {names[i], std::to_string(i)}) {
