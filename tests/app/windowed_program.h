@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <stb_image.h>
@@ -70,14 +71,10 @@ struct Picture {
     }
 };
 
-// Starts `xvfbRun` on the program with `programArgs`, stdout and stderr into `log`, in the
-// windowed child's environment plus `extraEnv`; returns the process id, or -1.
-inline pid_t StartWindowed(const std::string& xvfbRun, const std::vector<std::string>& programArgs,
-                           const std::filesystem::path& log,
-                           const std::vector<std::string>& extraEnv = {}) {
-    std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 1024x768x24",
-                                     SCRAPLINE_BINARY};
-    args.insert(args.end(), programArgs.begin(), programArgs.end());
+// Starts the command `args` (looked up on PATH) with stdin from /dev/null, stdout and stderr
+// into `log`, in the windowed child's environment plus `extraEnv`; the process id, or -1.
+inline pid_t SpawnLogged(std::vector<std::string> args, const std::filesystem::path& log,
+                         const std::vector<std::string>& extraEnv = {}) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -85,18 +82,36 @@ inline pid_t StartWindowed(const std::string& xvfbRun, const std::vector<std::st
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<std::string> env = testing_support::WindowedChildEnvironment();
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, xvfbRun.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
+    if (posix_spawnp(&pid, argv.at(0), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// xvfb-run and its server options. Each call takes its own display number, from the process id
+// and a counter: with `-a`, runs started at the same moment (tests in parallel, the map
+// screenshots) could pick the same free number and one server would fail to start.
+inline std::vector<std::string> XvfbRunArgs(const std::string& xvfbRun) {
+    static int started = 0;
+    const int display = 200 + static_cast<int>(getpid() % 12000) * 4 + started++ % 4;
+    return {xvfbRun, "-n", std::to_string(display), "-s", "-screen 0 1024x768x24"};
+}
+
+// Starts `xvfbRun` on the program with `programArgs`, stdout and stderr into `log`, in the
+// windowed child's environment plus `extraEnv`; returns the process id, or -1.
+inline pid_t StartWindowed(const std::string& xvfbRun, const std::vector<std::string>& programArgs,
+                           const std::filesystem::path& log,
+                           const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> args = XvfbRunArgs(xvfbRun);
+    args.push_back(SCRAPLINE_BINARY);
+    args.insert(args.end(), programArgs.begin(), programArgs.end());
+    return SpawnLogged(std::move(args), log, extraEnv);
 }
 
 // The exit code of a started program, -1 when it did not start or did not exit normally.

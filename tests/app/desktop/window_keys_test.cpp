@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/engine_fixture.h"
+#include "app/windowed_program.h"
 #include "support/program_runner.h"
 
 extern char** environ;
@@ -32,26 +33,11 @@ bool OnPath(const std::string& name) {
 // Runs `sh -c script BINARY DATA_DIR` under xvfb-run with output to `log`; the exit code.
 int RunUnderXvfb(const std::string& script, const std::filesystem::path& dataDir,
                  const std::filesystem::path& log) {
-    std::vector<std::string> args = {
-        "xvfb-run", "-a",   "-s", "-screen 0 1024x768x24", "sh",
-        "-c",       script, "sh", SCRAPLINE_BINARY,        dataDir.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> env = testing_support::WindowedChildEnvironment();
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
+    std::vector<std::string> args = windowed_program::XvfbRunArgs("xvfb-run");
+    args.insert(args.end(), {"sh", "-c", script, "sh", SCRAPLINE_BINARY, dataDir.string()});
+    const pid_t pid = windowed_program::SpawnLogged(std::move(args), log);
     int status = -1;
-    if (posix_spawnp(&pid, "xvfb-run", &actions, nullptr, argv.data(), envp.data()) == 0)
-        waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
+    if (pid > 0) waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
