@@ -203,7 +203,9 @@ engine::Selectable* PressableOwner(engine::GameObject* object) {
 
 void UiRenderer::SelectionMarks(engine::UiSystem& ui) {
     engine::Ref<engine::GameObject> hovered = ui.hoveredObject(engine::kMousePointerId);
-    if (engine::Selectable* s = PressableOwner(hovered.get()); s != nullptr && s->IsHighlighted()) {
+    // A screen that came up over the hovered control without the pointer moving covers it: no mark.
+    if (engine::Selectable* s = PressableOwner(hovered.get());
+        s != nullptr && s->IsHighlighted() && ui.navigation().Uncovered(s->gameObject())) {
         Quad(engine::RectTransform::FrameOf(s->transform()).CanvasRect(), {1, 1, 1, 0.14f});
     }
     if (!ui.navigation().enabled) return;

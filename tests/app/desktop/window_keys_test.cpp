@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/engine_fixture.h"
 #include "app/windowed_program.h"
+#include "support/engine_fixture.h"
 #include "support/program_runner.h"
 
 extern char** environ;
