@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/format.h"
 #include "engine/input/input.h"
+#include "engine/input/key_names.h"
 
 namespace app {
 
@@ -221,40 +222,6 @@ constexpr double kDefaultTimeoutSeconds = 10;
 
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
-}
-
-const std::unordered_map<std::string, engine::KeyCode>& KeyNames() {
-    using engine::KeyCode;
-    static const std::unordered_map<std::string, KeyCode> names = [] {
-        std::unordered_map<std::string, KeyCode> m = {
-            {"Escape", KeyCode::Escape},
-            {"Return", KeyCode::Return},
-            {"Space", KeyCode::Space},
-            {"Tab", KeyCode::Tab},
-            {"Backspace", KeyCode::Backspace},
-            {"LeftShift", KeyCode::LeftShift},
-            {"LeftControl", KeyCode::LeftControl},
-            {"LeftAlt", KeyCode::LeftAlt},
-            {"UpArrow", KeyCode::UpArrow},
-            {"DownArrow", KeyCode::DownArrow},
-            {"LeftArrow", KeyCode::LeftArrow},
-            {"RightArrow", KeyCode::RightArrow},
-        };
-        for (int i = 0; i < 10; ++i) {
-            m["Alpha" + std::to_string(i)] =
-                static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i);
-        }
-        for (int i = 0; i < 26; ++i) {
-            m[std::string(1, static_cast<char>('A' + i))] =
-                static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i);
-        }
-        for (int i = 0; i < 12; ++i) {
-            m["F" + std::to_string(i + 1)] =
-                static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i);
-        }
-        return m;
-    }();
-    return names;
 }
 
 // press / release / tap: one change of the scripted input, no frame of its own.
@@ -497,11 +464,9 @@ void RegisterBuiltInScenarioCommands(ScenarioCommandRegistry& r) {
     });
     r.Register("key", "key KEY", [](const CommandArguments& a) {
         a.ExpectCount(1, 1);
-        auto it = KeyNames().find(a.Text(0));
-        if (it == KeyNames().end()) {
-            throw ScenarioParseError(0, "key: unknown key '" + a.Text(0) + "'");
-        }
-        return std::make_unique<KeyCommand>(it->second);
+        const std::optional<engine::KeyCode> key = engine::KeyFromName(a.Text(0));
+        if (!key) throw ScenarioParseError(0, "key: unknown key '" + a.Text(0) + "'");
+        return std::make_unique<KeyCommand>(*key);
     });
     r.Register("wait", "wait SECONDS | wait FRAMES frames",
                [](const CommandArguments& a) -> std::unique_ptr<ScenarioCommand> {

@@ -46,7 +46,6 @@ GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
 
 void Engine::RegisterComponent(Component& c) {
     if (Behaviour* b = c.asBehaviour()) {
-        behaviours_.push_back(b);
         waitingToStart_.push_back(b);
         for (std::uint8_t flag : {kCallUpdate, kCallLateUpdate, kCallFixedUpdate, kCallOnGUI}) {
             if (b->callbacks_ & flag) CallbackList(flag).push_back(b);
@@ -544,7 +543,6 @@ void Engine::ProcessDestructions() {
     }
     for (Component* c : deadComponents) deadSet.insert(c);
     auto dead = [&](Behaviour* b) { return deadSet.count(b) != 0; };
-    std::erase_if(behaviours_, dead);
     std::erase_if(waitingToStart_, dead);
     for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_})
         std::erase_if(*list, dead);

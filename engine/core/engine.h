@@ -185,7 +185,6 @@ class Engine {
 
     std::vector<GameObject*> objects_;  // creation order; owned via owned_
     std::vector<std::unique_ptr<GameObject>> owned_;
-    std::vector<Behaviour*> behaviours_;  // creation order
     // One list per per-frame callback, of the behaviours whose class overrides it (creation
     // order), and the behaviours still waiting for Start: the frame passes over nothing else.
     std::vector<Behaviour*>& CallbackList(std::uint8_t flag);

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
 
-constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
+constexpr auto kKeyNames = std::to_array<std::string_view>({
     "None",        "Escape",  "Return",  "Space",     "Tab",       "Backspace",  "LeftShift",
     "LeftControl", "LeftAlt", "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Alpha0",
     "Alpha1",      "Alpha2",  "Alpha3",  "Alpha4",    "Alpha5",    "Alpha6",     "Alpha7",
@@ -17,14 +17,28 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
     "T",           "U",       "V",       "W",         "X",         "Y",          "Z",
     "F1",          "F2",      "F3",      "F4",        "F5",        "F6",         "F7",
     "F8",          "F9",      "F10",     "F11",       "F12",
-};
+});
+static_assert(kKeyNames.size() == kKeyCount, "a name for every key");
 
 constexpr int kPadCount = static_cast<int>(GamepadButton::Count);
 
-constexpr std::array<std::string_view, kPadCount> kPadNames = {
-    "South", "East",      "West",       "North",  "LeftShoulder", "RightShoulder", "Back",
-    "Start", "LeftStick", "RightStick", "DPadUp", "DPadDown",     "DPadLeft",      "DPadRight",
-};
+constexpr auto kPadNames = std::to_array<std::string_view>({
+    "South",
+    "East",
+    "West",
+    "North",
+    "LeftShoulder",
+    "RightShoulder",
+    "Back",
+    "Start",
+    "LeftStick",
+    "RightStick",
+    "DPadUp",
+    "DPadDown",
+    "DPadLeft",
+    "DPadRight",
+});
+static_assert(kPadNames.size() == kPadCount, "a name for every pad button");
 
 }  // namespace
 

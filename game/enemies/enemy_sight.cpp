@@ -1,5 +1,7 @@
 #include "game/enemies/enemy_sight.h"
 
+#include "game/enemies/enemy_report.h"
+
 #include "engine/animation/animator.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/character_controller.h"
@@ -41,11 +43,8 @@ void EnemySight::OnTriggerStay(engine::Collider& other) {
     if (fieldOfViewAngle >= 360.0f ||
         Vector3::Angle(toPlayer, self.forward()) < fieldOfViewAngle * 0.5f) {
         if (!col || !brain_) {
-            if (!reported_) {
-                reported_ = true;
-                Log::Error("EnemySight on '" + name() +
-                           "': needs a SphereCollider and a FinalAI on its object");
-            }
+            ReportOnce(reported_, "EnemySight on '" + name() +
+                                      "': needs a SphereCollider, and a FinalAI on it or above it");
         } else {
             Vector3 eye = self.position() + self.up() * 2.0f;
             engine::RaycastHit hit;
@@ -78,10 +77,7 @@ void PlayerDetect::Start() {
 bool PlayerDetect::HaveBrain() {
     if (!finalAI) finalAI = GetComponentInParent<FinalAI>();
     if (finalAI) return true;
-    if (!reported_) {
-        reported_ = true;
-        Log::Error("PlayerDetect on '" + name() + "': no FinalAI on its object");
-    }
+    ReportOnce(reported_, "PlayerDetect on '" + name() + "': no FinalAI on it or above it");
     return false;
 }
 

@@ -113,15 +113,9 @@ void WanderingEnemy::dowander() {
     const bool ahead = engine::Physics::Raycast(origin, transform().forward(), walltreshold, mask);
     const bool right = engine::Physics::Raycast(origin, Vector3::right(), walltreshold, mask);
     const bool left = engine::Physics::Raycast(origin, Vector3::left(), walltreshold, mask);
-    if (ahead) {
-        float turn = -kFeelerTurn;
-        if (!right) {
-            agent->updateRotation = false;
-            turn = kFeelerTurn;
-        }
-        ApplyTurn(turn);
-        agent->updateRotation = false;
-    }
+    // A wall ahead turns the body away from the side that is open; the chain below then
+    // settles who steers (the agent only when nothing is ahead).
+    if (ahead) ApplyTurn(right ? -kFeelerTurn : kFeelerTurn);
     if (ahead && right) {
         agent->updateRotation = false;
         ApplyTurn(-kFeelerTurn);

@@ -149,9 +149,8 @@ class Firearm : public engine::Behaviour {
     virtual void EndOfFrame() {}
 
     bool actionDue_ = false;
-    bool reloadRefilled_ = false;
-    engine::Ref<ScopeView> scope_;  // a sight on the same object, which may hold the view  // the
-                                    // running reload has already filled the clip
+    bool reloadRefilled_ = false;   // the running reload has already filled the clip
+    engine::Ref<ScopeView> scope_;  // a sight on the same object, which may hold the view
 
   private:
     void Zoom();

@@ -16,7 +16,7 @@ void Lightflicker::Start() {
 }
 
 void Lightflicker::Update() {
-    mylight = GetComponent<engine::Light>();
+    if (!mylight) mylight = GetComponent<engine::Light>();
     if (!mylight) return;
     float noise = engine::PerlinNoise(randomintensity, engine::Time::time());
     mylight->intensity = engine::Mathf::Lerp(minFlickerIntensity, maxFlickerIntensity, noise);
