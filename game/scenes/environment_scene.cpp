@@ -77,11 +77,17 @@ Prefab EnemyTemplate(const std::string& name) {
     return {};
 }
 
-void BuildPickup(Engine& e, const BuiltPickup& built) {
+// All at once, so that the pickups are numbered through ("AmmoPickup0", "AmmoPickup1", ...).
+void BuildPickups(Engine& e, const std::vector<BuiltPickup>& built) {
     static constexpr const char* kKinds[] = {"ammo", "grenade", "weapon"};
-    const MapPickup& p = built.pickup;
-    PlacePickups(e, {LayoutPickup{kKinds[static_cast<int>(p.kind)], built.place->position(),
-                                  p.weaponNumber, p.ammo}});
+    std::vector<LayoutPickup> pickups;
+    pickups.reserve(built.size());
+    for (const BuiltPickup& b : built) {
+        const MapPickup& p = b.pickup;
+        pickups.push_back(
+            {kKinds[static_cast<int>(p.kind)], b.place->position(), p.weaponNumber, p.ammo});
+    }
+    PlacePickups(e, pickups);
 }
 
 void FitDoor(Engine&, const BuiltDoor& built) {
@@ -114,7 +120,7 @@ LevelPieces StandardLevelPieces(std::function<HudMenuController*(Engine&)> build
         return rig;
     };
     pieces.enemyTemplate = EnemyTemplate;
-    pieces.buildPickup = BuildPickup;
+    pieces.buildPickups = BuildPickups;
     pieces.fitDoor = FitDoor;
     return pieces;
 }
@@ -153,9 +159,7 @@ void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces
     } else {
         Log::Error("Level " + std::to_string(level) + " is outside the map's ten levels");
     }
-    if (pieces.buildPickup) {
-        for (const BuiltPickup& pickup : built.pickups) pieces.buildPickup(e, pickup);
-    }
+    if (pieces.buildPickups) pieces.buildPickups(e, built.pickups);
     if (pieces.fitDoor) {
         for (const BuiltDoor& door : built.doors) pieces.fitDoor(e, door);
     }

@@ -27,7 +27,7 @@ struct LevelPieces {
     // The template of an enemy kind the map names ("Robot", "Soldier", ...); empty if none.
     std::function<engine::Prefab(const std::string&)> enemyTemplate;
     // Optional: builds the pickup at its place, and fits the sliding-door behaviour to a door.
-    std::function<void(engine::Engine&, const BuiltPickup&)> buildPickup;
+    std::function<void(engine::Engine&, const std::vector<BuiltPickup>&)> buildPickups;
     std::function<void(engine::Engine&, const BuiltDoor&)> fitDoor;
 };
 

@@ -108,8 +108,9 @@ void BuildStoryScene(Engine& e) {
     DataCentre::Load();  // started directly there was no splash to read the record
     auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "story.json");
     if (!layout) return;
-    if (layout->vehicles.size() < 3 || layout->taskPoints.size() < 2) {
-        Log::Error("Story layout needs three vehicles and two task points");
+    if (layout->vehicles.size() < 3 || layout->taskPoints.size() < 2 ||
+        layout->startMarkers.empty()) {
+        Log::Error("Story layout needs three vehicles, two task points and a start marker");
         return;
     }
 

@@ -61,6 +61,10 @@ void BuildCorridors(Engine& e) {
     DataCentre::Load();
     auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "corridors.json");
     if (!layout) return;
+    if (layout->startMarkers.empty()) {
+        Log::Error("Corridors layout needs a start marker");
+        return;
+    }
     AddLayoutGeometry(e, *layout, "Floor", Color(0.3f, 0.3f, 0.32f), "Wall",
                       Color(0.55f, 0.55f, 0.5f));
     AddMapProps(e, *layout);

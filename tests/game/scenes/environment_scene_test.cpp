@@ -30,7 +30,9 @@ class EnvironmentSceneTest : public testing_support::EngineTest {
         pieces.enemyTemplate = [](const std::string& name) {
             return name == "Robot" || name == "Creeper" ? game::TargetDummyPrefab() : Prefab();
         };
-        pieces.buildPickup = [this](engine::Engine&, const game::BuiltPickup&) { ++pickups; };
+        pieces.buildPickups = [this](engine::Engine&, const std::vector<game::BuiltPickup>& all) {
+            pickups += static_cast<int>(all.size());
+        };
         pieces.fitDoor = [this](engine::Engine&, const game::BuiltDoor& door) {
             if (door.panel) ++doors;
         };
