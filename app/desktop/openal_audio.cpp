@@ -162,8 +162,9 @@ void OpenAlAudio::Update(SourceVoice& voice, const engine::AudioSourceState& s) 
         alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
         voice.buffer = buffer;
         voice.started = false;
+        voice.music = IsMusic(s.clip.get());
     }
-    alSourcef(voice.source, AL_GAIN, s.volume * GainFor(s.clip.get()));
+    alSourcef(voice.source, AL_GAIN, s.volume * (voice.music ? musicGain_ : soundGain_));
     // OpenAL cannot hold a source at pitch 0; a paused source holds its position the same way.
     alSourcef(voice.source, AL_PITCH, std::clamp(s.pitch, 0.01f, 4.0f));
     alSourcei(voice.source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);

@@ -64,6 +64,7 @@ class OpenAlAudio final : public engine::AudioBackend {
         ALuint buffer = 0;
         bool started = false;  // played since its clip was set
         bool seen = false;     // in this frame's list
+        bool music = false;    // its clip follows the music volume (found when the clip is set)
     };
     struct OneShotVoice {
         ALuint source = 0;
