@@ -20,8 +20,9 @@ bool ShouldCapturePointer(const PointerCaptureFacts& f) {
 void ReadGameFacts(engine::Engine& engine, PointerCaptureFacts& facts) {
     facts.lockRequested = engine::Cursor::lockState == engine::CursorLockMode::Locked;
     // Pausing deactivates the player, and with it the camera's look.
-    engine::Ref<game::camerarotate> look = engine.FindObjectOfType<game::camerarotate>();
-    facts.playerLooking = look && look->enabled() && !look->stop;
+    if (!facts.look) facts.look = engine.FindObjectOfType<game::camerarotate>();
+    const engine::Ref<game::camerarotate>& look = facts.look;
+    facts.playerLooking = look && look->isActiveAndEnabled() && !look->stop;
     facts.menuScreenUp = false;
     engine::Ref<game::MenuManager> menus = game::MenuManager::Instance();
     if (menus && menus->TopStack) {

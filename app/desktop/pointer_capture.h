@@ -4,8 +4,13 @@
 // desktop overlays and whenever the window is out of focus. After focus comes back the
 // pointer stays free until the player clicks into the window.
 
+#include "engine/core/object.h"
+
 namespace engine {
 class Engine;
+}
+namespace game {
+class camerarotate;
 }
 
 namespace app {
@@ -22,6 +27,9 @@ struct PointerCaptureFacts {
     bool menuScreenUp = false;
     // The game asked for the pointer lock itself.
     bool lockRequested = false;
+    // The player's look, kept from frame to frame so that the scene is searched only when it is
+    // gone (a scene change).
+    engine::Ref<game::camerarotate> look;
 };
 
 bool ShouldCapturePointer(const PointerCaptureFacts& facts);
