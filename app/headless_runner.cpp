@@ -172,14 +172,9 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
     engine::Application::SetPersistentDataPath(
         engine::Application::ResolveDataDirectory(options.dataDir));
     const std::filesystem::path& dataDir = engine::Application::persistentDataPath();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dataDir, ec)) {
-        if (std::filesystem::exists(dataDir, ec)) {
-            err << "scrapline: the data directory '" << dataDir.string()
-                << "' is not a directory\n";
-        } else {
-            err << "scrapline: cannot create the data directory '" << dataDir.string() << "'\n";
-        }
+    if (const std::string problem = engine::Application::DataDirectoryProblem(dataDir);
+        !problem.empty()) {
+        err << "scrapline: the data directory '" << dataDir.string() << "' " << problem << "\n";
         return 2;
     }
 

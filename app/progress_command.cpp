@@ -320,12 +320,10 @@ int RunProgressCommand(const std::vector<std::string>& args, std::ostream& out, 
     if (options->dataDir) engine::Application::SetPersistentDataPath(*options->dataDir);
     if (!options->help) {
         const std::filesystem::path& dir = engine::Application::persistentDataPath();
-        std::error_code ec;
-        if (!std::filesystem::is_directory(dir, ec)) {
-            const bool exists = std::filesystem::exists(dir, ec);
-            err << "error: the data directory " << dir.string()
-                << (exists ? " is not a directory\n" : " cannot be created\n");
-            return exists ? kUsage : kFailed;
+        if (const std::string problem = engine::Application::DataDirectoryProblem(dir);
+            !problem.empty()) {
+            err << "error: the data directory " << dir.string() << " " << problem << "\n";
+            return problem == "is not a directory" ? kUsage : kFailed;
         }
     }
     // What the store finds wrong in the file is worth telling the user.

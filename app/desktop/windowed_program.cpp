@@ -154,7 +154,8 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         engine::Application::ResolveDataDirectory(options.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    const bool dataDirReady = std::filesystem::is_directory(dataDir, ec);
+    const std::string dataDirProblem = engine::Application::DataDirectoryProblem(dataDir);
+    const bool dataDirReady = dataDirProblem.empty();
     // Without a display nothing opens, and nobody would wait for the font.
     std::future<LoadedFont> font;
     if (DisplayNamed() && dataDirReady)
@@ -175,7 +176,8 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
     engine::Application::ClearQuitRequest();
     engine::Application::SetPersistentDataPath(dataDir);
     if (!dataDirReady) {
-        err << "scrapline: cannot create the data directory '" << dataDir.string() << "'\n";
+        err << "scrapline: the data directory '" << dataDir.string() << "' " << dataDirProblem
+            << "\n";
         outcome.exitCode = 2;
         return outcome;
     }

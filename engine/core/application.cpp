@@ -50,6 +50,12 @@ std::filesystem::path Application::ResolveDataDirectory(const std::string& expli
     return std::filesystem::path(home) / ".local" / "share" / "scrapline";
 }
 
+std::string Application::DataDirectoryProblem(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return {};
+    return std::filesystem::exists(dir, ec) ? "is not a directory" : "cannot be created";
+}
+
 const std::filesystem::path& Application::persistentDataPath() {
     AppState& s = State();
     if (!s.dataPathKnown) {

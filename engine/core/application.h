@@ -21,6 +21,9 @@ class Application {
     // Forgets the resolved directory so the next call resolves it again.
     static void ResetPersistentDataPath();
     static std::filesystem::path ResolveDataDirectory(const std::string& explicitDir);
+    // Why `dir` cannot serve as the data directory: "is not a directory" when something else
+    // stands there, "cannot be created" when nothing does; empty when it is a directory.
+    static std::string DataDirectoryProblem(const std::filesystem::path& dir);
 
     // Asks the program to end after the current frame; announces Quitting to listeners.
     static void Quit();
