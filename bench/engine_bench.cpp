@@ -176,5 +176,12 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("invoke firing ratio", "InvokeFiring", "TickDirectCalls");
     reporter.PrintRatio("invoke by name ratio", "InvokeByName", "TickDirectCalls");
     reporter.PrintRatio("routine resume ratio", "RoutineResume", "TickDirectCalls");
+    reporter.PrintGoal("Update dispatch / virtual loop", "UpdateDispatchEngine",
+                       "UpdateDispatchVirtualLoop", 1.5);
+    reporter.PrintGoal("SendMessage by name / direct call", "SendMessageByName",
+                       "SendMessageDirectCall", 3.0);
+    reporter.PrintGoal("Invoke firing / direct call", "InvokeFiring", "TickDirectCalls", 5.0);
+    reporter.PrintGoal("Invoke by name / direct call", "InvokeByName", "TickDirectCalls", 5.0);
+    reporter.PrintGoal("routine resume / direct call", "RoutineResume", "TickDirectCalls", 5.0);
     return 0;
 }

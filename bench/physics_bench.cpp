@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/goal_row.h"
 #include "engine/core/engine.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_world.h"
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
     if (engineTime > 0 && bulletTime > 0) {
         std::printf("Physics::Raycast / btCollisionWorld::rayTest, %d rays a frame: %.2f\n",
                     kRaysPerFrame, engineTime / bulletTime);
+        bench_support::PrintGoalRow("Physics::Raycast / Bullet rayTest", engineTime / bulletTime,
+                                    1.2, "x");
     }
     benchmark::Shutdown();
     return 0;

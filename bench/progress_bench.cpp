@@ -15,9 +15,11 @@
 #include <map>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/goal_row.h"
 #include "engine/core/application.h"
 #include "game/progress/data_centre.h"
 #include "game/progress/preference_file.h"
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
         if (save == times.end() || plain == times.end() || plain->second <= 0) continue;
         std::printf("DataCentre::Save / %s (%zu bytes): %.2fx\n", baseline,
                     Directory().savedBytes.size(), save->second / plain->second);
+        if (std::string_view(baseline) == "BM_OneWriteOfTheSameBytes") {
+            bench_support::PrintGoalRow("DataCentre::Save / raw write and rename",
+                                        save->second / plain->second, 1.3, "x");
+        }
     }
     benchmark::Shutdown();
     return 0;

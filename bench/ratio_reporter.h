@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/goal_row.h"
+
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -37,6 +39,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void PrintRatio(const char* label, const std::string& measured,
                     const std::string& baseline) const {
         if (auto r = Ratio(measured, baseline)) std::printf("%s: %.2f\n", label, *r);
+    }
+
+    // The ratio as a row of the closing table of scripts/bench.
+    void PrintGoal(const char* measure, const std::string& measured, const std::string& baseline,
+                   double limit) const {
+        if (auto r = Ratio(measured, baseline)) PrintGoalRow(measure, *r, limit, "x");
     }
 };
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "bench/deterministic_random.h"
+#include "bench/goal_row.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/navigation/nav_mesh.h"
@@ -129,6 +130,12 @@ int main(int argc, char** argv) {
     std::printf("  level frame, 55 robots: mean %.1f %%, worst %.1f %% of a 60 Hz frame\n",
                 100 * small.meanUs / kFrameBudgetUs, 100 * small.worstUs / kFrameBudgetUs);
     std::printf("  level frame, 550 / 55 robots: %.2fx\n", large.meanUs / small.meanUs);
+    bench_support::PrintGoalRow("level frame, 55 robots, mean", 100 * small.meanUs / kFrameBudgetUs,
+                                5, " %");
+    bench_support::PrintGoalRow("level frame, 55 robots, worst",
+                                100 * small.worstUs / kFrameBudgetUs, 15, " %");
+    bench_support::PrintGoalRow("level frame, 550 / 55 robots", large.meanUs / small.meanUs, 11,
+                                "x");
     std::filesystem::remove_all(dataDir);
     return 0;
 }
