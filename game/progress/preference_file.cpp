@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -294,6 +295,9 @@ void ReadFile(Store& store) {
     }
     std::string& input = store.serializedInput;
     if (!input.empty() && input.back() == '\r') input.pop_back();
+    // A save writes a line break inside a text as a space; reading it the same way keeps the
+    // record in memory equal to the one the next save writes.
+    std::replace(input.begin(), input.end(), '\r', ' ');
     if (input.starts_with(kByteOrderMark)) input.erase(0, kByteOrderMark.size());
     if (input.size() <= kMaxLoggedLine) {
         engine::Log::Info(input);

@@ -85,6 +85,18 @@ TEST_F(PreferenceFileTest, LineBreaksInTextCannotSplitTheLine) {
     EXPECT_EQ(PreferenceFile::GetInt("Coins", 0), 7);
 }
 
+TEST_F(PreferenceFileTest, ACarriageReturnInsideTheLineReadsAsTheSpaceASaveWouldWrite) {
+    // Found by the fuzzer: the value held in memory differed from the one the save wrote.
+    WritePrefFile("Note : 12\\:30 a\rb : System.String ; Coins : 7 : System.Int32\n");
+    Reopen();
+    EXPECT_EQ(PreferenceFile::GetString("Note", ""), "12:30 a b");
+    PreferenceFile::SetInt("Coins", 8);
+    PreferenceFile::Flush();
+    Reopen();
+    EXPECT_EQ(PreferenceFile::GetString("Note", ""), "12:30 a b");
+    EXPECT_EQ(PreferenceFile::GetInt("Coins", 0), 8);
+}
+
 TEST_F(PreferenceFileTest, TheFileIsOneLineWithOneTrailingLineFeed) {
     for (int entries : {1, 2, 150}) {
         for (int i = 0; i < entries; ++i) PreferenceFile::SetInt("k" + std::to_string(i), i);
