@@ -144,6 +144,12 @@ NavMeshPtr BuildDetourMesh(const NavMeshBuildInput& input, const NavMeshBuildSet
         return nullptr;
     }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (cfg.width < 1 || cfg.height < 1) {
+        // Recast indexes past an empty grid instead of refusing it.
+        Log::Error("NavMesh build: the geometry has no width or depth (" +
+                   std::to_string(cfg.width) + " x " + std::to_string(cfg.height) + " cells)");
+        return nullptr;
+    }
 
     std::unique_ptr<rcHeightfield, FreeHeightfield> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,

@@ -506,4 +506,25 @@ TEST_F(NavigationTest, GeometryRecastCannotHoldIsRefusedWithAReason) {
     EXPECT_TRUE(nav().Build(fine)) << "a refused build leaves the system usable";
 }
 
+TEST_F(NavigationTest, GeometryWithNoWidthOrDepthIsRefusedWithAReason) {
+    // Found by the fuzzer: a zero-width floor gave Recast a grid with no cells and it crashed.
+    const std::pair<Vector3, Vector3> boxes[] = {
+        {{2, 0, 0}, {0, 1, 18}},
+        {{0, 0, 5}, {18, 1, 0}},
+        {{0, 0, 0}, {0, 1, 0}},
+    };
+    for (const auto& [center, size] : boxes) {
+        engine::NavMeshBuildInput input;
+        input.AddBox(center, size);
+        engine::Log::Clear();
+        EXPECT_FALSE(nav().Build(input)) << size.x << " x " << size.z;
+        bool said = false;
+        for (const engine::LogLine& line : engine::Log::Lines()) {
+            said |= line.level == engine::LogLevel::Error &&
+                    line.text.find("no width or depth") != std::string::npos;
+        }
+        EXPECT_TRUE(said) << size.x << " x " << size.z;
+    }
+}
+
 }  // namespace
