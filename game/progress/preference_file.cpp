@@ -126,6 +126,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 // "\:" becomes ":" and "\;" becomes ";". One pass gives the same result as the two ordered
 // replacements: neither produces a backslash, and a backslash precedes at most one of them.
 std::string Unescape(std::string_view text) {
+    if (text.find('\\') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -137,16 +138,17 @@ std::string Unescape(std::string_view text) {
     return out;
 }
 
-std::vector<std::string_view> Split(std::string_view text, std::string_view separator) {
-    std::vector<std::string_view> pieces;
+// Calls `piece` for each part of `text` between separators, in order.
+template <typename PieceFn>
+void ForEachPiece(std::string_view text, std::string_view separator, PieceFn&& piece) {
     std::size_t start = 0;
     while (true) {
         std::size_t at = text.find(separator, start);
         if (at == std::string_view::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
+            piece(text.substr(start));
+            return;
         }
-        pieces.push_back(text.substr(start, at - start));
+        piece(text.substr(start, at - start));
         start = at + separator.size();
     }
 }
@@ -228,15 +230,20 @@ void AddParsedEntry(Store& store, std::string_view keyField, std::string_view te
 }
 
 void Parse(Store& store, std::string_view line) {
-    for (std::string_view piece : Split(line, kEntrySeparator)) {
-        std::vector<std::string_view> fields = Split(piece, kFieldSeparator);
-        if (fields.size() >= 3) AddParsedEntry(store, fields[0], fields[1], fields[2]);
+    ForEachPiece(line, kEntrySeparator, [&](std::string_view piece) {
+        std::string_view fields[3];
+        std::size_t count = 0;
+        ForEachPiece(piece, kFieldSeparator, [&](std::string_view field) {
+            if (count < 3) fields[count] = field;
+            ++count;
+        });
+        if (count >= 3) AddParsedEntry(store, fields[0], fields[1], fields[2]);
         // An empty piece (an empty file) is no entry and no fault.
-        if (fields.size() != 3 && !piece.empty()) {
+        if (count != 3 && !piece.empty()) {
             engine::Log::Warning("PlayerPrefs:Deserialize() parameterContent has " +
-                                 std::to_string(fields.size()) + " elements");
+                                 std::to_string(count) + " elements");
         }
-    }
+    });
 }
 
 enum class ReadOutcome { Missing, Read, Failed };
