@@ -23,6 +23,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/level/hud_menu_controller.h"
+#include "game/player/effects.h"
 #include "game/player/explosions.h"
 #include "game/player/firearm_members.h"
 #include "game/player/firearms.h"
@@ -126,9 +127,15 @@ Prefab SpentCase(const std::string& name, Vector3 size, Color color) {
     });
 }
 
+// A blast blackens the nearest surface; the player's own body is not one.
+void AddScorch(GameObject& blast) {
+    blast.AddComponent<ScorchMark>().mask = kDefaultRaycastLayers & ~(1 << kLayerPlayer);
+}
+
 Prefab GrenadeBlast() {
     return Prefab("GrenadeExplosion", [](Engine& e) -> GameObject& {
         auto& root = BuildFireball(e, "GrenadeExplosion");
+        AddScorch(root);
         auto& blast = root.AddComponent<explosionForce>();
         blast.myaudio = root.AddComponent<AudioSource>();
         blast.myaudio->spatialBlend = 1;
@@ -393,6 +400,7 @@ struct LauncherDesign {
 Prefab RocketBlast(const std::string& name, float radius, float damage, float power) {
     return Prefab(name, [name, radius, damage, power](Engine& e) -> GameObject& {
         auto& root = BuildFireball(e, name);
+        AddScorch(root);
         auto& blast = root.AddComponent<explosionForce>();
         blast.radius = radius;
         blast.damage = damage;
@@ -803,6 +811,7 @@ weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera
     firer.impactblood = ImpactPuff("ImpactBlood", Color(0.6f, 0.05f, 0.05f));
     firer.impactmelee = ImpactPuff("ImpactMelee", dust);
     firer.impactnodecal = ImpactPuff("ImpactPuff", dust);
+    firer.marks = e.CreateGameObject(ImpactMarks::kObjectName).AddComponent<ImpactMarks>();
 
     auto& root = e.CreateGameObject("WeaponRoot", &camera.transform());
     GameObject& hand = GrenadeHand(e, root, player, inventory);
