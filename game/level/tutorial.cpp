@@ -1,8 +1,11 @@
 #include "game/level/tutorial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/progress/data_centre.h"
 
 namespace game {
@@ -30,9 +33,11 @@ void TutorialScript::Start() {
 
 void TutorialScript::Update() {
     if (DataCentre::isTutorialWatched) return;
+    if (GameState == shownStep_) return;
     Ref<GameObject> shown = PointerOfStep(GameState);
     if (!shown) return;  // an unknown step leaves the pointers as they are
     ShowOnly(shown);
+    shownStep_ = GameState;
 }
 
 Ref<GameObject> TutorialScript::PointerOfStep(int step) const {
@@ -64,6 +69,79 @@ void TutorialScript::ShowOnly(const Ref<GameObject>& shown) {
 
 void TutorialScript::HideAllPointers() {
     ShowOnly({});
+    shownStep_ = kNoStepShown;
+}
+
+// ---- TutorialPointer ----
+
+void TutorialPointer::OnEnable() {
+    Refresh();
+}
+
+void TutorialPointer::Update() {
+    const engine::InputSystem& input = engine().input();
+    if (shownOnce_ && input.lastDevice() == device_ &&
+        input.bindingsRevision() == bindingsRevision_)
+        return;
+    Refresh();
+}
+
+std::string TutorialPointer::TextFor(engine::InputDevice device) const {
+    if (device == engine::InputDevice::Touch) return touchHint.empty() ? action : touchHint;
+    // Each input's control once, in order: "W A S D", but "left stick" for all four directions.
+    std::vector<std::string> names;
+    for (const std::string& input : inputs) {
+        std::string name = engine().input().ControlName(input, device);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    if (names.empty()) return action;  // nothing bound: the action alone
+    std::string text = action + ":";
+    for (const std::string& name : names) text += " " + name;
+    return text;
+}
+
+void TutorialPointer::Refresh() {
+    const engine::InputSystem& input = engine().input();
+    device_ = input.lastDevice();
+    bindingsRevision_ = input.bindingsRevision();
+    shownOnce_ = true;
+    if (label) label->text = TextFor(device_);
+    if (device_ == engine::InputDevice::Touch) {
+        PlaceForTouch();
+    } else {
+        PlaceForDesktop();
+    }
+}
+
+void TutorialPointer::PlaceForTouch() {
+    auto rect = GetComponent<engine::RectTransform>();
+    if (!rect || !touchControl) return;  // no control to point at: it stays where it was laid out
+    if (!desktopPlaceKept_) {
+        desktopPosition_ = rect->anchoredPosition();
+        desktopPlaceKept_ = true;
+    }
+    // Just above the control, centred on it, kept inside the screen.
+    const engine::Rect control = touchControl->GetWorldRect();
+    const engine::Vector2 size = rect->GetWorldRect().size();
+    engine::Vector2 corner(control.center().x - size.x * 0.5f, control.max().y + touchGap);
+    if (const engine::Transform* parent = transform().parent()) {
+        if (auto area = parent->gameObject().GetComponent<engine::RectTransform>()) {
+            const engine::Rect screen = area->GetWorldRect();
+            corner.x = std::clamp(corner.x, screen.min().x,
+                                  std::max(screen.min().x, screen.max().x - size.x));
+            corner.y = std::clamp(corner.y, screen.min().y,
+                                  std::max(screen.min().y, screen.max().y - size.y));
+        }
+    }
+    rect->SetCanvasPosition(corner +
+                            engine::Vector2(size.x * rect->pivot.x, size.y * rect->pivot.y));
+}
+
+void TutorialPointer::PlaceForDesktop() {
+    if (!desktopPlaceKept_) return;  // never moved
+    if (auto rect = GetComponent<engine::RectTransform>())
+        rect->SetAnchoredPosition(desktopPosition_);
 }
 
 bool TutorialProgress::StepDone(int step) {
@@ -79,7 +157,8 @@ bool TutorialProgress::StepDone(int step) {
         case 3:
             return Input::GetButtonDown("Fire1");
         case 4:
-            return Input::GetButtonDown("CycleWeapons");
+            // A keyboard's Q and E and the wheel cycle through the axis, not the button.
+            return Input::GetButtonDown("CycleWeapons") || Input::GetAxis("CycleWeapons") != 0;
         default:
             return false;
     }

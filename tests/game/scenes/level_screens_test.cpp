@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "game/level/tutorial.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/build_list.h"
 #include "support/engine_fixture.h"
@@ -122,6 +123,29 @@ TEST_F(LevelScreensTest, ThePauseScreenSwitchesAutoFireAndSavesIt) {
     StepFrames(1);
     EXPECT_TRUE(DataCentre::AUTOFIRING);
     EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Auto fire: On");
+}
+
+// Each tutorial pointer knows the on-screen control it stands above on a touch screen; the one
+// showing at the start sits just above its control and names no keys.
+TEST_F(LevelScreensTest, TutorialPointersPointAtTheirTouchControls) {
+    auto hud = eng().Find("HUD");
+    ASSERT_TRUE(hud);
+    const auto pointers = hud->GetComponentsInChildren<game::TutorialPointer>(true);
+    ASSERT_EQ(pointers.size(), 7u);
+    for (const auto& pointer : pointers) {
+        EXPECT_TRUE(pointer->touchControl) << pointer->name();
+        EXPECT_TRUE(pointer->label) << pointer->name();
+    }
+    auto aim = eng().Find("AimPointer");
+    ASSERT_TRUE(aim);
+    const auto pointer = aim->GetComponent<game::TutorialPointer>();
+    EXPECT_EQ(pointer->label->text, "Hold to aim");
+    const engine::Rect button =
+        eng().Find("TouchAim")->GetComponent<engine::RectTransform>()->GetWorldRect();
+    const engine::Rect shown = aim->GetComponent<engine::RectTransform>()->GetWorldRect();
+    EXPECT_NEAR(shown.min().y, button.max().y + pointer->touchGap, 1e-3f);
+    EXPECT_LT(shown.min().x, button.center().x);
+    EXPECT_GT(shown.max().x, button.center().x);
 }
 
 }  // namespace
