@@ -114,34 +114,93 @@ void TutorialPointer::Refresh() {
     }
 }
 
+namespace {
+
+float OverlapArea(const engine::Rect& a, const engine::Rect& b) {
+    const float w = std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x);
+    const float h = std::min(a.max().y, b.max().y) - std::max(a.min().y, b.min().y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+}  // namespace
+
+float TutorialPointer::CoveredControls(const engine::Rect& rect) const {
+    // Hiding the control it teaches is worse than covering a neighbour.
+    constexpr float kOwnControlWeight = 4;
+    float covered = kOwnControlWeight * OverlapArea(rect, touchControl->GetWorldRect());
+    if (!touchControls) return covered;
+    const engine::Transform& all = touchControls->transform();
+    float screenArea = 0;
+    if (auto area = touchControls->GetComponent<engine::RectTransform>()) {
+        const engine::Rect r = area->GetWorldRect();
+        screenArea = r.width * r.height;
+    }
+    for (int i = 0; i < all.childCount(); ++i) {
+        const engine::Transform& child = all.GetChild(i);
+        // The control itself (or the stick zone holding its base) is not in the way.
+        if (touchControl->transform().IsChildOf(child)) continue;
+        auto other = child.gameObject().GetComponent<engine::RectTransform>();
+        if (!other) continue;
+        const engine::Rect r = other->GetWorldRect();
+        // Zones as big as the look area are drawn clear: the pointer may stand on them.
+        if (screenArea > 0 && r.width * r.height > screenArea / 6) continue;
+        covered += OverlapArea(rect, r);
+    }
+    return covered;
+}
+
 void TutorialPointer::PlaceForTouch() {
     auto rect = GetComponent<engine::RectTransform>();
     if (!rect || !touchControl) return;  // no control to point at: it stays where it was laid out
     if (!desktopPlaceKept_) {
         desktopPosition_ = rect->anchoredPosition();
+        desktopSize_ = rect->sizeDelta;
         desktopPlaceKept_ = true;
     }
-    // Just above the control, centred on it, kept inside the screen.
-    const engine::Rect control = touchControl->GetWorldRect();
+    rect->sizeDelta = touchSize;
     const engine::Vector2 size = rect->GetWorldRect().size();
-    engine::Vector2 corner(control.center().x - size.x * 0.5f, control.max().y + touchGap);
+    const engine::Rect control = touchControl->GetWorldRect();
+    engine::Rect screen = engine::Rect::MinMax({0, 0}, {1280, 720});
     if (const engine::Transform* parent = transform().parent()) {
-        if (auto area = parent->gameObject().GetComponent<engine::RectTransform>()) {
-            const engine::Rect screen = area->GetWorldRect();
-            corner.x = std::clamp(corner.x, screen.min().x,
-                                  std::max(screen.min().x, screen.max().x - size.x));
-            corner.y = std::clamp(corner.y, screen.min().y,
-                                  std::max(screen.min().y, screen.max().y - size.y));
-        }
+        if (auto area = parent->gameObject().GetComponent<engine::RectTransform>())
+            screen = area->GetWorldRect();
     }
-    rect->SetCanvasPosition(corner +
-                            engine::Vector2(size.x * rect->pivot.x, size.y * rect->pivot.y));
+    // Beside the control, the first of above, towards the middle of the screen, below and away
+    // from it that covers no other control; failing that, the one covering least.
+    const bool rightHalf = control.center().x > screen.center().x;
+    const float midX = control.center().x - size.x * 0.5f;
+    const float midY = control.center().y - size.y * 0.5f;
+    const float leftX = control.min().x - touchGap - size.x;
+    const float rightX = control.max().x + touchGap;
+    const engine::Vector2 corners[] = {
+        {midX, control.max().y + touchGap},
+        {rightHalf ? leftX : rightX, midY},
+        {midX, control.min().y - touchGap - size.y},
+        {rightHalf ? rightX : leftX, midY},
+    };
+    engine::Vector2 best = corners[0];
+    float bestCovered = -1;
+    for (engine::Vector2 corner : corners) {
+        corner.x =
+            std::clamp(corner.x, screen.min().x, std::max(screen.min().x, screen.max().x - size.x));
+        corner.y =
+            std::clamp(corner.y, screen.min().y, std::max(screen.min().y, screen.max().y - size.y));
+        const float covered = CoveredControls(engine::Rect::MinMax(corner, corner + size));
+        if (bestCovered < 0 || covered < bestCovered) {
+            best = corner;
+            bestCovered = covered;
+        }
+        if (covered <= 0) break;
+    }
+    rect->SetCanvasPosition(best + engine::Vector2(size.x * rect->pivot.x, size.y * rect->pivot.y));
 }
 
 void TutorialPointer::PlaceForDesktop() {
     if (!desktopPlaceKept_) return;  // never moved
-    if (auto rect = GetComponent<engine::RectTransform>())
+    if (auto rect = GetComponent<engine::RectTransform>()) {
+        rect->sizeDelta = desktopSize_;
         rect->SetAnchoredPosition(desktopPosition_);
+    }
 }
 
 bool TutorialProgress::StepDone(int step) {

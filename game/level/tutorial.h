@@ -12,6 +12,7 @@
 
 namespace engine {
 class RectTransform;
+struct Rect;
 class Text;
 }  // namespace engine
 
@@ -57,8 +58,12 @@ class TutorialPointer : public engine::Behaviour {
     std::string touchHint;            // the label on a touch screen: "Hold to aim"
     engine::Ref<engine::Text> label;
     engine::Ref<engine::RectTransform> touchControl;  // pointed at on a touch screen
-    // Canvas units between the pointer and the touch control below it.
+    // The object holding the on-screen controls: the pointer keeps clear of the others.
+    engine::Ref<engine::GameObject> touchControls;
+    // Canvas units between the pointer and the touch control beside it.
     float touchGap = 10;
+    // Its size on a touch screen, where it stands among the controls.
+    engine::Vector2 touchSize{250, 40};
 
     void OnEnable() override;
     // Redoes the pointer only when the device in use or the bindings changed.
@@ -71,12 +76,15 @@ class TutorialPointer : public engine::Behaviour {
     void Refresh();
     void PlaceForTouch();
     void PlaceForDesktop();
+    // Canvas area of the other on-screen controls a rect would cover.
+    float CoveredControls(const engine::Rect& rect) const;
     bool shownOnce_ = false;
     engine::InputDevice device_ = engine::InputDevice::Touch;
     std::uint64_t bindingsRevision_ = 0;
     // Where the layout put it: its place whenever touch is not in use.
     bool desktopPlaceKept_ = false;
     engine::Vector2 desktopPosition_;
+    engine::Vector2 desktopSize_;
 };
 
 // Moves the tutorial on when the player uses the control its pointer shows: aim, move, zoom,

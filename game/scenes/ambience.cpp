@@ -104,6 +104,8 @@ GameObject& Pointer(Engine& e, GameObject& parent, GameObject& hud, const Pointe
     pointer.label = label;
     if (Transform* control = hud.transform().Find(place.touchControl))
         pointer.touchControl = control->gameObject().GetComponent<RectTransform>();
+    if (Transform* controls = hud.transform().Find("TouchControls"))
+        pointer.touchControls = controls->gameObject();
     return go;
 }
 

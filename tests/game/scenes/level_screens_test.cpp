@@ -125,27 +125,46 @@ TEST_F(LevelScreensTest, ThePauseScreenSwitchesAutoFireAndSavesIt) {
     EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Auto fire: On");
 }
 
-// Each tutorial pointer knows the on-screen control it stands above on a touch screen; the one
-// showing at the start sits just above its control and names no keys.
-TEST_F(LevelScreensTest, TutorialPointersPointAtTheirTouchControls) {
+// On a touch screen each tutorial pointer stands just beside the on-screen control it teaches;
+// the first step's stands clear of every other control.
+TEST_F(LevelScreensTest, TutorialPointersStandBesideTheirTouchControls) {
     auto hud = eng().Find("HUD");
     ASSERT_TRUE(hud);
     const auto pointers = hud->GetComponentsInChildren<game::TutorialPointer>(true);
     ASSERT_EQ(pointers.size(), 7u);
+    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        const float w = std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x);
+        const float h = std::min(a.max().y, b.max().y) - std::max(a.min().y, b.min().y);
+        return w > 0 && h > 0 ? w * h : 0.0f;
+    };
     for (const auto& pointer : pointers) {
-        EXPECT_TRUE(pointer->touchControl) << pointer->name();
-        EXPECT_TRUE(pointer->label) << pointer->name();
+        SCOPED_TRACE(pointer->name());
+        ASSERT_TRUE(pointer->touchControl);
+        ASSERT_TRUE(pointer->label);
+        pointer->gameObject().SetActive(true);  // placed as it is shown
+        EXPECT_EQ(pointer->label->text.find(':'), std::string::npos) << "names no keys";
+        const engine::Rect control = pointer->touchControl->GetWorldRect();
+        const engine::Rect shown = pointer->GetComponent<engine::RectTransform>()->GetWorldRect();
+        EXPECT_EQ(overlap(shown, control), 0) << "it does not hide its own control";
+        // Beside it: the gap on one side, and level with it on the other axis.
+        const float gapX =
+            std::max(shown.min().x - control.max().x, control.min().x - shown.max().x);
+        const float gapY =
+            std::max(shown.min().y - control.max().y, control.min().y - shown.max().y);
+        EXPECT_NEAR(std::max(gapX, gapY), pointer->touchGap, 1e-3f);
+        EXPECT_LE(std::min(gapX, gapY), 0) << "level with the control";
     }
-    auto aim = eng().Find("AimPointer");
+    // The aim pointer, shown first, covers none of the other buttons.
+    const auto aim = eng().Find("AimPointer");
     ASSERT_TRUE(aim);
-    const auto pointer = aim->GetComponent<game::TutorialPointer>();
-    EXPECT_EQ(pointer->label->text, "Hold to aim");
-    const engine::Rect button =
-        eng().Find("TouchAim")->GetComponent<engine::RectTransform>()->GetWorldRect();
+    EXPECT_EQ(aim->GetComponent<game::TutorialPointer>()->label->text, "Hold to aim");
     const engine::Rect shown = aim->GetComponent<engine::RectTransform>()->GetWorldRect();
-    EXPECT_NEAR(shown.min().y, button.max().y + pointer->touchGap, 1e-3f);
-    EXPECT_LT(shown.min().x, button.center().x);
-    EXPECT_GT(shown.max().x, button.center().x);
+    for (const char* other : {"TouchFire1Right", "TouchReload", "TouchFire2", "TouchMelee"}) {
+        EXPECT_EQ(overlap(shown,
+                          eng().Find(other)->GetComponent<engine::RectTransform>()->GetWorldRect()),
+                  0)
+            << other;
+    }
 }
 
 }  // namespace
