@@ -60,6 +60,12 @@ void ImpactMarks::Awake() {
     }
 }
 
+void ImpactMarks::OnDestroy() {
+    for (Mark& mark : marks_) {
+        if (mark.disc) engine::Destroy(*mark.disc);
+    }
+}
+
 void ImpactMarks::Leave(MarkKind kind, engine::Vector3 point, engine::Vector3 normal,
                         engine::Transform* host) {
     if (marks_.empty()) return;

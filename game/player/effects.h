@@ -35,6 +35,8 @@ class ImpactMarks : public engine::Behaviour {
 
     void Awake() override;
     void LateUpdate() override;
+    // The discs go with the ring.
+    void OnDestroy() override;
 
     // Leaves a mark at `point` on the surface facing `normal`, following `host` (may be null:
     // a mark that stays where it is put).
@@ -42,7 +44,7 @@ class ImpactMarks : public engine::Behaviour {
                engine::Transform* host);
     // Marks showing now.
     int liveCount() const;
-    // The disc of slot i (0 to kCapacity - 1), for tests and the read-outs.
+    // The disc of slot i (0 to kCapacity - 1); null out of range.
     engine::GameObject* disc(int i) const;
 
   private:

@@ -649,6 +649,11 @@ TEST_F(MarksTest, SteadyFiringReusesTheSameDiscsOldestFirst) {
     EXPECT_NE(MarkAt({-10 + 0.1f * 6, 0, 3.74f}), nullptr);
     // Only the impacts (one template object a shot) were created, no marks.
     EXPECT_EQ(eng().allObjects().size(), objects + static_cast<std::size_t>(shots));
+    // The discs go with the ring.
+    Destroy(marks->gameObject());
+    StepFrames(1);
+    EXPECT_TRUE(ObjectsNamed(eng(), "ImpactMark0").empty());
+    EXPECT_TRUE(ObjectsNamed(eng(), "ImpactMark63").empty());
 }
 
 TEST_F(MarksTest, AMarkFollowsWhatItIsOnFadesAfterItsLifetimeAndGoesWithItsHost) {
