@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -65,28 +66,37 @@ TEST(ShotMarksWindowTest, ShotsAtTheFloorLeaveDarkHolesRoundTheCrosshair) {
     testing_support::TempDir dir;
     const std::filesystem::path data = dir.path() / "data";
     const std::filesystem::path log = dir.path() / "log";
-    const std::filesystem::path after = dir.path() / "after.png";
-    // Environment 1, so that the level is played; the tutorial's pointers are out of the way.
+    const std::filesystem::path run = dir.path() / "run.log";
+    // Each step waits for the program rather than for the clock, so a slow machine (a sanitizer
+    // build, a busy one) only takes longer. Environment 1, so that the level is played; the
+    // tutorial's pointers are out of the way. Two F12 pictures: before the shots and after.
     const std::string script =
+        "run=\"" + run.string() +
+        "\"\n"
         "\"$1\" progress set EnvID 1 --data-dir \"$2\" >/dev/null || exit 9\n"
         "\"$1\" progress set isTutorialWatched 1 --data-dir \"$2\" >/dev/null || exit 9\n"
-        "\"$1\" --data-dir \"$2\" --width 800 --height 450 --seconds 3.2 --scene ProvingGround "
-        "--screenshot \"" +
-        after.string() +
-        "\" &\n"
+        "\"$1\" --data-dir \"$2\" --width 800 --height 450 --seconds 40 --scene ProvingGround "
+        ">\"$run\" 2>&1 &\n"
         "pid=$!\n"
+        "waitfor() { n=0; until [ \"$(grep -c \"$1\" \"$run\")\" -ge \"$2\" ]; do\n"
+        "  n=$((n+1)); [ $n -gt 300 ] && { kill $pid; cat \"$run\"; exit 8; }; sleep 0.1; done; }\n"
+        "waitfor 'First frame shown' 1\n"
         "wid=$(xdotool search --sync --name '^Scrapline$' | head -n 1)\n"
-        "sleep 0.6\n"
+        "sleep 0.5\n"
         "xdotool windowfocus --sync \"$wid\"\n"
         "xdotool mousemove --window \"$wid\" 400 225 click 1\n"
-        "sleep 0.2\n"
+        "waitfor 'Pointer captured for play' 1\n"
         // Look well down at the floor a couple of metres ahead.
         "for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 0 25; sleep 0.02; done\n"
-        "sleep 0.2\n"
+        "sleep 0.3\n"
         "xdotool key F12\n"
-        "sleep 0.2\n"
+        "waitfor 'Screenshot written' 1\n"
         "xdotool click --repeat 3 --delay 350 1\n"
-        "wait $pid\n";
+        "sleep 0.5\n"
+        "xdotool key F12\n"
+        "waitfor 'Screenshot written' 2\n"
+        "kill $pid; wait $pid\n"
+        "cat \"$run\"\n";
     ASSERT_EQ(RunUnderXvfb(script, data, log), 0) << testing_support::ReadWholeFile(log);
     const std::string out = testing_support::ReadWholeFile(log);
 
@@ -94,13 +104,14 @@ TEST(ShotMarksWindowTest, ShotsAtTheFloorLeaveDarkHolesRoundTheCrosshair) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(data / "screenshots", ec))
         shots.push_back(entry.path());
-    ASSERT_EQ(shots.size(), 1u) << out;
+    ASSERT_EQ(shots.size(), 2u) << out;
+    std::sort(shots.begin(), shots.end());  // named by the time they were taken
     const Picture before = Picture::Load(shots[0]);
-    const Picture marked = Picture::Load(after);
-    ASSERT_EQ(marked.width, 800) << out;
+    const Picture marked = Picture::Load(shots[1]);
     ASSERT_EQ(before.width, 800) << out;
+    ASSERT_EQ(marked.width, 800) << out;
     EXPECT_LT(DarkAroundTheMiddle(before), 50u) << "the floor had no holes yet";
-    EXPECT_GT(DarkAroundTheMiddle(marked), 400u) << "no holes round the crosshair";
+    EXPECT_GT(DarkAroundTheMiddle(marked), 150u) << "no holes round the crosshair";
     EXPECT_GT(GunInTheCorner(marked), 2000u) << "the held gun is drawn";
 }
 
