@@ -234,6 +234,7 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         in.invertY = settings.invertY;
         input.keyboardMouse().bindings = settings.KeyBindings();
         input.gamepad().bindings = settings.PadBindings();
+        in.NoteBindingsChanged();
         renderer.mainFieldOfView = settings.fieldOfView;
         renderer.renderScale = settings.renderScale;
         if (sound != nullptr) sound->SetMasterGains(settings.musicVolume, settings.soundVolume);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/input/control_names.h"
 
 namespace engine {
 namespace {
@@ -124,6 +125,11 @@ void KeyboardMouseSource::Feed(InputFrame& frame) {
     }
 }
 
+std::string KeyboardMouseSource::ControlName(std::string_view input, InputDevice device) const {
+    return device == InputDevice::KeyboardMouse ? KeyboardControlName(bindings, input)
+                                                : std::string();
+}
+
 // ---- gamepads ----
 
 GamepadBindings GamepadBindings::Defaults() {
@@ -150,6 +156,10 @@ GamepadBindings GamepadBindings::Defaults() {
         {KeyCode::Escape, GamepadButton::East},
     };
     return b;
+}
+
+std::string GamepadSource::ControlName(std::string_view input, InputDevice device) const {
+    return device == InputDevice::Gamepad ? GamepadControlName(bindings, input) : std::string();
 }
 
 GamepadSource::GamepadSource(Engine& engine, GamepadBindings b)

@@ -78,6 +78,7 @@ class KeyboardMouseSource : public InputSource {
     void ReleaseAll();
 
     void Feed(InputFrame& frame) override;
+    std::string ControlName(std::string_view input, InputDevice device) const override;
 
   private:
     static constexpr int kKeys = static_cast<int>(KeyCode::Count);
@@ -169,6 +170,7 @@ class GamepadSource : public InputSource {
     void Disconnect();
 
     void Feed(InputFrame& frame) override;
+    std::string ControlName(std::string_view input, InputDevice device) const override;
 
   private:
     Vector2 Stick(GamepadAxis x, GamepadAxis y) const;

@@ -213,4 +213,13 @@ Vector2 Input::mousePosition() {
     return Current().pointerPosition();
 }
 
+std::string InputSystem::ControlName(std::string_view input, InputDevice device) const {
+    for (const InputSource* source : sources_) {
+        if (source == nullptr) continue;
+        std::string name = source->ControlName(input, device);
+        if (!name.empty()) return name;
+    }
+    return {};
+}
+
 }  // namespace engine

@@ -100,6 +100,14 @@ class InputSource {
     virtual ~InputSource() = default;
     // Adds this source's state for the frame that is starting.
     virtual void Feed(InputFrame& frame) = 0;
+    // The player's words for what holds the game input `input` ("Fire1", "Horizontal", or an
+    // axis with a direction: "Vertical+") on this source, when it is a source of `device`:
+    // "right mouse button", "Q/E or Tab", "LT". Empty when this source does not hold it.
+    virtual std::string ControlName(std::string_view input, InputDevice device) const {
+        (void)input;
+        (void)device;
+        return {};
+    }
 };
 
 // Input set by tests and the headless runner's scripts.
@@ -161,6 +169,17 @@ class InputSystem {
     float lookSensitivityX = 1.0f;
     float lookSensitivityY = 1.0f;
 
+    // What holds `input` on the device in use, in the player's words (see
+    // InputSource::ControlName); empty on touch and for inputs no source holds. Not for every
+    // frame: it builds a string.
+    std::string ControlName(std::string_view input) const {
+        return ControlName(input, lastDevice_);
+    }
+    std::string ControlName(std::string_view input, InputDevice device) const;
+    // Whoever changes a source's bindings says so here, so texts that name controls redo them.
+    void NoteBindingsChanged() { ++bindingsRevision_; }
+    std::uint64_t bindingsRevision() const { return bindingsRevision_; }
+
     // The device the player used last. Touch until a window's keyboard, mouse or gamepad says
     // otherwise: headless runs and phones show their touch controls.
     void NoteDeviceUsed(InputDevice device) { lastDevice_ = device; }
@@ -169,6 +188,7 @@ class InputSystem {
 
   private:
     InputDevice lastDevice_ = InputDevice::Touch;
+    std::uint64_t bindingsRevision_ = 0;
     struct ButtonState {
         bool held = false;
         bool down = false;

@@ -31,8 +31,11 @@ void TouchInputSystem::Unregister(TouchControl& control) {
 void TouchInputSystem::Source::Feed(InputFrame& frame) {
     Engine& engine = owner_.engine_;
     TouchFeed feed;
-    feed.lookSensitivity = engine.input().lookSensitivity;
-    feed.invertY = engine.input().invertY;
+    const InputSystem& input = engine.input();
+    feed.lookSensitivity = input.lookSensitivity;
+    feed.lookSensitivityX = input.lookSensitivityX;
+    feed.lookSensitivityY = input.lookSensitivityY;
+    feed.invertY = input.invertY;
     float dt = engine.time().unscaledDeltaTime;
     if (dt > 1e-4f) feed.frameSeconds = dt;
     for (std::size_t i = 0; i < owner_.controls_.size(); ++i) {
@@ -162,8 +165,8 @@ void TouchLookArea::FeedInput(InputFrame& frame, const TouchFeed& feed) {
     moved_ = {0, 0};
     if (moved.sqrMagnitude() == 0 || moved.magnitude() < deadZone) return;
     float k = dragScale * feed.lookSensitivity / feed.frameSeconds;
-    frame.SetAxis(xAxis, moved.x * k);
-    frame.SetAxis(yAxis, moved.y * k * (feed.invertY ? -1.0f : 1.0f));
+    frame.SetAxis(xAxis, moved.x * k * feed.lookSensitivityX);
+    frame.SetAxis(yAxis, moved.y * k * feed.lookSensitivityY * (feed.invertY ? -1.0f : 1.0f));
 }
 
 // ---- the group ----

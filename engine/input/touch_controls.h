@@ -48,6 +48,9 @@ class TouchInputSystem : public EngineSystem {
 // What a control needs to turn its state into input for a frame.
 struct TouchFeed {
     float lookSensitivity = 1;
+    // The player's own factors per look axis, the same the mouse and the stick take.
+    float lookSensitivityX = 1;
+    float lookSensitivityY = 1;
     bool invertY = false;
     float frameSeconds = 1.0f / 60.0f;  // over which the fed movement was gathered
 };
@@ -126,7 +129,8 @@ class OnScreenButton : public TouchControl, public IPointerDownHandler, public I
 };
 
 // Dragging a finger over it turns the view: the movement per second times `dragScale` reads
-// as "Mouse X" and "Mouse Y", with the input layer's lookSensitivity and invertY applied.
+// as "Mouse X" and "Mouse Y", with the input layer's look settings applied as for the mouse:
+// lookSensitivity, the per-axis lookSensitivityX/Y and invertY.
 class TouchLookArea : public TouchControl,
                       public IPointerDownHandler,
                       public IDragHandler,

@@ -68,14 +68,14 @@ void raycastfire::fire() {
 
 raycastfire::Impact raycastfire::BulletImpactFor(const GameObject& struck) const {
     const std::string& tag = struck.tag();
-    if (tag == "Untagged") return {&impactnormal, "impactnormal"};
-    if (tag == "concrete") return {&impactconcrete, "impactconcrete"};
-    if (tag == "nodecal") return {&impactnodecal, "impactnodecal"};
-    if (tag == "metal") return {&impactmetal, "impactmetal"};
-    if (tag == "wood") return {&impactwood, "impactwood"};
-    if (tag == "water") return {&impactwater, "impactwater"};
-    if (tag == "glass") return {&impactglass, "impactglass"};
-    return {nullptr, ""};
+    if (tag == "Untagged") return {&impactnormal, "impactnormal", true};
+    if (tag == "concrete") return {&impactconcrete, "impactconcrete", true};
+    if (tag == "nodecal") return {&impactnodecal, "impactnodecal", false};
+    if (tag == "metal") return {&impactmetal, "impactmetal", true};
+    if (tag == "wood") return {&impactwood, "impactwood", true};
+    if (tag == "water") return {&impactwater, "impactwater", false};
+    if (tag == "glass") return {&impactglass, "impactglass", true};
+    return {nullptr, "", false};
 }
 
 void raycastfire::firebullet() {
@@ -85,6 +85,8 @@ void raycastfire::firebullet() {
     GameObject& struck = *hit.gameObject;
     if (const Impact impact = BulletImpactFor(struck); impact.prefab != nullptr) {
         PlaceImpact(*impact.prefab, hit, true, *this, impact.field);
+        if (impact.leavesHole && marks)
+            marks->Leave(MarkKind::BulletHole, hit.point, hit.normal, hit.transform.get());
     } else if (struck.CompareTag("flesh")) {
         struck.SendMessageUpwards(kHitVector, hit.point);
         PlaceImpact(impactblood, hit, false, *this, "impactblood");

@@ -1,12 +1,14 @@
 #pragma once
 // The shot rays: the ray firer the weapons aim (`raycastfire`) and the melee strike that uses it
-// (`meleeWeapon`). What a ray hits gets "Damage" and an impact chosen by its tag.
+// (`meleeWeapon`). What a ray hits gets "Damage" and an impact chosen by its tag; a bullet also
+// leaves a hole on a hard surface (not on water, flesh or "nodecal").
 
 #include <memory>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/physics/layers.h"
+#include "game/player/effects.h"
 
 namespace engine {
 class Animation;
@@ -35,6 +37,8 @@ class raycastfire : public engine::Behaviour {
     engine::Prefab impactglass;
     engine::Prefab impactmelee;
     engine::Prefab impactnodecal;
+    // Where bullet holes go; none are left while it is empty.
+    engine::Ref<ImpactMarks> marks;
 
     // `firebullet` projectilecount times.
     void fire();
@@ -47,6 +51,7 @@ class raycastfire : public engine::Behaviour {
     struct Impact {
         const engine::Prefab* prefab;  // null for tags that leave nothing
         const char* field;
+        bool leavesHole;
     };
     // The template a bullet leaves on a surface of the struck object's tag.
     Impact BulletImpactFor(const engine::GameObject& struck) const;

@@ -45,15 +45,21 @@ void ScopeView::Show(const engine::Ref<engine::GameObject>& object, bool shown) 
 
 // ---- Scope ----
 
-void Scope::Update() {
+void Scope::Awake() {
     const std::string& weapon = gameObject().name();
     if (weapon == "Grenade Launcher1") {
-        scopeOverlay = scopeOverlay1;
+        pickedOverlay_ = &Scope::scopeOverlay1;
     } else if (weapon == "Grenade Launcher2") {
-        scopeOverlay = scopeOverlay2;
+        pickedOverlay_ = &Scope::scopeOverlay2;
     } else if (weapon == "Grenade Launcher3") {
-        scopeOverlay = scopeOverlay3;
+        pickedOverlay_ = &Scope::scopeOverlay3;
     }
+}
+
+void Scope::Update() {
+    // The field is followed, not copied once: scene code may fill the overlays after waking.
+    if (pickedOverlay_ != nullptr && !(scopeOverlay == this->*pickedOverlay_))
+        scopeOverlay = this->*pickedOverlay_;
     if (!TogglePressed()) return;
     isScoped = !isScoped;
     StartCoroutine(isScoped ? ScopeIn() : ScopeOut());

@@ -43,6 +43,8 @@ class Scope : public ScopeView {
     bool isScoped = false;
     engine::Ref<HudMenuController> hudMenu;  // kept for scene data; not read
 
+    // Reads the weapon's name once: it picks which of the three overlays this scope uses.
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
 
@@ -54,6 +56,8 @@ class Scope : public ScopeView {
     engine::Routine ScopeOut();
 
     engine::Ref<engine::GameObject> scopeOverlay;
+    // The overlay field the name picked; null for other names, which leave the overlay alone.
+    engine::Ref<engine::GameObject> Scope::*pickedOverlay_ = nullptr;
 };
 
 class ScopeGunHide : public ScopeView {

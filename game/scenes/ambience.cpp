@@ -69,10 +69,15 @@ std::shared_ptr<const AnimationClip> SoldierIdleClip() {
 
 // ---- tutorial pointers ----
 
-// Where each pointer sits: its corner at `position` from the anchor corner of the HUD.
+// Where each pointer sits on a desktop: its corner at `position` from the anchor corner of the
+// HUD. It names the controls holding `inputs`; on a touch screen it moves above `touchControl`
+// (a path under the HUD) and says `touchHint`.
 struct PointerPlace {
     const char* name;
-    const char* label;
+    const char* action;
+    std::vector<std::string> inputs;
+    const char* touchControl;
+    const char* touchHint;
     Vector2 anchor;
     Vector2 position;
 };
@@ -81,17 +86,26 @@ constexpr Vector2 kPointerSize(420, 44);
 const Color kPointerColor(0.98f, 0.78f, 0.12f, 0.92f);
 const Color kPointerTextColor(0.08f, 0.08f, 0.1f, 1);
 
-GameObject& Pointer(Engine& e, GameObject& parent, const PointerPlace& place) {
+GameObject& Pointer(Engine& e, GameObject& parent, GameObject& hud, const PointerPlace& place) {
     auto& go = e.CreateGameObject(place.name, &parent.transform());
     go.AddComponent<RectTransform>().Anchor(place.anchor, place.position, kPointerSize);
     auto& back = go.AddComponent<Image>();
     back.color = kPointerColor;
     back.raycastTarget = false;  // the controls under it stay usable
-    auto& label = BuildText(e, go, std::string(place.name) + "Text", place.label, {0.5f, 0.5f},
+    auto& label = BuildText(e, go, std::string(place.name) + "Text", place.action, {0.5f, 0.5f},
                             {0, 0}, kPointerSize - Vector2(10, 4), 22);
     label.color = kPointerTextColor;
     label.alignment = TextAnchor::MiddleCenter;
     label.raycastTarget = false;
+    auto& pointer = go.AddComponent<TutorialPointer>();
+    pointer.action = place.action;
+    pointer.inputs = place.inputs;
+    pointer.touchHint = place.touchHint;
+    pointer.label = label;
+    if (Transform* control = hud.transform().Find(place.touchControl))
+        pointer.touchControl = control->gameObject().GetComponent<RectTransform>();
+    if (Transform* controls = hud.transform().Find("TouchControls"))
+        pointer.touchControls = controls->gameObject();
     return go;
 }
 
@@ -283,16 +297,52 @@ GameObject& AddTutorialPointers(Engine& e, GameObject& hud) {
     auto& root = BuildPanel(e, hud, "TutorialHUD");
     root.AddComponent<TutorialHUDScript>();
     const PointerPlace places[] = {
-        {"AimPointer", "Aim: right mouse button", {1, 0}, {-20, 210}},
-        {"ZoomPointer", "Scope: Shift or stick press", {1, 0}, {-20, 270}},
-        {"FirePointerLeft", "Fire", {0, 0}, {20, 210}},
-        {"FirePointerRight", "Fire: left mouse button", {1, 0}, {-20, 150}},
-        {"SwitchWeaponPointer", "Switch weapon: Q or E", {1, 0}, {-20, 330}},
-        {"JoystickPointer", "Move: W A S D or left stick", {0, 0}, {20, 150}},
-        {"JumpPointer", "Jump: Space", {1, 0}, {-20, 390}},
+        {"AimPointer", "Aim", {"Aim"}, "TouchControls/TouchAim", "Hold to aim", {1, 0}, {-20, 210}},
+        {"ZoomPointer",
+         "Scope",
+         {"Fire2"},
+         "TouchControls/TouchFire2",
+         "Tap for the scope",
+         {1, 0},
+         {-20, 270}},
+        {"FirePointerLeft",
+         "Fire",
+         {"Fire1"},
+         "TouchControls/TouchFire1Left",
+         "Hold to fire",
+         {0, 0},
+         {20, 210}},
+        {"FirePointerRight",
+         "Fire",
+         {"Fire1"},
+         "TouchControls/TouchFire1Right",
+         "Hold to fire",
+         {1, 0},
+         {-20, 150}},
+        {"SwitchWeaponPointer",
+         "Switch weapon",
+         {"CycleWeapons"},
+         "TouchControls/TouchCycleWeapons",
+         "Tap to switch weapon",
+         {1, 0},
+         {-20, 330}},
+        {"JoystickPointer",
+         "Move",
+         {"Vertical+", "Horizontal-", "Vertical-", "Horizontal+"},
+         "TouchControls/TouchStick/TouchStickBase",
+         "Drag to move",
+         {0, 0},
+         {20, 150}},
+        {"JumpPointer",
+         "Jump",
+         {"Jump"},
+         "TouchControls/TouchJump",
+         "Tap to jump",
+         {1, 0},
+         {-20, 390}},
     };
     std::vector<Ref<GameObject>> pointers;
-    for (const PointerPlace& place : places) pointers.emplace_back(Pointer(e, root, place));
+    for (const PointerPlace& place : places) pointers.emplace_back(Pointer(e, root, hud, place));
 
     auto& tutorial = root.AddComponent<TutorialScript>();
     tutorial.aimPointer = pointers.at(0);

@@ -23,6 +23,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/level/hud_menu_controller.h"
+#include "game/player/effects.h"
 #include "game/player/explosions.h"
 #include "game/player/firearm_members.h"
 #include "game/player/firearms.h"
@@ -126,9 +127,15 @@ Prefab SpentCase(const std::string& name, Vector3 size, Color color) {
     });
 }
 
+// A blast blackens the nearest surface; the player's own body is not one.
+void AddScorch(GameObject& blast) {
+    blast.AddComponent<ScorchMark>().mask = kDefaultRaycastLayers & ~(1 << kLayerPlayer);
+}
+
 Prefab GrenadeBlast() {
     return Prefab("GrenadeExplosion", [](Engine& e) -> GameObject& {
         auto& root = BuildFireball(e, "GrenadeExplosion");
+        AddScorch(root);
         auto& blast = root.AddComponent<explosionForce>();
         blast.myaudio = root.AddComponent<AudioSource>();
         blast.myaudio->spatialBlend = 1;
@@ -393,6 +400,7 @@ struct LauncherDesign {
 Prefab RocketBlast(const std::string& name, float radius, float damage, float power) {
     return Prefab(name, [name, radius, damage, power](Engine& e) -> GameObject& {
         auto& root = BuildFireball(e, name);
+        AddScorch(root);
         auto& blast = root.AddComponent<explosionForce>();
         blast.radius = radius;
         blast.damage = damage;
@@ -700,10 +708,35 @@ GameObject* Crosshair(Engine& e, HudMenuController* hud) {
     return &cross;
 }
 
+// The second view that draws only the held weapon, after the world and over it: it clears the
+// depth the world left, so the gun always stays in front. Its near plane is close to the eye;
+// the gun is never further than an arm's length.
+GameObject& WeaponCamera(Engine& e, GameObject& camera) {
+    auto& go = e.CreateGameObject(kWeaponCameraName, &camera.transform());
+    auto& view = go.AddComponent<Camera>();
+    view.fieldOfView = 60;
+    view.nearClipPlane = 0.01f;
+    view.farClipPlane = 5;
+    view.clearFlags = CameraClearFlags::Depth;
+    view.cullingMask = 1 << kLayerWeapon;
+    if (auto world = camera.GetComponent<Camera>()) {
+        world->cullingMask &= ~(1 << kLayerWeapon);
+        view.depth = world->depth + 1;
+    }
+    return go;
+}
+
+void SetLayerOfTree(GameObject& root, int layer) {
+    root.SetLayer(layer);
+    Transform& t = root.transform();
+    for (int i = 0; i < t.childCount(); ++i) SetLayerOfTree(t.GetChild(i).gameObject(), layer);
+}
+
 // Sights on the long guns, toggled with "Fire2": a rail scope on the hand cannon, the bazooka
 // hides itself behind its scope, and the swarm launcher zooms without an overlay (the name-picked
 // overlays are for grenade launchers).
-void FitScopes(weaponselector& inventory, GameObject& camera, const ScopeOverlays& overlays) {
+void FitScopes(weaponselector& inventory, GameObject& camera, GameObject& weaponCamera,
+               const ScopeOverlays& overlays) {
     const Ref<Camera> view = camera.GetComponent<Camera>();
     auto slot = [&](std::size_t index) -> GameObject& { return *inventory.Weapons.at(index); };
     auto overlay = [&](std::size_t style) {
@@ -714,6 +747,7 @@ void FitScopes(weaponselector& inventory, GameObject& camera, const ScopeOverlay
     rail.mainCamera = view;
     rail.scopeFOV = 20;
     rail.scopeOverlay = overlay(0);
+    rail.weaponCamera = weaponCamera;  // the gun would fill the sight
     auto& hiding = slot(kLauncherSlot + 1).AddComponent<ScopeGunHide>();
     hiding.mainCamera = view;
     hiding.scopeFOV = 25;
@@ -726,6 +760,7 @@ void FitScopes(weaponselector& inventory, GameObject& camera, const ScopeOverlay
     sight.scopeOverlay1 = overlay(0);
     sight.scopeOverlay2 = overlay(1);
     sight.scopeOverlay3 = overlay(2);
+    sight.weaponCamera = weaponCamera;
 }
 
 }  // namespace
@@ -747,6 +782,7 @@ GameObject& ModelPiece(Engine& e, PrimitiveType type, const std::string& name, G
 weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera,
                                HudMenuController* hud) {
     LayerMask::SetLayerName(kLayerPlayer, "Player");
+    LayerMask::SetLayerName(kLayerWeapon, kWeaponLayerName);
     player.SetLayer(kLayerPlayer);
 
     auto& inventory = player.AddComponent<weaponselector>();
@@ -775,6 +811,7 @@ weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera
     firer.impactblood = ImpactPuff("ImpactBlood", Color(0.6f, 0.05f, 0.05f));
     firer.impactmelee = ImpactPuff("ImpactMelee", dust);
     firer.impactnodecal = ImpactPuff("ImpactPuff", dust);
+    firer.marks = e.CreateGameObject(ImpactMarks::kObjectName).AddComponent<ImpactMarks>();
 
     auto& root = e.CreateGameObject("WeaponRoot", &camera.transform());
     GameObject& hand = GrenadeHand(e, root, player, inventory);
@@ -788,7 +825,9 @@ weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera
         inventory.Weapons.at(kLauncherSlot + k) = LauncherGun(e, root, links, kLaunchers[k]);
     }
 
-    FitScopes(inventory, camera, BuildScopeOverlays(e, hud));
+    SetLayerOfTree(root, kLayerWeapon);
+    GameObject& weaponCamera = WeaponCamera(e, camera);
+    FitScopes(inventory, camera, weaponCamera, BuildScopeOverlays(e, hud));
 
     player.AddComponent<MyWeaponSettings>().Weapons = inventory.Weapons;
     return inventory;

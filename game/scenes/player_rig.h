@@ -15,9 +15,12 @@ class weaponselector;
 
 // The layer the player's body lives on; the player's own shots leave it out.
 inline constexpr int kLayerPlayer = 8;
+// The held weapons live here: only the rig's weapon camera draws it, over the world, so a gun
+// never pokes into a wall the player stands against.
+inline constexpr int kLayerWeapon = 9;
+inline constexpr const char* kWeaponLayerName = "weapon";
+inline constexpr const char* kWeaponCameraName = "WeaponCamera";
 
-// Builds the rig under `camera` and the inventory on `player`; `hud` shows its texts and
-// crosshair (may be null).
 // A coloured primitive under `parent`, placed in its local space: the pieces of view models and
 // small props. It casts no shadow.
 engine::GameObject& ModelPiece(engine::Engine& e, engine::PrimitiveType type,
@@ -25,6 +28,9 @@ engine::GameObject& ModelPiece(engine::Engine& e, engine::PrimitiveType type,
                                engine::Vector3 local, engine::Vector3 scale, engine::Color color,
                                engine::Vector3 euler = {});
 
+// Builds the rig under `camera` and the inventory on `player`; `hud` shows its texts and
+// crosshair (may be null). The camera's own view leaves the weapon layer to the rig's weapon
+// camera ("WeaponCamera", a child drawn after it that clears only depth).
 weaponselector& BuildPlayerRig(engine::Engine& e, engine::GameObject& player,
                                engine::GameObject& camera, HudMenuController* hud);
 

@@ -51,7 +51,9 @@ expect-no-log "[error]"
 )");
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("\nRocketLauncherExplosion [ParticleSystem, Light, "
-                                   "explosionForce, AudioSource]\n"));
+                                   "ScorchMark, explosionForce, AudioSource]\n"));
+    // The wall keeps a scorch: the first of the scene's marks is showing.
+    EXPECT_THAT(run.out, HasSubstr("\nImpactMark0 [MeshRenderer]\n"));
     EXPECT_THAT(run.out, Not(HasSubstr("RobotRagdoll [")));
     EXPECT_THAT(run.out, HasSubstr("AmmoText: \"1/5\"\n"));  // reloaded from the reserve of 6
 }

@@ -266,28 +266,44 @@ TEST_F(TouchControlsTest, StickDragReadsAsHorizontalAndVertical) {
     EXPECT_EQ(stick_->handle->anchoredPosition(), Vector2(0, 0));
 }
 
-TEST_F(TouchControlsTest, LookAreaDragReadsAsMouseXAndYWithSensitivityAndInvertY) {
+TEST_F(TouchControlsTest, LookAreaDragTakesTheSameLookSettingsAsTheMouse) {
+    KeyboardMouseSource mouse(eng());
     struct Case {
-        float sensitivity;
+        float sensitivity, factorX, factorY;
         bool invert;
-        float x, y;
     } cases[] = {
-        {1, false, 30 * 0.006f * 60, -12 * 0.006f * 60},
-        {0.5f, false, 15 * 0.006f * 60, -6 * 0.006f * 60},
-        {0.5f, true, 15 * 0.006f * 60, 6 * 0.006f * 60},
+        {1, 1, 1, false},     {0.5f, 1, 1, false}, {0.5f, 1, 1, true},    {1, 2, 1, false},
+        {1, 1, 0.25f, false}, {1, 3, 0.5f, true},  {1.5f, 0.2f, 4, true},
     };
+    // 30 right and 12 down in one frame of 1/60 s.
+    const float baseX = 30 * 0.006f * 60, baseY = -12 * 0.006f * 60;
+    const float mouseX = 30 * 0.0035f * 60, mouseY = -12 * 0.0035f * 60;
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sensitivity << " x" << c.factorX << " y" << c.factorY
+                                        << (c.invert ? " inverted" : ""));
         in().lookSensitivity = c.sensitivity;
+        in().lookSensitivityX = c.factorX;
+        in().lookSensitivityY = c.factorY;
         in().invertY = c.invert;
+        const float flip = c.invert ? -1.0f : 1.0f;
         ui().PointerDown(2, {900, 300});
         ui().PointerMove(2, {920, 294});
-        ui().PointerMove(2, {930, 288});  // 30 right and 12 down in this frame
+        ui().PointerMove(2, {930, 288});
         StepFrames(1);
-        EXPECT_NEAR(in().GetAxis("Mouse X"), c.x, 1e-4f);
-        EXPECT_NEAR(in().GetAxis("Mouse Y"), c.y, 1e-4f);
+        const float touchX = in().GetAxis("Mouse X"), touchY = in().GetAxis("Mouse Y");
+        EXPECT_NEAR(touchX, baseX * c.sensitivity * c.factorX, 1e-4f);
+        EXPECT_NEAR(touchY, baseY * c.sensitivity * c.factorY * flip, 1e-4f);
         StepFrames(1);  // a finger resting still does not turn the view
         EXPECT_EQ(in().GetAxis("Mouse X"), 0);
         ui().PointerUp(2, {930, 288});
+        StepFrames(1);
+
+        // The mouse under the same settings turns the view in the same proportions.
+        mouse.AddMouseMotion({30, -12});
+        StepFrames(1);
+        EXPECT_NEAR(in().GetAxis("Mouse X") / mouseX, touchX / baseX, 1e-4f);
+        EXPECT_NEAR(in().GetAxis("Mouse Y") / mouseY, touchY / baseY, 1e-4f);
+        StepFrames(1);
     }
 }
 

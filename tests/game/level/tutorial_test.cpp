@@ -5,6 +5,10 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/input/device_sources.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/level/tutorial.h"
 #include "game/progress/data_centre.h"
 #include "game/progress/preference_file.h"
@@ -69,6 +73,21 @@ TEST_F(TutorialTest, ShowsThePointerOfEachStepAndKeepsThemForUnknownSteps) {
     }
 }
 
+TEST_F(TutorialTest, PointersAreSetWhenTheStepChangesNotEveryFrame) {
+    StepFrames(1);
+    ASSERT_EQ(Shown(), "Aim");
+    pointers[0]->SetActive(false);  // the HUD took it away for a moment
+    StepFrames(3);
+    EXPECT_EQ(Shown(), "") << "the same step does not show its pointer again";
+    tutorial->GameState = 2;
+    StepFrames(1);
+    EXPECT_EQ(Shown(), "Zoom");
+    tutorial->gameObject().SetActive(false);
+    tutorial->gameObject().SetActive(true);  // enabling hides them; the step shows afresh
+    StepFrames(1);
+    EXPECT_EQ(Shown(), "Zoom");
+}
+
 TEST_F(TutorialTest, AWatchedTutorialKeepsEveryPointerHidden) {
     DataCentre::isTutorialWatched = true;
     for (GameObject* pointer : pointers) pointer->SetActive(true);
@@ -104,7 +123,10 @@ TEST_F(TutorialTest, UsingEachControlAdvancesTheStepsAndTheLastStoresTheWatchedF
     EXPECT_EQ(Shown(), "FireRight");
     tap("Fire1");
     EXPECT_EQ(Shown(), "Switch");
-    tap("CycleWeapons");
+    input().SetAxis("CycleWeapons", 1);  // a keyboard's next-weapon key
+    StepFrames(1);
+    input().ClearAxis("CycleWeapons");
+    StepFrames(1);
     EXPECT_EQ(tutorial->GameState, 5);
     EXPECT_FALSE(DataCentre::isTutorialWatched);
     move();
@@ -158,6 +180,105 @@ TEST_F(DoubleClickTest, TapsFurtherApartThanTheDelayAreNoDoubleTap) {
     StepSeconds(0.6);
     Tap();
     EXPECT_EQ(LogCount("Double Clikckkc"), 0);
+}
+
+// ---- the pointers' words ----
+
+class TutorialPointerTest : public testing_support::EngineTest {
+  protected:
+    TutorialPointerTest() {
+        auto& hud = eng().CreateGameObject("HUD");
+        hud.AddComponent<engine::RectTransform>();
+        hud.AddComponent<engine::Canvas>();
+        auto& control = eng().CreateGameObject("TouchAim", &hud.transform());
+        control.AddComponent<engine::RectTransform>().Anchor({1, 0}, {-282, 150}, {105, 105});
+        aimButton = control.GetComponent<engine::RectTransform>().get();
+        auto& go = eng().CreateGameObject("AimPointer", &hud.transform());
+        go.AddComponent<engine::RectTransform>().Anchor({1, 0}, {-20, 210}, {420, 44});
+        auto& text = eng().CreateGameObject("AimPointerText", &go.transform());
+        label = &text.AddComponent<engine::Text>();
+        pointer = &go.AddComponent<game::TutorialPointer>();
+        pointer->action = "Aim";
+        pointer->inputs = {"Aim"};
+        pointer->touchHint = "Hold to aim";
+        pointer->label = *label;
+        pointer->touchControl = *aimButton;
+    }
+    engine::InputSystem& in() { return eng().input(); }
+    engine::Rect PointerRect() const {
+        return pointer->GetComponent<engine::RectTransform>()->GetWorldRect();
+    }
+
+    engine::KeyboardMouseSource keys{eng()};
+    engine::GamepadSource pad{eng()};
+    engine::RectTransform* aimButton = nullptr;
+    engine::Text* label = nullptr;
+    game::TutorialPointer* pointer = nullptr;
+};
+
+TEST_F(TutorialPointerTest, EachDeviceNamesItsOwnControls) {
+    using engine::InputDevice;
+    const std::vector<std::string> move = {"Vertical+", "Horizontal-", "Vertical-", "Horizontal+"};
+    struct Case {
+        InputDevice device;
+        const char* action;
+        std::vector<std::string> inputs;
+        const char* text;
+    } cases[] = {
+        {InputDevice::KeyboardMouse, "Aim", {"Aim"}, "Aim: right mouse button"},
+        {InputDevice::KeyboardMouse, "Fire", {"Fire1"}, "Fire: left mouse button"},
+        {InputDevice::KeyboardMouse, "Move", move, "Move: W A S D"},
+        {InputDevice::KeyboardMouse, "Scope", {"Fire2"}, "Scope: Shift"},
+        {InputDevice::KeyboardMouse, "Switch weapon", {"CycleWeapons"}, "Switch weapon: Q or Tab"},
+        {InputDevice::KeyboardMouse, "Dance", {"Dance"}, "Dance"},  // bound to nothing
+        {InputDevice::Gamepad, "Aim", {"Aim"}, "Aim: LT"},
+        {InputDevice::Gamepad, "Move", move, "Move: left stick"},
+        {InputDevice::Gamepad, "Jump", {"Jump"}, "Jump: A"},
+        {InputDevice::Gamepad, "Scope", {"Fire2"}, "Scope: left stick press"},
+        {InputDevice::Touch, "Aim", {"Aim"}, "Hold to aim"},
+    };
+    for (const Case& c : cases) {
+        pointer->action = c.action;
+        pointer->inputs = c.inputs;
+        EXPECT_EQ(pointer->TextFor(c.device), c.text);
+    }
+}
+
+TEST_F(TutorialPointerTest, TheLabelFollowsARebindAndTheDeviceInUse) {
+    in().NoteDeviceUsed(engine::InputDevice::KeyboardMouse);
+    StepFrames(1);
+    EXPECT_EQ(label->text, "Aim: right mouse button");
+    // The player puts aiming on the middle button and a key.
+    keys.bindings.mouseButtons = {{"Fire1", 0}, {"Aim", 2}};
+    keys.bindings.keys.push_back({"Aim", engine::KeyCode::Z});
+    StepFrames(1);
+    EXPECT_EQ(label->text, "Aim: right mouse button") << "not told of the change yet";
+    in().NoteBindingsChanged();
+    StepFrames(1);
+    EXPECT_EQ(label->text, "Aim: middle mouse button or Z");
+    in().NoteDeviceUsed(engine::InputDevice::Gamepad);
+    StepFrames(1);
+    EXPECT_EQ(label->text, "Aim: LT");
+}
+
+TEST_F(TutorialPointerTest, OnATouchScreenItPointsAtTheOnScreenControlInstead) {
+    in().NoteDeviceUsed(engine::InputDevice::KeyboardMouse);
+    StepFrames(1);
+    const engine::Rect desktop = PointerRect();
+    in().NoteDeviceUsed(engine::InputDevice::Touch);
+    StepFrames(1);
+    EXPECT_EQ(label->text, "Hold to aim");
+    const engine::Rect button = aimButton->GetWorldRect();
+    const engine::Rect touch = PointerRect();
+    EXPECT_NEAR(touch.min().y, button.max().y + pointer->touchGap, 1e-3f) << "just above it";
+    EXPECT_LT(touch.min().x, button.center().x);
+    EXPECT_GT(touch.max().x, button.center().x);
+    EXPECT_LE(touch.max().x, 1280.001f) << "on the screen";
+    // Back on the keyboard it goes back where the layout put it.
+    in().NoteDeviceUsed(engine::InputDevice::KeyboardMouse);
+    StepFrames(1);
+    EXPECT_EQ(PointerRect().min(), desktop.min());
+    EXPECT_EQ(label->text, "Aim: right mouse button");
 }
 
 }  // namespace

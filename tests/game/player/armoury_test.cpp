@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "engine/physics/colliders.h"
+#include "engine/physics/layers.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/player/explosions.h"
 #include "game/player/firearm_members.h"
 #include "game/player/firearms.h"
 #include "game/player/look.h"
 #include "game/player/projectiles.h"
+#include "game/player/scope.h"
 #include "game/player/weapon_inventory.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/level_pickups.h"
@@ -163,6 +166,36 @@ TEST_F(ArmouryTest, PickupsArePlacedByKindAndAnUnknownKindIsLoggedAndSkipped) {
     EXPECT_EQ(weapon->GetComponent<TriggerWeapon>()->weaponNumber, 7);
     EXPECT_FALSE(GameObject::Find("WeaponPickup3") || GameObject::Find("AmmoPickup3"));
     EXPECT_TRUE(Log::Contains("Pickup 3 has the unknown kind 'medkit'"));
+}
+
+// The held weapons are drawn by a camera of their own on top of the world's, which leaves them
+// out: a gun against a wall is never cut by it.
+TEST_F(ArmouryTest, TheWeaponCameraAloneDrawsTheHeldWeaponsOverTheWorld) {
+    weaponselector& inventory = BuildWithEquipped({1, 1, 1}, {1, 1, 1}, {1, 1, 1});
+    StepFrames(1);
+    Ref<Camera> world = Camera::main();
+    ASSERT_TRUE(world);
+    Transform* found = world->transform().Find(kWeaponCameraName);
+    ASSERT_NE(found, nullptr);
+    Ref<Camera> weapon = found->gameObject().GetComponent<Camera>();
+    ASSERT_TRUE(weapon);
+    EXPECT_GT(weapon->depth, world->depth);
+    EXPECT_EQ(weapon->clearFlags, CameraClearFlags::Depth);
+    EXPECT_EQ(weapon->cullingMask, 1 << kLayerWeapon);
+    EXPECT_EQ(world->cullingMask & (1 << kLayerWeapon), 0);
+    EXPECT_NE(world->cullingMask & 1, 0) << "the world camera still draws the world";
+    EXPECT_EQ(LayerMask::NameToLayer("weapon"), kLayerWeapon);
+    EXPECT_EQ(Camera::main(), world) << "the weapon camera is not the main one";
+
+    // Every piece of every gun and hand, drawn or put away, is on the weapon layer.
+    const auto pieces = world->gameObject().GetComponentsInChildren<MeshRenderer>(true);
+    EXPECT_GT(pieces.size(), 40u);
+    for (const auto& piece : pieces) EXPECT_EQ(piece->gameObject().layer(), kLayerWeapon);
+
+    // The rail scope hides the gun while scoped by switching the weapon camera off.
+    Ref<RailScope> rail = inventory.Weapons.at(2)->GetComponent<RailScope>();
+    ASSERT_TRUE(rail);
+    EXPECT_EQ(rail->weaponCamera.get(), &found->gameObject());
 }
 
 }  // namespace

@@ -86,6 +86,20 @@ TEST_F(SightTest, ScopePicksItsOverlayByNameShowsItAtOnceAndNarrowsTheViewLater)
     }
 }
 
+TEST_F(SightTest, OverlaysFilledInAfterTheScopeWokeAreStillTheOnesItsNamePicks) {
+    auto& weapon = eng().CreateGameObject("Grenade Launcher3");
+    Scope& scope = weapon.AddComponent<Scope>();  // awake before any overlay is set
+    scope.mainCamera = *camera;
+    StepFrames(1);
+    EXPECT_FALSE(scope.overlayInUse());
+    scope.scopeOverlay1 = *overlays[0];
+    scope.scopeOverlay3 = *overlays[2];
+    Press();
+    EXPECT_TRUE(Shown(2));
+    EXPECT_FALSE(Shown(0));
+    EXPECT_EQ(scope.overlayInUse().get(), overlays[2]);
+}
+
 TEST_F(SightTest, TwoPressesWithinTheDelayEndUnscopedAfterABriefNarrowing) {
     Scope& scope = ScopeOn("Grenade Launcher1");
     StepFrames(1);

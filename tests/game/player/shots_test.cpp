@@ -12,6 +12,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "game/player/effects.h"
 #include "game/player/explosions.h"
@@ -559,6 +560,153 @@ TEST_F(ShotsTest, MissingTemplatesAndPartsAreLoggedAndSkipped) {
     StepSeconds(0.3);
     EXPECT_TRUE(Logged("explosion is not set"));
     EXPECT_TRUE(ObjectsNamed(eng(), "dud").empty());
+}
+
+// ---- marks on surfaces ----
+
+class MarksTest : public ShotsTest {
+  protected:
+    MarksTest() {
+        marks = &eng().CreateGameObject(ImpactMarks::kObjectName).AddComponent<ImpactMarks>();
+    }
+    raycastfire& MarkingFirer() {
+        raycastfire& firer = Firer();
+        firer.marks = *marks;
+        return firer;
+    }
+    // The live disc nearest to a point; null when none is within 5 cm of it.
+    GameObject* MarkAt(Vector3 point) const {
+        for (int i = 0; i < ImpactMarks::kCapacity; ++i) {
+            GameObject* disc = marks->disc(i);
+            if (disc != nullptr && disc->activeSelf() &&
+                Vector3::Distance(disc->transform().position(), point) < 0.05f)
+                return disc;
+        }
+        return nullptr;
+    }
+    ImpactMarks* marks = nullptr;
+};
+
+TEST_F(MarksTest, ABulletLeavesAHoleOnHardSurfacesFacingOutJustOffTheSurface) {
+    struct Case {
+        const char* tag;
+        bool hole;
+    } cases[] = {{"Untagged", true}, {"concrete", true}, {"metal", true},  {"wood", true},
+                 {"glass", true},    {"nodecal", false}, {"water", false}, {"flesh", false}};
+    auto& firer = MarkingFirer();
+    float x = 0;
+    int expected = 0;
+    std::vector<Quaternion> turns;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        x += 10;
+        Target(c.tag, {x, 0, 4}, c.tag);  // its face towards the firer at z 3.75
+        firer.transform().SetPosition({x, 0, 0});
+        Physics::SyncTransforms();
+        firer.firebullet();
+        expected += c.hole ? 1 : 0;
+        EXPECT_EQ(marks->liveCount(), expected);
+        GameObject* hole = MarkAt({x, 0, 3.74f});
+        ASSERT_EQ(hole != nullptr, c.hole);
+        if (!c.hole) continue;
+        // A centimetre off the face, flat on it, a few centimetres wide.
+        EXPECT_NEAR(hole->transform().position().z, 3.74f, 1e-4f);
+        EXPECT_GT(Vector3::Dot(hole->transform().up(), {0, 0, -1}), 0.999f);
+        EXPECT_LT(hole->transform().lossyScale().x, 0.2f);
+        EXPECT_LT(hole->transform().lossyScale().y, 0.01f);
+        turns.push_back(hole->transform().rotation());
+    }
+    // Turned at random about the normal: holes side by side do not look stamped.
+    int differing = 0;
+    for (std::size_t i = 1; i < turns.size(); ++i)
+        differing += Quaternion::Angle(turns[i], turns[0]) > 0.5f ? 1 : 0;
+    EXPECT_GE(differing, 2);
+    // Without a place for marks the firer leaves none and still shoots.
+    firer.marks = Ref<ImpactMarks>();
+    firer.transform().SetPosition({10, 0.5f, 0});
+    firer.firebullet();
+    EXPECT_EQ(marks->liveCount(), expected);
+}
+
+TEST_F(MarksTest, SteadyFiringReusesTheSameDiscsOldestFirst) {
+    Target("wall", {0, 0, 4}, "Untagged", {40, 40, 0.5f});
+    auto& firer = MarkingFirer();
+    StepFrames(1);
+    std::vector<GameObject*> discs;
+    for (int i = 0; i < ImpactMarks::kCapacity; ++i) discs.push_back(marks->disc(i));
+    const std::size_t objects = eng().allObjects().size();
+    // A row of shots, one every 10 cm: more than the ring holds.
+    const int shots = ImpactMarks::kCapacity + 6;
+    for (int i = 0; i < shots; ++i) {
+        firer.transform().SetPosition({-10 + 0.1f * static_cast<float>(i), 0, 0});
+        firer.firebullet();
+    }
+    EXPECT_EQ(marks->liveCount(), ImpactMarks::kCapacity);
+    for (int i = 0; i < ImpactMarks::kCapacity; ++i) EXPECT_EQ(marks->disc(i), discs.at(i));
+    // The first six marks were taken back for the last six shots.
+    EXPECT_EQ(MarkAt({-10, 0, 3.74f}), nullptr);
+    EXPECT_NE(MarkAt({-10 + 0.1f * (shots - 1), 0, 3.74f}), nullptr);
+    EXPECT_NE(MarkAt({-10 + 0.1f * 6, 0, 3.74f}), nullptr);
+    // Only the impacts (one template object a shot) were created, no marks.
+    EXPECT_EQ(eng().allObjects().size(), objects + static_cast<std::size_t>(shots));
+    // The discs go with the ring.
+    Destroy(marks->gameObject());
+    StepFrames(1);
+    EXPECT_TRUE(ObjectsNamed(eng(), "ImpactMark0").empty());
+    EXPECT_TRUE(ObjectsNamed(eng(), "ImpactMark63").empty());
+}
+
+TEST_F(MarksTest, AMarkFollowsWhatItIsOnFadesAfterItsLifetimeAndGoesWithItsHost) {
+    marks->lifetime = 1;
+    marks->fadeTime = 1;
+    auto& door = Target("door", {0, 0, 4});
+    Target("wall", {5, 0, 4});
+    auto& firer = MarkingFirer();
+    Physics::SyncTransforms();
+    firer.firebullet();
+    firer.transform().SetPosition({5, 0, 0});
+    firer.firebullet();
+    ASSERT_EQ(marks->liveCount(), 2);
+    GameObject* onDoor = MarkAt({0, 0, 3.74f});
+    GameObject* onWall = MarkAt({5, 0, 3.74f});
+    ASSERT_NE(onDoor, nullptr);
+    ASSERT_NE(onWall, nullptr);
+
+    // The door slides one metre and turns a quarter: the mark stays on its face.
+    door.transform().parent()->SetPositionAndRotation({1, 0, 4}, Quaternion::Euler(0, 90, 0));
+    StepFrames(1);
+    EXPECT_NEAR(Vector3::Distance(onDoor->transform().position(), {1 - 0.26f, 0, 4}), 0, 1e-3f);
+    EXPECT_GT(Vector3::Dot(onDoor->transform().up(), {-1, 0, 0}), 0.999f);
+
+    // Half way through the fade it is half as strong; then it is gone and its disc free.
+    const float strength = onWall->GetComponent<MeshRenderer>()->sharedMaterial()->color.a;
+    StepSeconds(1.5f);
+    EXPECT_NEAR(onWall->GetComponent<MeshRenderer>()->sharedMaterial()->color.a, strength * 0.5f,
+                strength * 0.05f);
+    Destroy(door.transform().parent()->gameObject());
+    StepFrames(2);
+    EXPECT_FALSE(onDoor->activeSelf()) << "the door took its mark with it";
+    EXPECT_TRUE(onWall->activeSelf());
+    StepSeconds(0.6f);
+    EXPECT_FALSE(onWall->activeSelf());
+    EXPECT_EQ(marks->liveCount(), 0);
+}
+
+TEST_F(MarksTest, ABlastScorchesTheNearestSurfaceAndNothingInTheOpen) {
+    Target("floor", {0, -0.5f, 0}, "Untagged", {20, 0.5f, 20});
+    Physics::SyncTransforms();
+    auto& near = eng().CreateGameObject("blast");
+    near.transform().SetPosition({2, 0.5f, 1});
+    near.AddComponent<ScorchMark>();
+    auto& open = eng().CreateGameObject("blast");
+    open.transform().SetPosition({0, 30, 0});
+    open.AddComponent<ScorchMark>();
+    StepFrames(1);
+    ASSERT_EQ(marks->liveCount(), 1);
+    GameObject* scorch = MarkAt({2, -0.24f, 1});
+    ASSERT_NE(scorch, nullptr);
+    EXPECT_GT(Vector3::Dot(scorch->transform().up(), Vector3::up()), 0.999f);
+    EXPECT_GT(scorch->transform().lossyScale().x, 1.0f);  // a blast's, not a bullet's
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "game/level/tutorial.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/build_list.h"
 #include "support/engine_fixture.h"
@@ -122,6 +123,48 @@ TEST_F(LevelScreensTest, ThePauseScreenSwitchesAutoFireAndSavesIt) {
     StepFrames(1);
     EXPECT_TRUE(DataCentre::AUTOFIRING);
     EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Auto fire: On");
+}
+
+// On a touch screen each tutorial pointer stands just beside the on-screen control it teaches;
+// the first step's stands clear of every other control.
+TEST_F(LevelScreensTest, TutorialPointersStandBesideTheirTouchControls) {
+    auto hud = eng().Find("HUD");
+    ASSERT_TRUE(hud);
+    const auto pointers = hud->GetComponentsInChildren<game::TutorialPointer>(true);
+    ASSERT_EQ(pointers.size(), 7u);
+    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        const float w = std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x);
+        const float h = std::min(a.max().y, b.max().y) - std::max(a.min().y, b.min().y);
+        return w > 0 && h > 0 ? w * h : 0.0f;
+    };
+    for (const auto& pointer : pointers) {
+        SCOPED_TRACE(pointer->name());
+        ASSERT_TRUE(pointer->touchControl);
+        ASSERT_TRUE(pointer->label);
+        pointer->gameObject().SetActive(true);  // placed as it is shown
+        EXPECT_EQ(pointer->label->text.find(':'), std::string::npos) << "names no keys";
+        const engine::Rect control = pointer->touchControl->GetWorldRect();
+        const engine::Rect shown = pointer->GetComponent<engine::RectTransform>()->GetWorldRect();
+        EXPECT_EQ(overlap(shown, control), 0) << "it does not hide its own control";
+        // Beside it: the gap on one side, and level with it on the other axis.
+        const float gapX =
+            std::max(shown.min().x - control.max().x, control.min().x - shown.max().x);
+        const float gapY =
+            std::max(shown.min().y - control.max().y, control.min().y - shown.max().y);
+        EXPECT_NEAR(std::max(gapX, gapY), pointer->touchGap, 1e-3f);
+        EXPECT_LE(std::min(gapX, gapY), 0) << "level with the control";
+    }
+    // The aim pointer, shown first, covers none of the other buttons.
+    const auto aim = eng().Find("AimPointer");
+    ASSERT_TRUE(aim);
+    EXPECT_EQ(aim->GetComponent<game::TutorialPointer>()->label->text, "Hold to aim");
+    const engine::Rect shown = aim->GetComponent<engine::RectTransform>()->GetWorldRect();
+    for (const char* other : {"TouchFire1Right", "TouchReload", "TouchFire2", "TouchMelee"}) {
+        EXPECT_EQ(overlap(shown,
+                          eng().Find(other)->GetComponent<engine::RectTransform>()->GetWorldRect()),
+                  0)
+            << other;
+    }
 }
 
 }  // namespace
