@@ -74,20 +74,38 @@ Prefab EnemyTemplate(const std::string& name) {
     if (name == "Soldier") return SoldierPrefab();
     if (name == "Creeper") return CreeperPrefab();
     if (name == "Trooper") return TrooperPrefab();
+    if (name == "Dummy") return TargetDummyPrefab();
     return {};
 }
 
 // All at once, so that the pickups are numbered through ("AmmoPickup0", "AmmoPickup1", ...).
 void BuildPickups(Engine& e, const std::vector<BuiltPickup>& built) {
-    static constexpr const char* kKinds[] = {"ammo", "grenade", "weapon"};
-    std::vector<LayoutPickup> pickups;
+    std::vector<MapPickup> pickups;
     pickups.reserve(built.size());
     for (const BuiltPickup& b : built) {
-        const MapPickup& p = b.pickup;
-        pickups.push_back(
-            {kKinds[static_cast<int>(p.kind)], b.place->position(), p.weaponNumber, p.ammo});
+        MapPickup pickup = b.pickup;
+        if (b.place) pickup.position = b.place->position();
+        pickups.push_back(pickup);
     }
     PlacePickups(e, pickups);
+}
+
+}  // namespace
+
+int PlaceMapWanderers(const LevelMap& map,
+                      const std::function<Prefab(const std::string&)>& lookup) {
+    int placed = 0;
+    for (const MapPlacedEnemy& enemy : map.placedWanderers) {
+        Prefab prefab = lookup ? lookup(enemy.templateName) : Prefab();
+        if (!prefab) {
+            Log::Error("Level map: there is no enemy template \"" + enemy.templateName +
+                       "\"; the wanderer is left out");
+            continue;
+        }
+        Instantiate(prefab, enemy.pose.position, Quaternion::Euler(0, enemy.pose.yaw, 0));
+        ++placed;
+    }
+    return placed;
 }
 
 void FitDoor(Engine&, const BuiltDoor& built) {
@@ -108,8 +126,6 @@ void FitDoor(Engine&, const BuiltDoor& built) {
     FollowSoundSetting(root);
 }
 
-}  // namespace
-
 LevelPieces StandardLevelPieces(std::function<HudMenuController*(Engine&)> buildScreens) {
     LevelPieces pieces;
     pieces.buildPlayerAndScreens = [buildScreens](Engine& e) {
@@ -126,16 +142,21 @@ LevelPieces StandardLevelPieces(std::function<HudMenuController*(Engine&)> build
 }
 
 void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces) {
+    const auto file = EnvironmentMapFile(environment);
+    if (file.empty()) {
+        BuildPersistentManagers(e);
+        Log::Error("Environment " + std::to_string(environment) + " has no level map");
+        return;
+    }
+    BuildLevelScene(e, file, pieces);
+}
+
+void BuildLevelScene(Engine& e, const std::filesystem::path& mapFile, const LevelPieces& pieces) {
     BuildPersistentManagers(e);
     // Started directly (tests, the runner) there was no splash to read the record.
     DataCentre::Load();
     LookSensitivitySlider::ApplySaved(e);
-    const auto file = EnvironmentMapFile(environment);
-    if (file.empty()) {
-        Log::Error("Environment " + std::to_string(environment) + " has no level map");
-        return;
-    }
-    auto map = LoadLevelMap(file);
+    auto map = LoadLevelMap(mapFile);
     if (!map) return;
     // The map first: its navigation mesh is built from the static colliders there are so far.
     const BuiltMap built = BuildMap(e, *map);
@@ -163,6 +184,7 @@ void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces
     if (pieces.fitDoor) {
         for (const BuiltDoor& door : built.doors) pieces.fitDoor(e, door);
     }
+    PlaceMapWanderers(*map, pieces.enemyTemplate);
 }
 
 }  // namespace game

@@ -47,27 +47,31 @@ void WeaponRack(Engine& e, GameObject& root) {
 
 }  // namespace
 
-void PlacePickups(Engine& e, const std::vector<LayoutPickup>& pickups) {
+void PlacePickups(Engine& e, const std::vector<MapPickup>& pickups) {
     int index = 0;
-    for (const LayoutPickup& p : pickups) {
+    for (const MapPickup& p : pickups) {
         const std::string suffix = std::to_string(index++);
-        if (p.kind == "ammo") {
-            auto& root = Volume(e, "AmmoPickup" + suffix, p.position);
-            AmmoBox(e, root);
-            auto& pickup = root.AddComponent<TriggerClip>();
-            pickup.weaponNumber = p.weaponNumber;
-            pickup.ammo = p.ammo;
-        } else if (p.kind == "grenade") {
-            auto& root = Volume(e, "GrenadePickup" + suffix, p.position);
-            GrenadeCrate(e, root);
-            root.AddComponent<grenadepickup>();
-        } else if (p.kind == "weapon") {
-            auto& root = Volume(e, "WeaponPickup" + suffix, p.position);
-            WeaponRack(e, root);
-            root.AddComponent<TriggerWeapon>().weaponNumber = p.weaponNumber;
-        } else {
-            Log::Error("Pickup " + suffix + " has the unknown kind '" + p.kind +
-                       "', it is not placed");
+        switch (p.kind) {
+            case PickupKind::Ammunition: {
+                auto& root = Volume(e, "AmmoPickup" + suffix, p.position);
+                AmmoBox(e, root);
+                auto& pickup = root.AddComponent<TriggerClip>();
+                pickup.weaponNumber = p.weaponNumber;
+                pickup.ammo = p.ammo;
+                break;
+            }
+            case PickupKind::Grenade: {
+                auto& root = Volume(e, "GrenadePickup" + suffix, p.position);
+                GrenadeCrate(e, root);
+                root.AddComponent<grenadepickup>();
+                break;
+            }
+            case PickupKind::Weapon: {
+                auto& root = Volume(e, "WeaponPickup" + suffix, p.position);
+                WeaponRack(e, root);
+                root.AddComponent<TriggerWeapon>().weaponNumber = p.weaponNumber;
+                break;
+            }
         }
     }
 }

@@ -217,7 +217,7 @@ GameObject& BuildFireball(Engine& e, const std::string& name) {
     return root;
 }
 
-GameObject& BuildStaticBox(Engine& e, const std::string& name, const LayoutBox& box, Color color) {
+GameObject& BuildStaticBox(Engine& e, const std::string& name, const StaticBox& box, Color color) {
     auto& go = CreatePrimitive(e, PrimitiveType::Cube, name);
     go.transform().SetPosition(box.center);
     go.transform().SetLocalScale(box.size);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "game/scenes/level_layout.h"
 
 namespace engine {
 class Button;
@@ -73,9 +72,14 @@ engine::GameObject& BuildCarousel(engine::Engine& e, engine::GameObject& parent,
 // A burst of fire and a flash of light that fade by themselves: the look of every explosion.
 engine::GameObject& BuildFireball(engine::Engine& e, const std::string& name);
 
-// Static boxes (floor and walls) with colliders and renderers; the navigation mesh is built from
-// their colliders.
-engine::GameObject& BuildStaticBox(engine::Engine& e, const std::string& name, const LayoutBox& box,
+// A box by its centre and size, in metres.
+struct StaticBox {
+    engine::Vector3 center;
+    engine::Vector3 size;
+};
+// A static box (a floor, a wall) with its collider and renderer; the navigation mesh is built
+// from such colliders.
+engine::GameObject& BuildStaticBox(engine::Engine& e, const std::string& name, const StaticBox& box,
                                    engine::Color color);
 
 }  // namespace game
