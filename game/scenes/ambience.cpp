@@ -90,16 +90,6 @@ void ForEachInTree(Transform& root, const std::function<void(GameObject&)>& visi
 
 }  // namespace
 
-GameObject& AddPiece(Engine& e, PrimitiveType type, const std::string& name, Transform& parent,
-                     Vector3 local, Vector3 scale, Color color) {
-    auto& go = CreatePrimitive(e, type, name);
-    go.transform().SetParent(&parent, false);
-    go.transform().SetLocalPosition(local);
-    go.transform().SetLocalScale(scale);
-    if (auto renderer = go.GetComponent<MeshRenderer>()) renderer->material().color = color;
-    return go;
-}
-
 GameObject& AddBackgroundMusic(Engine& e) {
     auto& music = e.CreateGameObject("BackgroundMusic");
     auto& source = music.AddComponent<AudioSource>();
@@ -135,17 +125,14 @@ GameObject& AddMenuSoldier(Engine& e) {
     soldier.transform().SetLocalPosition(kSoldierPlace);
     soldier.transform().SetLocalRotation(Quaternion::Euler(0, 200, 0));  // facing the camera
     const Color uniform(0.25f, 0.3f, 0.2f), skin(0.85f, 0.68f, 0.55f), dark(0.1f, 0.1f, 0.1f);
-    AddPiece(e, PrimitiveType::Capsule, "Legs", soldier.transform(), {0, 0.5f, 0},
-             {0.45f, 0.5f, 0.3f}, uniform);
-    AddPiece(e, PrimitiveType::Cube, "Torso", soldier.transform(), {0, 1.25f, 0},
-             {0.55f, 0.6f, 0.3f}, uniform);
-    AddPiece(e, PrimitiveType::Sphere, "Head", soldier.transform(), {0, 1.85f, 0},
-             {0.3f, 0.33f, 0.3f}, skin);
+    AddPiece(e, PrimitiveType::Capsule, "Legs", soldier, {0, 0.5f, 0}, {0.45f, 0.5f, 0.3f},
+             uniform);
+    AddPiece(e, PrimitiveType::Cube, "Torso", soldier, {0, 1.25f, 0}, {0.55f, 0.6f, 0.3f}, uniform);
+    AddPiece(e, PrimitiveType::Sphere, "Head", soldier, {0, 1.85f, 0}, {0.3f, 0.33f, 0.3f}, skin);
     auto& arm = e.CreateGameObject("Arm", &soldier.transform());
     arm.transform().SetLocalPosition({0.35f, 1.45f, 0});
-    AddPiece(e, PrimitiveType::Cube, "Sleeve", arm.transform(), {0, 0, 0.3f}, {0.15f, 0.15f, 0.6f},
-             uniform);
-    auto& detonator = AddPiece(e, PrimitiveType::Cube, "Detonator", arm.transform(), {0, 0, 0.65f},
+    AddPiece(e, PrimitiveType::Cube, "Sleeve", arm, {0, 0, 0.3f}, {0.15f, 0.15f, 0.6f}, uniform);
+    auto& detonator = AddPiece(e, PrimitiveType::Cube, "Detonator", arm, {0, 0, 0.65f},
                                {0.12f, 0.2f, 0.08f}, dark);
 
     auto& animation = soldier.AddComponent<Animation>();

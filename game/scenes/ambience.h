@@ -6,18 +6,12 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/render/mesh.h"
 
 namespace engine {
 class Button;
 }
 
 namespace game {
-
-// A primitive shape under a parent, placed in the parent's space: the pieces props are made of.
-engine::GameObject& AddPiece(engine::Engine& e, engine::PrimitiveType type, const std::string& name,
-                             engine::Transform& parent, engine::Vector3 local,
-                             engine::Vector3 scale, engine::Color color);
 
 // Looping background music whose volume follows the MUSIC setting.
 engine::GameObject& AddBackgroundMusic(engine::Engine& e);

@@ -6,7 +6,7 @@
 #include "engine/physics/layers.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/player/weapon_inventory.h"
-#include "game/scenes/player_rig.h"
+#include "game/scenes/scene_kit.h"
 
 namespace game {
 
@@ -25,24 +25,24 @@ GameObject& Volume(Engine& e, const std::string& name, Vector3 position) {
 }
 
 void AmmoBox(Engine& e, GameObject& root) {
-    ModelPiece(e, PrimitiveType::Cube, "AmmoBoxCrate", root, {0, 0.15f, 0}, {0.5f, 0.3f, 0.35f},
-               Color(0.3f, 0.36f, 0.2f));
-    ModelPiece(e, PrimitiveType::Cube, "AmmoBoxBand", root, {0, 0.2f, 0}, {0.52f, 0.06f, 0.37f},
-               Color(0.85f, 0.7f, 0.2f));
+    AddPiece(e, PrimitiveType::Cube, "AmmoBoxCrate", root, {0, 0.15f, 0}, {0.5f, 0.3f, 0.35f},
+             Color(0.3f, 0.36f, 0.2f), {}, PieceShadow::None);
+    AddPiece(e, PrimitiveType::Cube, "AmmoBoxBand", root, {0, 0.2f, 0}, {0.52f, 0.06f, 0.37f},
+             Color(0.85f, 0.7f, 0.2f), {}, PieceShadow::None);
 }
 
 void GrenadeCrate(Engine& e, GameObject& root) {
-    ModelPiece(e, PrimitiveType::Cube, "GrenadeCrateBase", root, {0, 0.08f, 0}, {0.4f, 0.16f, 0.4f},
-               Color(0.35f, 0.25f, 0.15f));
-    ModelPiece(e, PrimitiveType::Sphere, "GrenadeCrateGrenade", root, {0, 0.25f, 0},
-               {0.16f, 0.16f, 0.16f}, Color(0.2f, 0.3f, 0.15f));
+    AddPiece(e, PrimitiveType::Cube, "GrenadeCrateBase", root, {0, 0.08f, 0}, {0.4f, 0.16f, 0.4f},
+             Color(0.35f, 0.25f, 0.15f), {}, PieceShadow::None);
+    AddPiece(e, PrimitiveType::Sphere, "GrenadeCrateGrenade", root, {0, 0.25f, 0},
+             {0.16f, 0.16f, 0.16f}, Color(0.2f, 0.3f, 0.15f), {}, PieceShadow::None);
 }
 
 void WeaponRack(Engine& e, GameObject& root) {
-    ModelPiece(e, PrimitiveType::Cube, "WeaponRackStand", root, {0, 0.3f, 0}, {0.1f, 0.6f, 0.1f},
-               Color(0.25f, 0.25f, 0.27f));
-    ModelPiece(e, PrimitiveType::Cylinder, "WeaponRackGun", root, {0, 0.7f, 0}, {0.1f, 0.4f, 0.1f},
-               Color(0.45f, 0.3f, 0.15f));
+    AddPiece(e, PrimitiveType::Cube, "WeaponRackStand", root, {0, 0.3f, 0}, {0.1f, 0.6f, 0.1f},
+             Color(0.25f, 0.25f, 0.27f), {}, PieceShadow::None);
+    AddPiece(e, PrimitiveType::Cylinder, "WeaponRackGun", root, {0, 0.7f, 0}, {0.1f, 0.4f, 0.1f},
+             Color(0.45f, 0.3f, 0.15f), {}, PieceShadow::None);
 }
 
 }  // namespace

@@ -65,15 +65,13 @@ GameObject& BuildJeep(Engine& e, const std::string& name, const MapPose& pose, T
     auto& jeep = e.CreateGameObject(name, parent);
     jeep.transform().SetPositionAndRotation(pose.position, Yaw(pose.yaw));
     const Color olive(0.35f, 0.4f, 0.22f), tyre(0.08f, 0.08f, 0.08f);
-    AddPiece(e, PrimitiveType::Cube, "Body", jeep.transform(), {0, 0.8f, 0}, {1.8f, 0.8f, 3.6f},
-             olive);
-    AddPiece(e, PrimitiveType::Cube, "Windscreen", jeep.transform(), {0, 1.45f, 0.4f},
-             {1.7f, 0.5f, 0.08f}, Color(0.6f, 0.75f, 0.85f, 0.6f));
+    AddPiece(e, PrimitiveType::Cube, "Body", jeep, {0, 0.8f, 0}, {1.8f, 0.8f, 3.6f}, olive);
+    AddPiece(e, PrimitiveType::Cube, "Windscreen", jeep, {0, 1.45f, 0.4f}, {1.7f, 0.5f, 0.08f},
+             Color(0.6f, 0.75f, 0.85f, 0.6f));
     for (float x : {-0.9f, 0.9f}) {
         for (float z : {-1.2f, 1.2f}) {
-            auto& wheel = AddPiece(e, PrimitiveType::Cylinder, "Wheel", jeep.transform(),
-                                   {x, 0.4f, z}, {0.8f, 0.15f, 0.8f}, tyre);
-            wheel.transform().SetLocalRotation(Quaternion::Euler(0, 0, 90));
+            AddPiece(e, PrimitiveType::Cylinder, "Wheel", jeep, {x, 0.4f, z}, {0.8f, 0.15f, 0.8f},
+                     tyre, {0, 0, 90});
         }
     }
     return jeep;
@@ -82,10 +80,10 @@ GameObject& BuildJeep(Engine& e, const std::string& name, const MapPose& pose, T
 GameObject& BuildTruck(Engine& e, const std::string& name, const MapPose& pose, Transform* parent) {
     auto& truck = e.CreateGameObject(name, parent);
     truck.transform().SetPositionAndRotation(pose.position, Yaw(pose.yaw));
-    AddPiece(e, PrimitiveType::Cube, "Cab", truck.transform(), {0, 1.3f, 3.2f}, {2.4f, 2.2f, 2},
+    AddPiece(e, PrimitiveType::Cube, "Cab", truck, {0, 1.3f, 3.2f}, {2.4f, 2.2f, 2},
              Color(0.7f, 0.2f, 0.15f));
-    AddPiece(e, PrimitiveType::Cube, "Trailer", truck.transform(), {0, 1.6f, -1.5f},
-             {2.5f, 2.6f, 7}, Color(0.75f, 0.75f, 0.72f));
+    AddPiece(e, PrimitiveType::Cube, "Trailer", truck, {0, 1.6f, -1.5f}, {2.5f, 2.6f, 7},
+             Color(0.75f, 0.75f, 0.72f));
     return truck;
 }
 
@@ -95,9 +93,8 @@ GameObject& BuildTaskPoint(Engine& e, const MapMarker& volume, Transform& parent
     point.SetLayer(kLayerIgnoreRaycast);
     point.AddComponent<BoxCollider>(volume.size).isTrigger = true;
     point.AddComponent<TaskCompleteBroadCaster>().PlayerTag = kDriverTag;
-    AddPiece(e, PrimitiveType::Cube, "Marker", point.transform(),
-             {0, -volume.pose.position.y + 0.02f, 0}, {volume.size.x, 0.04f, volume.size.z},
-             Color(0.2f, 0.85f, 0.3f, 0.7f));
+    AddPiece(e, PrimitiveType::Cube, "Marker", point, {0, -volume.pose.position.y + 0.02f, 0},
+             {volume.size.x, 0.04f, volume.size.z}, Color(0.2f, 0.85f, 0.3f, 0.7f));
     return point;
 }
 
@@ -193,7 +190,7 @@ void BuildStoryScene(Engine& e) {
     auto& trailer = e.CreateGameObject("StaticTrailer", &story2.transform());
     trailer.transform().SetPositionAndRotation(places->staticTrailer->pose.position,
                                                Yaw(places->staticTrailer->pose.yaw));
-    AddPiece(e, PrimitiveType::Cube, "Trailer", trailer.transform(), {0, 1.6f, 0}, {2.5f, 2.6f, 7},
+    AddPiece(e, PrimitiveType::Cube, "Trailer", trailer, {0, 1.6f, 0}, {2.5f, 2.6f, 7},
              Color(0.6f, 0.6f, 0.58f))
         .AddComponent<BoxCollider>();
     auto& task2 = BuildTaskPoint(e, *places->task2, story2.transform());

@@ -85,7 +85,7 @@ void BuildCorridors(Engine& e) {
         Log::Warning("Corridors map " + map->file.string() +
                      " has no \"WatchCamera\" marker; the camera watches from the middle");
     }
-    AddPiece(e, PrimitiveType::Cube, "Lens", watch.transform(), {0, 0, 0.2f}, {0.2f, 0.2f, 0.4f},
+    AddPiece(e, PrimitiveType::Cube, "Lens", watch, {0, 0, 0.2f}, {0.2f, 0.2f, 0.4f},
              Color(0.1f, 0.1f, 0.1f));
     watch.AddComponent<smoothLookAt>().target = player.transform();
     watch.AddComponent<DrawGizmoz>();
@@ -102,7 +102,7 @@ void BuildSkySphere(Engine& e) {
     auto materials = SkyMaterials();
     auto& sky = CreatePrimitive(e, PrimitiveType::Sphere, "SkySphere");
     sky.transform().SetLocalScale(Vector3::one() * (kSkyRadius * 2));
-    auto& globe = AddPiece(e, PrimitiveType::Sphere, "SkyGlobe", cameraObject.transform(),
+    auto& globe = AddPiece(e, PrimitiveType::Sphere, "SkyGlobe", cameraObject,
                            {0, 0, kGlobeDistance}, Vector3::one(), Color::white());
     for (GameObject* model : {&sky, &globe}) {
         if (auto renderer = model->GetComponent<MeshRenderer>())
