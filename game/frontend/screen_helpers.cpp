@@ -22,6 +22,10 @@ void SetIfDifferent(engine::Text& text, std::string_view value) {
 
 }  // namespace
 
+void SetTextIfDifferent(const engine::Ref<engine::Text>& text, std::string_view value) {
+    if (auto* shown = text.get()) SetIfDifferent(*shown, value);
+}
+
 int ProgressPercent(float fillAmount) {
     // nearbyint rounds halves to the even neighbour in the default rounding mode.
     return static_cast<int>(std::nearbyint(fillAmount * 100.0f));

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -23,6 +24,10 @@ namespace game {
 void StepProgressBar(engine::Image* bar, engine::Text* text, float deltaSeconds);
 // The percent text of a fill amount ("0%" to "100%").
 int ProgressPercent(float fillAmount);
+
+// Replaces the text only when it differs, so an unchanged value costs no allocation. An empty
+// link is skipped.
+void SetTextIfDifferent(const engine::Ref<engine::Text>& text, std::string_view value);
 
 // Writes the number in decimal; the text is touched only when the number shown changes.
 void ShowNumber(const engine::Ref<engine::Text>& text, int value);
