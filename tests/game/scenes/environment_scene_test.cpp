@@ -117,7 +117,7 @@ class StandardPiecesTest : public EnvironmentSceneTest,
 
 TEST_P(StandardPiecesTest, TheGamesOwnPiecesMakeALevelOfTheMapThatRunsWithoutErrors) {
     game::DataCentre::EnvID = GetParam();
-    game::DataCentre::CurrentLevel = 4;  // the last level with a quota in every environment
+    game::DataCentre::CurrentLevel = 4;
     pieces = game::StandardLevelPieces();
     Build(GetParam());
     StepSeconds(4);
