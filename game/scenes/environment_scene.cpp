@@ -32,16 +32,25 @@ void HandMapToLevel(const BuiltMap& built, GameMaster& master, EnemyManager& spa
         *lists[level] = built.spawnPoints.at(level);
 }
 
+namespace {
+
+// The template of a kind the map names; empty, and logged with what is left out, when there is
+// none.
+Prefab TemplateOrNothing(const std::function<Prefab(const std::string&)>& lookup,
+                         const std::string& name, const char* leftOut) {
+    Prefab prefab = lookup ? lookup(name) : Prefab();
+    if (!prefab) Log::Error("Level map: there is no enemy template \"" + name + "\"; " + leftOut);
+    return prefab;
+}
+
+}  // namespace
+
 std::vector<Prefab> SpawnTemplates(const LevelEnemies& level,
                                    const std::function<Prefab(const std::string&)>& lookup) {
     std::vector<Prefab> out;
     for (const std::string& name : SpawnTemplateList(level)) {
-        Prefab prefab = lookup ? lookup(name) : Prefab();
-        if (!prefab) {
-            Log::Error("Level map: there is no enemy template \"" + name + "\"; it is left out");
-            continue;
-        }
-        out.push_back(std::move(prefab));
+        Prefab prefab = TemplateOrNothing(lookup, name, "it is left out");
+        if (prefab) out.push_back(std::move(prefab));
     }
     return out;
 }
@@ -51,12 +60,9 @@ int PlaceWanderers(const LevelEnemies& level, const std::vector<Ref<Transform>>&
     int placed = 0;
     std::size_t next = 0;
     for (const WandererGroup& group : level.wanderers) {
-        Prefab prefab = lookup ? lookup(group.templateName) : Prefab();
-        if (!prefab) {
-            Log::Error("Level map: there is no enemy template \"" + group.templateName +
-                       "\"; its wanderers are left out");
-            continue;
-        }
+        const Prefab prefab =
+            TemplateOrNothing(lookup, group.templateName, "its wanderers are left out");
+        if (!prefab) continue;
         for (int i = 0; i < group.count && !points.empty(); ++i) {
             const Ref<Transform>& at = points.at(next++ % points.size());
             if (!at) continue;
@@ -96,12 +102,9 @@ int PlaceMapWanderers(const LevelMap& map,
                       const std::function<Prefab(const std::string&)>& lookup) {
     int placed = 0;
     for (const MapPlacedEnemy& enemy : map.placedWanderers) {
-        Prefab prefab = lookup ? lookup(enemy.templateName) : Prefab();
-        if (!prefab) {
-            Log::Error("Level map: there is no enemy template \"" + enemy.templateName +
-                       "\"; the wanderer is left out");
-            continue;
-        }
+        const Prefab prefab =
+            TemplateOrNothing(lookup, enemy.templateName, "the wanderer is left out");
+        if (!prefab) continue;
         Instantiate(prefab, enemy.pose.position, Quaternion::Euler(0, enemy.pose.yaw, 0));
         ++placed;
     }
