@@ -150,7 +150,10 @@ std::optional<AmmoReading> ParseAmmoText(const std::string& text) {
 Autoplay::Autoplay(engine::Engine& engine, AutoplaySettings settings)
     : engine_(engine), settings_(settings), random_(settings.seed), yawGain_(kYawDegreesPerUnit) {
     constexpr std::size_t kTypicalEnemies = 64;
+    constexpr std::size_t kTypicalPickups = 16;
     enemies_.reserve(kTypicalEnemies);
+    survey_.enemies.reserve(kTypicalEnemies);
+    survey_.pickups.reserve(kTypicalPickups);
     engine_.input().AddSource(this);
 }
 
@@ -173,7 +176,9 @@ void Autoplay::Step(float frameSeconds) {
     next_ = {};
     if (frameSeconds > 0) frameSeconds_ = frameSeconds;
     clock_ += frameSeconds_;
-    if (finished() || HandleScreens()) return;
+    if (finished()) return;
+    Survey();
+    if (HandleScreens()) return;
 
     if (!hud_) hud_ = engine_.FindObjectOfType<game::HudMenuController>();
     engine::Ref<engine::Camera> camera = engine::Camera::main();
@@ -246,9 +251,26 @@ void Autoplay::Feed(engine::InputFrame& frame) {
     next_ = {};  // one decision is one frame's input
 }
 
+void Autoplay::Survey() {
+    survey_.completeUp = survey_.failedUp = survey_.pauseUp = false;
+    survey_.enemies.clear();
+    survey_.pickups.clear();
+    for (GameObject* object : engine_.allObjects()) {
+        if (object == nullptr || !object->activeInHierarchy()) continue;
+        const std::string& name = object->name();
+        survey_.completeUp = survey_.completeUp || name == "LevelComplete";
+        survey_.failedUp = survey_.failedUp || name == "LevelFailed";
+        survey_.pauseUp = survey_.pauseUp || name == "PauseMenu";
+        if (object->GetComponent<game::DamageManager>() || object->GetComponent<game::creeper>())
+            survey_.enemies.push_back(object);
+        if (object->GetComponent<game::InventoryPickup>())
+            survey_.pickups.push_back(object->transform().position());
+    }
+}
+
 bool Autoplay::HandleScreens() {
     engine::UiSystem& ui = engine_.System<engine::UiSystem>();
-    const bool completeUp = static_cast<bool>(engine_.Find("LevelComplete"));
+    const bool completeUp = survey_.completeUp;
     if (!completeUp) {
         completeSeen_ = false;
     } else if (!completeSeen_) {
@@ -266,13 +288,13 @@ bool Autoplay::HandleScreens() {
         }
         return true;
     }
-    if (engine_.Find("LevelFailed")) {
+    if (survey_.failedUp) {
         lost_ = true;
         engine::Log::Info("autoplay: the level was lost after " + std::to_string(levelsWon_) +
                           " won");
         return true;
     }
-    if (engine_.Find("PauseMenu")) {
+    if (survey_.pauseUp) {
         if (pausedSince_ < 0) pausedSince_ = clock_;
         if (clock_ - pausedSince_ >= kScreenSettle) {
             pausedSince_ = clock_;
@@ -286,12 +308,10 @@ bool Autoplay::HandleScreens() {
 
 void Autoplay::SeeEnemies(Vector3 eye) {
     enemies_.clear();
-    for (GameObject* object : engine_.allObjects()) {
-        if (object == nullptr || !object->activeInHierarchy()) continue;
+    for (GameObject* object : survey_.enemies) {
         Enemy enemy;
         enemy.root = object;
         enemy.counts = static_cast<bool>(object->GetComponent<game::DamageManager>());
-        if (!enemy.counts && !object->GetComponent<game::creeper>()) continue;
         enemy.aimPoint = AimPointOf(*object);
         enemy.distance = Vector3::Distance(eye, enemy.aimPoint);
         if (!enemy.counts && enemy.distance > kCreeperThreatDistance) continue;
@@ -303,10 +323,7 @@ void Autoplay::SeeEnemies(Vector3 eye) {
 std::optional<Vector3> Autoplay::NearestPickup(Vector3 feet) const {
     std::optional<Vector3> best;
     float bestDistance = kPickupReach;
-    for (GameObject* object : engine_.allObjects()) {
-        if (object == nullptr || !object->activeInHierarchy()) continue;
-        if (!object->GetComponent<game::InventoryPickup>()) continue;
-        const Vector3 at = object->transform().position();
+    for (const Vector3& at : survey_.pickups) {
         const float distance = FlatDistance(at, feet);
         if (distance < bestDistance) {
             best = at;
@@ -495,18 +512,6 @@ int AutoplayExitCode(const Autoplay* bot, std::ostream& err) {
         << (bot->levelsToWin() == 1 ? " level" : " levels")
         << (bot->lost() ? "; the level was lost\n" : "; the run ended first\n");
     return 1;
-}
-
-std::string ParseAutoplayLevels(const std::string& value, int& levels) {
-    int parsed = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (ec != std::errc() || end != value.data() + value.size() || parsed < 1 ||
-        parsed > kMaxAutoplayLevels) {
-        return "--autoplay-levels: '" + value + "' is not a number of levels from 1 to " +
-               std::to_string(kMaxAutoplayLevels);
-    }
-    levels = parsed;
-    return "";
 }
 
 }  // namespace app

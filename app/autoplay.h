@@ -92,6 +92,8 @@ class Autoplay : public engine::InputSource {
         bool counts = true;  // a DamageManager: counts for the quota (a close creeper does not)
     };
 
+    // One look over the scene per step: which screens are up, the enemies and the pickups.
+    void Survey();
     // True while a result or pause screen is up: those frames are for the screens.
     bool HandleScreens();
     void SeeEnemies(engine::Vector3 eye);
@@ -127,6 +129,15 @@ class Autoplay : public engine::InputSource {
     float frameSeconds_ = 1.0f / 60.0f;
     double clock_ = 0;  // seconds of frames seen by the bot
 
+    // What Survey found (the objects are valid during Step only).
+    struct SceneSurvey {
+        bool completeUp = false;
+        bool failedUp = false;
+        bool pauseUp = false;
+        std::vector<engine::GameObject*> enemies;  // with a DamageManager or a creeper
+        std::vector<engine::Vector3> pickups;
+    };
+    SceneSurvey survey_;
     std::vector<Enemy> enemies_;
     engine::Ref<engine::GameObject> target_;
     engine::Ref<engine::Text> ammoText_;
@@ -167,8 +178,6 @@ class Autoplay : public engine::InputSource {
 
 // The most levels --autoplay-levels takes (the environment's ten and then some).
 constexpr int kMaxAutoplayLevels = 100;
-// Reads the value of --autoplay-levels; an error message, empty when it is good.
-std::string ParseAutoplayLevels(const std::string& value, int& levels);
 
 // The run's bot: none when `levels` is 0 (no --autoplay).
 std::unique_ptr<Autoplay> StartAutoplay(engine::Engine& engine, int levels, std::uint64_t seed);

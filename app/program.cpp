@@ -145,7 +145,16 @@ std::string ParseOptions(const std::vector<std::string>& args, ParsedCommandLine
             if (on && h.autoplayLevels == 0) h.autoplayLevels = 1;
         } else if (option == "--autoplay-levels") {
             problem = takesValue(value);
-            if (problem.empty()) problem = ParseAutoplayLevels(value, h.autoplayLevels);
+            if (problem.empty()) {
+                std::optional<std::uint64_t> levels = ParseUnsigned(value);
+                if (!levels || *levels < 1 || *levels > kMaxAutoplayLevels) {
+                    problem = "--autoplay-levels: '" + value +
+                              "' is not a number of levels from 1 to " +
+                              std::to_string(kMaxAutoplayLevels);
+                } else {
+                    h.autoplayLevels = static_cast<int>(*levels);
+                }
+            }
         } else if (option == "--scene") {
             problem = takesValue(h.scene);
             if (problem.empty() && h.scene.empty()) problem = "--scene needs a name or an index";

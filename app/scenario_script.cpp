@@ -1,6 +1,7 @@
 #include "app/scenario_script.h"
 
 #include "app/debug_commands.h"
+#include "app/text_trim.h"
 #include "app/ui_commands.h"
 
 #include <algorithm>
@@ -535,18 +536,6 @@ std::vector<std::string> SplitScenarioWords(std::string_view line, int lineNumbe
     return words;
 }
 
-namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-}  // namespace
-
 Scenario ParseScenario(std::string_view text, std::string sourceName,
                        const ScenarioCommandRegistry& registry) {
     Scenario scenario;
@@ -570,7 +559,7 @@ Scenario ParseScenario(std::string_view text, std::string sourceName,
         words.erase(words.begin());
         ScenarioLine line;
         line.number = number;
-        line.text = std::string(Trim(raw));
+        line.text = std::string(TrimBlanks(raw));
         try {
             line.command = entry->factory(CommandArguments(name, std::move(words)));
         } catch (const ScenarioParseError& e) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DetourCommon.h"
+#include "bench/deterministic_random.h"
 #include "engine/core/engine.h"
 #include "engine/navigation/nav_mesh.h"
 #include "engine/navigation/nav_mesh_agent.h"
@@ -47,13 +48,9 @@ engine::NavMeshBuildInput LevelGeometry() {
 // Deterministic points spread over the mesh; both sides cycle through the same list.
 std::vector<Vector3> Targets(const NavMesh& mesh, int count) {
     std::vector<Vector3> out;
-    unsigned state = 12345;
-    auto next = [&] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    };
+    bench_support::Lcg random;
     while (static_cast<int>(out.size()) < count) {
-        Vector3 p(next() * 96 - 48, 0, next() * 96 - 48);
+        Vector3 p(random.Range(-48, 48), 0, random.Range(-48, 48));
         engine::NavMeshHit hit;
         // Floor points only: crate tops are islands nobody can reach.
         if (mesh.Sample(p, hit, 0.5f, NavMesh::AllAreas)) out.push_back(hit.position);

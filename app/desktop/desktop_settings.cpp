@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/text_trim.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/input/key_names.h"
@@ -76,13 +77,6 @@ constexpr IntEntry kInts[] = {
     {"window_width", &DesktopSettings::windowWidth, 160, 16384},
     {"window_height", &DesktopSettings::windowHeight, 160, 16384},
 };
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Applies one "name = value" entry; false when the value is damaged or out of range.
 bool Apply(DesktopSettings& s, std::string_view name, std::string_view value, bool& known) {
@@ -212,7 +206,7 @@ DesktopSettings DesktopSettings::Parse(std::string_view text) {
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++lineNumber;
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty() || line.front() == '#') continue;
         const std::size_t eq = line.find('=');
         const std::string where =
@@ -221,8 +215,8 @@ DesktopSettings DesktopSettings::Parse(std::string_view text) {
             engine::Log::Warning(where + " is damaged; skipped");
             continue;
         }
-        const std::string_view name = Trim(line.substr(0, eq));
-        const std::string_view value = Trim(line.substr(eq + 1));
+        const std::string_view name = TrimBlanks(line.substr(0, eq));
+        const std::string_view value = TrimBlanks(line.substr(eq + 1));
         bool known = true;
         if (!Apply(s, name, value, known)) {
             engine::Log::Warning(where + " is damaged; the default is kept");

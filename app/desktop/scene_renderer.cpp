@@ -15,7 +15,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
-#include "game/scenes/level_layout.h"
+#include "game/scenes/asset_directory.h"
 
 namespace app {
 

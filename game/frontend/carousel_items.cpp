@@ -6,22 +6,18 @@
 
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/frontend/screen_helpers.h"
 #include "game/progress/data_centre.h"
 
 namespace game {
 namespace {
 
-// The unlock flag at an entry's index; false (logged) when the index is outside the array, so
-// a mis-numbered entry stays greyed instead of reading past the record.
-bool Unlocked(std::span<const bool> unlocks, int index, const char* arrayName,
-              const engine::Component& entry) {
-    if (index >= 0 && static_cast<std::size_t>(index) < unlocks.size()) {
-        return unlocks[static_cast<std::size_t>(index)];
-    }
-    engine::Log::Error("'" + entry.gameObject().name() + "': buttonId " + std::to_string(index) +
-                       " is outside " + arrayName + " (0 to " + std::to_string(unlocks.size() - 1) +
-                       "); the entry stays locked");
-    return false;
+// A mis-numbered entry stays greyed instead of reading past the record.
+bool Unlocked(std::span<const bool> unlocks, const char* arrayName,
+              const MyWidgetCarouselItemHorizontal& entry) {
+    return UnlockFlagAt(unlocks, arrayName, {entry, "buttonId", entry.buttonId},
+                        "the entry stays locked")
+        .value_or(false);
 }
 
 template <class T>
@@ -111,12 +107,11 @@ void MyWidgetCarouselItemHorizontal::SetSelectState(bool isCenter) {
     FindOnObjectIfEmpty(rawImage, *this);
     FindOnObjectIfEmpty(uButton, *this);
     if (isEnvironment) {
-        ShowPressable(isCenter && Unlocked(DataCentre::UnlockEnvironment, buttonId,
-                                           "UnlockEnvironment", *this));
+        ShowPressable(isCenter &&
+                      Unlocked(DataCentre::UnlockEnvironment, "UnlockEnvironment", *this));
     }
     if (isLevel1) {
-        ShowPressable(isCenter &&
-                      Unlocked(DataCentre::UnlockLevels1, buttonId, "UnlockLevels1", *this));
+        ShowPressable(isCenter && Unlocked(DataCentre::UnlockLevels1, "UnlockLevels1", *this));
     }
 }
 

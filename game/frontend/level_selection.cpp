@@ -18,24 +18,12 @@ constexpr int kFirstEnvironment = 1;
 constexpr int kLevelSequence = 1;  // an interstitial if one is loaded
 constexpr int kBackSequence = 3;   // a rewarded-format video
 
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-// The unlock flag at a badge's index; nothing (logged once per badge) when the index is
-// outside the array.
-std::optional<bool> UnlockFlag(std::span<const bool> unlocks, int index, const char* arrayName,
-                               const engine::Component& badge, bool& reported) {
-    if (index >= 0 && static_cast<std::size_t>(index) < unlocks.size()) {
-        return unlocks[static_cast<std::size_t>(index)];
-    }
-    if (!reported) {
-        reported = true;
-        engine::Log::Error("'" + badge.gameObject().name() + "': buttonID " +
-                           std::to_string(index) + " is outside " + arrayName + " (0 to " +
-                           std::to_string(unlocks.size() - 1) + "); badge left as it is");
-    }
-    return std::nullopt;
+// A badge whose index is outside its array is logged once and left as it is.
+template <class Badge>
+std::optional<bool> BadgeUnlock(std::span<const bool> unlocks, const char* arrayName,
+                                const Badge& badge, bool& reported) {
+    return UnlockFlagAt(unlocks, arrayName, {badge, "buttonID", badge.buttonID},
+                        "badge left as it is", &reported);
 }
 
 void ShowLockBadge(const engine::Ref<engine::GameObject>& taptoPlay,
@@ -140,13 +128,13 @@ void EnviromentSelectionController::WeaponSelectionButton() {
 void LevelLocking::Update() {
     if (DataCentre::EnvID != kFirstEnvironment) return;
     const auto unlocked =
-        UnlockFlag(DataCentre::UnlockLevels1, buttonID, "UnlockLevels1", *this, reportedBadIndex_);
+        BadgeUnlock(DataCentre::UnlockLevels1, "UnlockLevels1", *this, reportedBadIndex_);
     if (unlocked) ShowLockBadge(TaptoPlay, Locked, *unlocked);
 }
 
 void EnvironmentLocking::Update() {
-    const auto unlocked = UnlockFlag(DataCentre::UnlockEnvironment, buttonID, "UnlockEnvironment",
-                                     *this, reportedBadIndex_);
+    const auto unlocked =
+        BadgeUnlock(DataCentre::UnlockEnvironment, "UnlockEnvironment", *this, reportedBadIndex_);
     if (!unlocked) return;
     ShowLockBadge(TaptoPlay, Locked, *unlocked);
     SetShown(Info, true);

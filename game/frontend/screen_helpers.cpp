@@ -22,6 +22,10 @@ void SetIfDifferent(engine::Text& text, std::string_view value) {
 
 }  // namespace
 
+void SetTextIfDifferent(const engine::Ref<engine::Text>& text, std::string_view value) {
+    if (auto* shown = text.get()) SetIfDifferent(*shown, value);
+}
+
 int ProgressPercent(float fillAmount) {
     // nearbyint rounds halves to the even neighbour in the default rounding mode.
     return static_cast<int>(std::nearbyint(fillAmount * 100.0f));
@@ -51,6 +55,24 @@ void OpenWeaponShop(const engine::Ref<engine::GameObject>& panel, const engine::
         return;
     }
     panel->SetActive(true);
+}
+
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (auto* go = object.get()) go->SetActive(shown);
+}
+
+std::optional<bool> UnlockFlagAt(std::span<const bool> unlocks, const char* arrayName,
+                                 const UnlockIndex& at, const char* consequence, bool* reported) {
+    if (at.index >= 0 && static_cast<std::size_t>(at.index) < unlocks.size()) {
+        return unlocks[static_cast<std::size_t>(at.index)];
+    }
+    if (reported == nullptr || !*reported) {
+        if (reported != nullptr) *reported = true;
+        engine::Log::Error("'" + at.owner.gameObject().name() + "': " + at.field + " " +
+                           std::to_string(at.index) + " is outside " + arrayName + " (0 to " +
+                           std::to_string(unlocks.size() - 1) + "); " + consequence);
+    }
+    return std::nullopt;
 }
 
 }  // namespace game

@@ -106,11 +106,11 @@ void LogBadWeapon(std::string_view operation, const Shop::KindFields& fields, in
                        "; expected 0 to 2");
 }
 
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (auto* go = object.get()) go->SetActive(shown);
-}
-
 }  // namespace
+
+const std::array<int, kWeaponsPerKind>& WeaponPrices(WeaponKind kind) {
+    return RecordOf(kind).price;
+}
 
 const std::array<Shop::KindFields, kWeaponKinds>& WeaponSelectionController::Fields() {
     return kFields;

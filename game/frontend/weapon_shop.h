@@ -26,6 +26,9 @@ enum class WeaponKind { Pistol, ShotGun, RocketLauncher };
 inline constexpr int kWeaponKinds = 3;
 inline constexpr int kWeaponsPerKind = 3;
 
+// The prices of one kind's weapons, in its currency (coins, or diamonds for rocket launchers).
+const std::array<int, kWeaponsPerKind>& WeaponPrices(WeaponKind kind);
+
 class WeaponSelectionController : public IMenuController {
   public:
     engine::Ref<engine::GameObject> popup;  // the backdrop behind every pop-up

@@ -12,8 +12,9 @@ namespace game {
 
 int GameMaster::RobotQuota(int envId, int level) {
     if (level < 0 || level > 9) return 0;
-    if (envId == 1) return 10 + 5 * level;
-    if (envId >= 2 && envId <= 4) return level <= 4 ? 10 + 5 * level : 0;
+    // Every map's ten levels grow by five robots a level. (Maps 2 to 4 once had none from the
+    // sixth level on, which won those levels the moment they started.)
+    if (envId >= 1 && envId <= 4) return 10 + 5 * level;
     return 0;
 }
 

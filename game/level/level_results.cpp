@@ -4,6 +4,7 @@
 #include "engine/ui/text.h"
 #include "game/flow/menu_manager.h"
 #include "game/frontend/loading_script.h"
+#include "game/frontend/screen_helpers.h"
 #include "game/level/hud_menu_controller.h"
 #include "game/progress/data_centre.h"
 #include "game/services/ad_manager.h"
@@ -22,10 +23,6 @@ constexpr int kSleepNever = -1;
 
 engine::SceneManager& Scenes() {
     return engine::Engine::Current()->scenes();
-}
-
-void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
-    if (text) text->text = value;
 }
 
 // Leaving a result screen for the main menu.
@@ -58,9 +55,9 @@ void LevelCompleteController::OnEnable() {
         const int diamonds = DataCentre::LevelCompleteDiamonds01.at(index);
         DataCentre::Coins = SaturatingAdd(DataCentre::Coins, dollars);
         DataCentre::Diamonds = SaturatingAdd(DataCentre::Diamonds, diamonds);
-        SetText(Dollars, "Gifted Level's Cash: " + std::to_string(dollars));
-        SetText(Diamonds, "Gifted Level's Diamonds: " + std::to_string(diamonds));
-        SetText(Score, "Your Score is: " + std::to_string(DataCentre::Score));
+        SetTextIfDifferent(Dollars, "Gifted Level's Cash: " + std::to_string(dollars));
+        SetTextIfDifferent(Diamonds, "Gifted Level's Diamonds: " + std::to_string(diamonds));
+        SetTextIfDifferent(Score, "Your Score is: " + std::to_string(DataCentre::Score));
         LeaderboardService::PostScore(DataCentre::Score);
         DataCentre::Save();
     } else if (DataCentre::EnvID == 1) {
@@ -152,7 +149,7 @@ void LevelFailController::onRewardedVideoCompleted() {
 
 void LevelCompleteScript::OnEnable() {
     const int gift = (DataCentre::CurrentLevel * 500 + 500) * engine::Random::Range(4, 8);
-    SetText(totalCash, "Gifted Level Cash: " + std::to_string(gift));
+    SetTextIfDifferent(totalCash, "Gifted Level Cash: " + std::to_string(gift));
     DataCentre::Coins = SaturatingAdd(DataCentre::Coins, gift);
     DataCentre::Save();
     Time::SetTimeScale(0);

@@ -5,9 +5,6 @@
 #include "engine/animation/animation.h"
 #include "engine/audio/audio_clip_bank.h"
 #include "engine/audio/audio_source.h"
-#include "engine/physics/colliders.h"
-#include "engine/physics/layers.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -24,10 +21,7 @@
 #include "game/services/testing.h"
 #include "game/util/animation_triggers.h"
 #include "game/util/audio_volume.h"
-#include "game/util/door.h"
 #include "game/util/leaderboard_sign_in.h"
-#include "game/util/light_flicker.h"
-#include "game/util/random_sounds.h"
 
 namespace game {
 
@@ -37,13 +31,6 @@ namespace {
 
 const AudioClipBank& Clips() {
     return AudioClipBank::Shared();
-}
-
-AudioSource& PositionalSource(GameObject& go) {
-    auto& source = go.AddComponent<AudioSource>();
-    source.playOnAwake = false;
-    source.spatialBlend = 1;
-    return source;
 }
 
 // ---- menu soldier ----
@@ -109,77 +96,6 @@ GameObject& Pointer(Engine& e, GameObject& parent, GameObject& hud, const Pointe
     return go;
 }
 
-// ---- props ----
-
-const Color kLampColor(1.0f, 0.82f, 0.55f, 1);
-constexpr float kLampRange = 9;
-constexpr float kDoorPostWidth = 0.3f;
-constexpr float kDoorTriggerDepth = 3.0f;  // metres in front of and behind the panel
-constexpr float kCrateMass = 10;
-
-void AddLamp(Engine& e, int index, Vector3 position) {
-    auto& lamp = e.CreateGameObject("Lamp" + std::to_string(index));
-    lamp.transform().SetPosition(position);
-    auto& light = lamp.AddComponent<Light>();
-    light.type = LightType::Point;
-    light.color = kLampColor;
-    light.range = kLampRange;
-    lamp.AddComponent<Lightflicker>();
-    auto& bulb = CreatePrimitive(e, PrimitiveType::Sphere, "Bulb");
-    bulb.transform().SetParent(&lamp.transform(), false);
-    bulb.transform().SetLocalScale({0.25f, 0.25f, 0.25f});
-    if (auto renderer = bulb.GetComponent<MeshRenderer>()) renderer->material().color = kLampColor;
-}
-
-void AddDoor(Engine& e, int index, const LayoutDoor& data) {
-    const std::string name = "Door" + std::to_string(index);
-    auto& frame = e.CreateGameObject(name);
-    frame.transform().SetPosition(data.panel.center);
-    const Vector3 size = data.panel.size;
-    const Color frameColor(0.3f, 0.3f, 0.32f);
-    for (float side : {-1.0f, 1.0f}) {
-        auto& post = AddPiece(e, PrimitiveType::Cube, name + (side < 0 ? "PostLeft" : "PostRight"),
-                              frame.transform(), {side * (size.x + kDoorPostWidth) / 2, 0, 0},
-                              {kDoorPostWidth, size.y, size.z * 1.5f}, frameColor);
-        post.AddComponent<BoxCollider>();
-    }
-    auto& panel = AddPiece(e, PrimitiveType::Cube, name + "Panel", frame.transform(), {}, size,
-                           Color(0.55f, 0.4f, 0.25f));
-    panel.AddComponent<BoxCollider>();
-    auto& click = PositionalSource(panel);
-
-    auto& sensor = e.CreateGameObject(name + "Sensor", &frame.transform());
-    sensor.SetLayer(kLayerIgnoreRaycast);  // shots pass through the sensor
-    sensor.AddComponent<BoxCollider>(Vector3(size.x, size.y, kDoorTriggerDepth * 2)).isTrigger =
-        true;
-    auto& door = sensor.AddComponent<door1>();
-    door.door = panel.transform();
-    door.moveposition = data.openOffset;
-    door.myAudioSource = PositionalSource(sensor);
-    door.myAudioSource2 = click;
-    door.moveSound = Clips().Clip("door_move");
-    door.actionsound = Clips().Clip("door_action");
-    FollowSoundSetting(frame);
-}
-
-// A loose crate: hard hits knock loudly (the body's ImpactAudio), every contact of its shell
-// scrapes softly (footsounds on the shell, which owns the collider).
-void AddCrate(Engine& e, int index, const LayoutPose& pose) {
-    auto& crate = CreatePrimitive(e, PrimitiveType::Cube, "Crate" + std::to_string(index));
-    crate.transform().SetPositionAndRotation(pose.position, Quaternion::Euler(0, pose.yaw, 0));
-    if (auto renderer = crate.GetComponent<MeshRenderer>())
-        renderer->material().color = Color(0.6f, 0.45f, 0.25f);
-    crate.AddComponent<Rigidbody>().mass = kCrateMass;
-    PositionalSource(crate);
-    crate.AddComponent<ImpactAudio>().impactSounds = {
-        Clips().Clip("impact_wood"), Clips().Clip("impact_metal"), Clips().Clip("impact_concrete")};
-    auto& shell = e.CreateGameObject("CrateShell", &crate.transform());
-    shell.AddComponent<BoxCollider>();
-    PositionalSource(shell);
-    shell.AddComponent<footsounds>().Sounds = Clips().Variants("footstep");
-    FollowSoundSetting(crate);
-}
-
 // Every object under root (itself included), depth first.
 void ForEachInTree(Transform& root, const std::function<void(GameObject&)>& visit) {
     visit(root.gameObject());
@@ -187,16 +103,6 @@ void ForEachInTree(Transform& root, const std::function<void(GameObject&)>& visi
 }
 
 }  // namespace
-
-GameObject& AddPiece(Engine& e, PrimitiveType type, const std::string& name, Transform& parent,
-                     Vector3 local, Vector3 scale, Color color) {
-    auto& go = CreatePrimitive(e, type, name);
-    go.transform().SetParent(&parent, false);
-    go.transform().SetLocalPosition(local);
-    go.transform().SetLocalScale(scale);
-    if (auto renderer = go.GetComponent<MeshRenderer>()) renderer->material().color = color;
-    return go;
-}
 
 GameObject& AddBackgroundMusic(Engine& e) {
     auto& music = e.CreateGameObject("BackgroundMusic");
@@ -233,17 +139,14 @@ GameObject& AddMenuSoldier(Engine& e) {
     soldier.transform().SetLocalPosition(kSoldierPlace);
     soldier.transform().SetLocalRotation(Quaternion::Euler(0, 200, 0));  // facing the camera
     const Color uniform(0.25f, 0.3f, 0.2f), skin(0.85f, 0.68f, 0.55f), dark(0.1f, 0.1f, 0.1f);
-    AddPiece(e, PrimitiveType::Capsule, "Legs", soldier.transform(), {0, 0.5f, 0},
-             {0.45f, 0.5f, 0.3f}, uniform);
-    AddPiece(e, PrimitiveType::Cube, "Torso", soldier.transform(), {0, 1.25f, 0},
-             {0.55f, 0.6f, 0.3f}, uniform);
-    AddPiece(e, PrimitiveType::Sphere, "Head", soldier.transform(), {0, 1.85f, 0},
-             {0.3f, 0.33f, 0.3f}, skin);
+    AddPiece(e, PrimitiveType::Capsule, "Legs", soldier, {0, 0.5f, 0}, {0.45f, 0.5f, 0.3f},
+             uniform);
+    AddPiece(e, PrimitiveType::Cube, "Torso", soldier, {0, 1.25f, 0}, {0.55f, 0.6f, 0.3f}, uniform);
+    AddPiece(e, PrimitiveType::Sphere, "Head", soldier, {0, 1.85f, 0}, {0.3f, 0.33f, 0.3f}, skin);
     auto& arm = e.CreateGameObject("Arm", &soldier.transform());
     arm.transform().SetLocalPosition({0.35f, 1.45f, 0});
-    AddPiece(e, PrimitiveType::Cube, "Sleeve", arm.transform(), {0, 0, 0.3f}, {0.15f, 0.15f, 0.6f},
-             uniform);
-    auto& detonator = AddPiece(e, PrimitiveType::Cube, "Detonator", arm.transform(), {0, 0, 0.65f},
+    AddPiece(e, PrimitiveType::Cube, "Sleeve", arm, {0, 0, 0.3f}, {0.15f, 0.15f, 0.6f}, uniform);
+    auto& detonator = AddPiece(e, PrimitiveType::Cube, "Detonator", arm, {0, 0, 0.65f},
                                {0.12f, 0.2f, 0.08f}, dark);
 
     auto& animation = soldier.AddComponent<Animation>();
@@ -357,24 +260,6 @@ GameObject& AddTutorialPointers(Engine& e, GameObject& hud) {
     root.AddComponent<TutorialProgress>().tutorial = tutorial;
     root.AddComponent<DoubleClickControl>().delay = 0.3f;
     return root;
-}
-
-void AddLayoutGeometry(Engine& e, const LevelLayout& layout, const std::string& floorName,
-                       Color floorColor, const std::string& wallPrefix, Color wallColor) {
-    BuildStaticBox(e, floorName, layout.floor, floorColor);
-    int index = 0;
-    for (const LayoutBox& wall : layout.walls) {
-        BuildStaticBox(e, wallPrefix + std::to_string(index++), wall, wallColor);
-    }
-}
-
-void AddMapProps(Engine& e, const LevelLayout& layout) {
-    int index = 0;
-    for (const Vector3& lamp : layout.lamps) AddLamp(e, index++, lamp);
-    index = 0;
-    for (const LayoutDoor& door : layout.doors) AddDoor(e, index++, door);
-    index = 0;
-    for (const LayoutPose& crate : layout.crates) AddCrate(e, index++, crate);
 }
 
 void OpenStoryLevel() {

@@ -1,24 +1,17 @@
 #pragma once
 // Placing the scene utilities where a player meets them: music and sound volumes, the menu
-// soldier, the tutorial pointers on the HUD, the map props (flickering lamps, sliding doors,
-// crates that knock), and the services the first scene and the main menu carry.
+// soldier, the tutorial pointers on the HUD, and the services the first scene and the main menu
+// carry.
 
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/render/mesh.h"
-#include "game/scenes/level_layout.h"
 
 namespace engine {
 class Button;
 }
 
 namespace game {
-
-// A primitive shape under a parent, placed in the parent's space: the pieces props are made of.
-engine::GameObject& AddPiece(engine::Engine& e, engine::PrimitiveType type, const std::string& name,
-                             engine::Transform& parent, engine::Vector3 local,
-                             engine::Vector3 scale, engine::Color color);
 
 // Looping background music whose volume follows the MUSIC setting.
 engine::GameObject& AddBackgroundMusic(engine::Engine& e);
@@ -40,14 +33,6 @@ engine::GameObject& AddAdTestPanel(engine::Engine& e, engine::GameObject& canvas
 
 // The tutorial pointers over a HUD panel, shown step by step until the tutorial is watched.
 engine::GameObject& AddTutorialPointers(engine::Engine& e, engine::GameObject& hud);
-
-// The layout's floor and walls as static boxes ("<prefix>0", "<prefix>1", ...).
-void AddLayoutGeometry(engine::Engine& e, const LevelLayout& layout, const std::string& floorName,
-                       engine::Color floorColor, const std::string& wallPrefix,
-                       engine::Color wallColor);
-
-// The props a layout lists: lamps, doors and crates.
-void AddMapProps(engine::Engine& e, const LevelLayout& layout);
 
 // Opens the story level (the menus' story button calls it).
 void OpenStoryLevel();

@@ -32,16 +32,25 @@ void HandMapToLevel(const BuiltMap& built, GameMaster& master, EnemyManager& spa
         *lists[level] = built.spawnPoints.at(level);
 }
 
+namespace {
+
+// The template of a kind the map names; empty, and logged with what is left out, when there is
+// none.
+Prefab TemplateOrNothing(const std::function<Prefab(const std::string&)>& lookup,
+                         const std::string& name, const char* leftOut) {
+    Prefab prefab = lookup ? lookup(name) : Prefab();
+    if (!prefab) Log::Error("Level map: there is no enemy template \"" + name + "\"; " + leftOut);
+    return prefab;
+}
+
+}  // namespace
+
 std::vector<Prefab> SpawnTemplates(const LevelEnemies& level,
                                    const std::function<Prefab(const std::string&)>& lookup) {
     std::vector<Prefab> out;
     for (const std::string& name : SpawnTemplateList(level)) {
-        Prefab prefab = lookup ? lookup(name) : Prefab();
-        if (!prefab) {
-            Log::Error("Level map: there is no enemy template \"" + name + "\"; it is left out");
-            continue;
-        }
-        out.push_back(std::move(prefab));
+        Prefab prefab = TemplateOrNothing(lookup, name, "it is left out");
+        if (prefab) out.push_back(std::move(prefab));
     }
     return out;
 }
@@ -51,12 +60,9 @@ int PlaceWanderers(const LevelEnemies& level, const std::vector<Ref<Transform>>&
     int placed = 0;
     std::size_t next = 0;
     for (const WandererGroup& group : level.wanderers) {
-        Prefab prefab = lookup ? lookup(group.templateName) : Prefab();
-        if (!prefab) {
-            Log::Error("Level map: there is no enemy template \"" + group.templateName +
-                       "\"; its wanderers are left out");
-            continue;
-        }
+        const Prefab prefab =
+            TemplateOrNothing(lookup, group.templateName, "its wanderers are left out");
+        if (!prefab) continue;
         for (int i = 0; i < group.count && !points.empty(); ++i) {
             const Ref<Transform>& at = points.at(next++ % points.size());
             if (!at) continue;
@@ -74,20 +80,35 @@ Prefab EnemyTemplate(const std::string& name) {
     if (name == "Soldier") return SoldierPrefab();
     if (name == "Creeper") return CreeperPrefab();
     if (name == "Trooper") return TrooperPrefab();
+    if (name == "Dummy") return TargetDummyPrefab();
     return {};
 }
 
 // All at once, so that the pickups are numbered through ("AmmoPickup0", "AmmoPickup1", ...).
 void BuildPickups(Engine& e, const std::vector<BuiltPickup>& built) {
-    static constexpr const char* kKinds[] = {"ammo", "grenade", "weapon"};
-    std::vector<LayoutPickup> pickups;
+    std::vector<MapPickup> pickups;
     pickups.reserve(built.size());
     for (const BuiltPickup& b : built) {
-        const MapPickup& p = b.pickup;
-        pickups.push_back(
-            {kKinds[static_cast<int>(p.kind)], b.place->position(), p.weaponNumber, p.ammo});
+        MapPickup pickup = b.pickup;
+        if (b.place) pickup.position = b.place->position();
+        pickups.push_back(pickup);
     }
     PlacePickups(e, pickups);
+}
+
+}  // namespace
+
+int PlaceMapWanderers(const LevelMap& map,
+                      const std::function<Prefab(const std::string&)>& lookup) {
+    int placed = 0;
+    for (const MapPlacedEnemy& enemy : map.placedWanderers) {
+        const Prefab prefab =
+            TemplateOrNothing(lookup, enemy.templateName, "the wanderer is left out");
+        if (!prefab) continue;
+        Instantiate(prefab, enemy.pose.position, Quaternion::Euler(0, enemy.pose.yaw, 0));
+        ++placed;
+    }
+    return placed;
 }
 
 void FitDoor(Engine&, const BuiltDoor& built) {
@@ -108,8 +129,6 @@ void FitDoor(Engine&, const BuiltDoor& built) {
     FollowSoundSetting(root);
 }
 
-}  // namespace
-
 LevelPieces StandardLevelPieces(std::function<HudMenuController*(Engine&)> buildScreens) {
     LevelPieces pieces;
     pieces.buildPlayerAndScreens = [buildScreens](Engine& e) {
@@ -126,16 +145,21 @@ LevelPieces StandardLevelPieces(std::function<HudMenuController*(Engine&)> build
 }
 
 void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces) {
+    const auto file = EnvironmentMapFile(environment);
+    if (file.empty()) {
+        BuildPersistentManagers(e);
+        Log::Error("Environment " + std::to_string(environment) + " has no level map");
+        return;
+    }
+    BuildLevelScene(e, file, pieces);
+}
+
+void BuildLevelScene(Engine& e, const std::filesystem::path& mapFile, const LevelPieces& pieces) {
     BuildPersistentManagers(e);
     // Started directly (tests, the runner) there was no splash to read the record.
     DataCentre::Load();
     LookSensitivitySlider::ApplySaved(e);
-    const auto file = EnvironmentMapFile(environment);
-    if (file.empty()) {
-        Log::Error("Environment " + std::to_string(environment) + " has no level map");
-        return;
-    }
-    auto map = LoadLevelMap(file);
+    auto map = LoadLevelMap(mapFile);
     if (!map) return;
     // The map first: its navigation mesh is built from the static colliders there are so far.
     const BuiltMap built = BuildMap(e, *map);
@@ -163,6 +187,7 @@ void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces
     if (pieces.fitDoor) {
         for (const BuiltDoor& door : built.doors) pieces.fitDoor(e, door);
     }
+    PlaceMapWanderers(*map, pieces.enemyTemplate);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // The player, the screens, the enemy templates, pickups and doors come from the builders that
 // own them, handed in as LevelPieces.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,14 @@ int PlaceWanderers(const LevelEnemies& level,
                    const std::vector<engine::Ref<engine::Transform>>& points,
                    const std::function<engine::Prefab(const std::string&)>& lookup);
 
+// Places the wanderers the map stands in every level (`placedWanderers`). Returns how many were
+// placed.
+int PlaceMapWanderers(const LevelMap& map,
+                      const std::function<engine::Prefab(const std::string&)>& lookup);
+
+// Fits the sliding-door behaviour (door1) with its sounds to a door the map builder made.
+void FitDoor(engine::Engine& e, const BuiltDoor& built);
+
 // The pieces the game's own builders provide: the armed player (BuildPlayer) under the screens
 // `buildScreens` makes (null: a player without a HUD), the enemy templates by name, the pickups
 // (PlacePickups) and the sliding door behaviour (door1) with its sounds.
@@ -55,5 +64,9 @@ LevelPieces StandardLevelPieces(
 // Builds the scene of environment 1 to 4 for DataCentre.CurrentLevel. A missing or refused map
 // file, or an environment without a map, is logged and leaves the scene with its managers only.
 void BuildEnvironmentScene(engine::Engine& e, int environment, const LevelPieces& pieces);
+
+// The same for any map of the game's levels (the proving ground's among them).
+void BuildLevelScene(engine::Engine& e, const std::filesystem::path& mapFile,
+                     const LevelPieces& pieces);
 
 }  // namespace game

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "engine/core/log.h"
-#include "game/scenes/level_layout.h"
+#include "game/scenes/asset_directory.h"
 
 namespace game {
 namespace {
@@ -296,11 +296,14 @@ class LevelMapParser {
     std::optional<LevelMap> Parse(const json& doc) {
         const std::size_t before = problems_.size();
         if (!r_.Object(&doc, "(the whole file)")) return std::nullopt;
-        r_.AllowOnly(doc, "",
-                     {"name", "sky", "fog", "ambient", "materials", "geometry", "decorations",
-                      "lights", "startMarkers", "spawnPoints", "waypoints", "ladders", "doors",
-                      "crates", "barrels", "breakableLights", "pickups", "enemies"});
+        r_.AllowOnly(doc, "", {"name",    "levels",          "sky",         "fog",
+                               "ambient", "materials",       "geometry",    "decorations",
+                               "lights",  "startMarkers",    "spawnPoints", "waypoints",
+                               "ladders", "doors",           "crates",      "looseCrates",
+                               "barrels", "breakableLights", "lamps",       "pickups",
+                               "markers", "placedWanderers", "enemies"});
         r_.Text(doc, "name", "", map_.name);
+        r_.Boolean(doc, "levels", "", map_.levels);
         ReadLook(doc);
         r_.List(doc, "materials", "", 1, true,
                 [&](const json& j, const std::string& p) { ReadMaterial(j, p); });
@@ -310,12 +313,59 @@ class LevelMapParser {
                 [&](const json& j, const std::string& p) { ReadDecoration(j, p); });
         r_.List(doc, "lights", "", 0, false,
                 [&](const json& j, const std::string& p) { ReadLight(j, p); });
-        r_.PerLevel(doc, "startMarkers", [&](const json& j, const std::string& p) {
+        const auto readStart = [&](const json& j, const std::string& p) {
             if (auto pose = ReadPose(j, p)) {
                 NoteMarker(MapReader::Join(p, "position"), pose->position);
                 map_.startMarkers.push_back(*pose);
             }
+        };
+        // A scene of its own starts wherever its first marker says and spawns nothing.
+        if (map_.levels) {
+            r_.PerLevel(doc, "startMarkers", readStart);
+        } else {
+            r_.List(doc, "startMarkers", "", 1, true, readStart);
+        }
+        if (map_.levels || MapReader::Field(doc, "spawnPoints") != nullptr) ReadSpawnPoints(doc);
+        r_.List(doc, "waypoints", "", 1, map_.levels, [&](const json& j, const std::string& p) {
+            engine::Vector3 v;
+            if (r_.Vector(&j, p, -kMaxMapCoordinate, kMaxMapCoordinate, false, v)) {
+                NoteMarker(p, v);
+                map_.waypoints.push_back(v);
+            }
         });
+        r_.List(doc, "ladders", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadLadder(j, p); });
+        r_.List(doc, "doors", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadDoor(j, p); });
+        r_.List(doc, "crates", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadCrate(j, p); });
+        r_.List(doc, "looseCrates", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadLooseCrate(j, p); });
+        r_.List(doc, "barrels", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadBarrel(j, p); });
+        r_.List(doc, "breakableLights", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadBreakableLight(j, p); });
+        r_.List(doc, "lamps", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadLamp(j, p); });
+        r_.List(doc, "pickups", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadPickup(j, p); });
+        r_.List(doc, "markers", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadMarker(j, p); });
+        r_.List(doc, "placedWanderers", "", 0, false,
+                [&](const json& j, const std::string& p) { ReadPlacedEnemy(j, p); });
+        if (map_.levels || MapReader::Field(doc, "enemies") != nullptr) {
+            r_.PerLevel(doc, "enemies",
+                        [&](const json& j, const std::string& p) { ReadLevelEnemies(j, p); });
+        }
+        CheckMaterialsUsed();
+        CheckExtent();
+        CheckMarkersNearMap();
+        if (problems_.size() != before) return std::nullopt;
+        return std::move(map_);
+    }
+
+  private:
+    void ReadSpawnPoints(const json& doc) {
         r_.PerLevel(doc, "spawnPoints", [&](const json& list, const std::string& p) {
             auto& points = map_.spawnPoints.emplace_back();
             const std::string expected =
@@ -331,35 +381,8 @@ class LevelMapParser {
                 }
             }
         });
-        r_.List(doc, "waypoints", "", 1, true, [&](const json& j, const std::string& p) {
-            engine::Vector3 v;
-            if (r_.Vector(&j, p, -kMaxMapCoordinate, kMaxMapCoordinate, false, v)) {
-                NoteMarker(p, v);
-                map_.waypoints.push_back(v);
-            }
-        });
-        r_.List(doc, "ladders", "", 0, false,
-                [&](const json& j, const std::string& p) { ReadLadder(j, p); });
-        r_.List(doc, "doors", "", 0, false,
-                [&](const json& j, const std::string& p) { ReadDoor(j, p); });
-        r_.List(doc, "crates", "", 0, false,
-                [&](const json& j, const std::string& p) { ReadCrate(j, p); });
-        r_.List(doc, "barrels", "", 0, false,
-                [&](const json& j, const std::string& p) { ReadBarrel(j, p); });
-        r_.List(doc, "breakableLights", "", 0, false,
-                [&](const json& j, const std::string& p) { ReadBreakableLight(j, p); });
-        r_.List(doc, "pickups", "", 0, false,
-                [&](const json& j, const std::string& p) { ReadPickup(j, p); });
-        r_.PerLevel(doc, "enemies",
-                    [&](const json& j, const std::string& p) { ReadLevelEnemies(j, p); });
-        CheckMaterialsUsed();
-        CheckExtent();
-        CheckMarkersNearMap();
-        if (problems_.size() != before) return std::nullopt;
-        return std::move(map_);
     }
 
-  private:
     void ReadLook(const json& doc) {
         if (const json* sky = MapReader::Field(doc, "sky")) {
             if (r_.Object(sky, "sky")) {
@@ -447,13 +470,18 @@ class LevelMapParser {
     void ReadLight(const json& j, const std::string& p) {
         if (!r_.Object(&j, p)) return;
         r_.AllowOnly(j, p,
-                     {"type", "position", "rotation", "color", "intensity", "range", "spotAngle"});
+                     {"name", "type", "position", "rotation", "color", "intensity", "range",
+                      "spotAngle", "shadows"});
         MapLight l;
+        l.name = "Light" + std::to_string(map_.lights.size());
         int type = 0;
-        bool ok = r_.OneOf(j, "type", p, kLightTypes, type, true);
+        bool ok = r_.Text(j, "name", p, l.name);
+        ok &= r_.OneOf(j, "type", p, kLightTypes, type, true);
         l.type = type == 0   ? engine::LightType::Directional
                  : type == 1 ? engine::LightType::Point
                              : engine::LightType::Spot;
+        l.shadows = l.type == engine::LightType::Directional;
+        ok &= r_.Boolean(j, "shadows", p, l.shadows);
         ok &= r_.Point(j, "position", p, l.position, false);
         ok &= r_.Angles(j, "rotation", p, l.rotation);
         ok &= r_.Colour(j, "color", p, l.color);
@@ -556,6 +584,60 @@ class LevelMapParser {
         Extend(l.position - engine::Vector3(0, 0.5f * l.pole, 0),
                engine::Vector3(0.5f, l.pole + 0.5f, 0.5f));
         map_.breakableLights.push_back(l);
+    }
+
+    void ReadLooseCrate(const json& j, const std::string& p) {
+        if (!r_.Object(&j, p)) return;
+        r_.AllowOnly(j, p, {"position", "yaw"});
+        MapLooseCrate c;
+        bool ok = r_.Point(j, "position", p, c.position);
+        ok &= r_.Yaw(j, p, c.yaw);
+        if (!ok) return;
+        // It moves, so it is no part of the navigation grid; it still stands near the map.
+        NoteMarker(MapReader::Join(p, "position"), c.position);
+        map_.looseCrates.push_back(c);
+    }
+
+    void ReadLamp(const json& j, const std::string& p) {
+        if (!r_.Object(&j, p)) return;
+        r_.AllowOnly(j, p, {"position", "color", "range"});
+        MapLamp l;
+        bool ok = r_.Point(j, "position", p, l.position);
+        ok &= r_.Colour(j, "color", p, l.color);
+        ok &= r_.Real(j, "range", p, 0, kMaxRange, l.range, false, true);
+        if (!ok) return;
+        NoteMarker(MapReader::Join(p, "position"), l.position);
+        map_.lamps.push_back(l);
+    }
+
+    void ReadMarker(const json& j, const std::string& p) {
+        if (!r_.Object(&j, p)) return;
+        r_.AllowOnly(j, p, {"name", "position", "yaw", "size"});
+        MapMarker m;
+        bool ok = r_.Text(j, "name", p, m.name, true);
+        ok &= r_.Point(j, "position", p, m.pose.position);
+        ok &= r_.Yaw(j, p, m.pose.yaw);
+        if (MapReader::Field(j, "size") != nullptr) ok &= r_.Size(j, "size", p, m.size);
+        if (ok && map_.FindMarker(m.name) != nullptr) {
+            r_.Problem(MapReader::Join(p, "name"), "a name no other marker has",
+                       MapReader::Field(j, "name"));
+            ok = false;
+        }
+        if (!ok) return;
+        NoteMarker(MapReader::Join(p, "position"), m.pose.position);
+        map_.markers.push_back(std::move(m));
+    }
+
+    void ReadPlacedEnemy(const json& j, const std::string& p) {
+        if (!r_.Object(&j, p)) return;
+        r_.AllowOnly(j, p, {"template", "position", "yaw"});
+        MapPlacedEnemy enemy;
+        bool ok = ReadTemplate(j, p, enemy.templateName);
+        ok &= r_.Point(j, "position", p, enemy.pose.position);
+        ok &= r_.Yaw(j, p, enemy.pose.yaw);
+        if (!ok) return;
+        NoteMarker(MapReader::Join(p, "position"), enemy.pose.position);
+        map_.placedWanderers.push_back(std::move(enemy));
     }
 
     void ReadPickup(const json& j, const std::string& p) {
@@ -694,6 +776,13 @@ const MapMaterial* LevelMap::FindMaterial(const std::string& materialName) const
     return nullptr;
 }
 
+const MapMarker* LevelMap::FindMarker(const std::string& markerName) const {
+    for (const MapMarker& m : markers) {
+        if (m.name == markerName) return &m;
+    }
+    return nullptr;
+}
+
 std::optional<LevelMap> ParseLevelMap(const std::string& text, const std::filesystem::path& file,
                                       std::vector<std::string>& problems) {
     json doc;
@@ -732,7 +821,11 @@ std::filesystem::path EnvironmentMapFile(int environment) {
     static constexpr const char* kFiles[] = {"scrapyard.json", "desert_outpost.json",
                                              "snow_base.json", "night_city.json"};
     if (environment < 1 || environment > static_cast<int>(std::size(kFiles))) return {};
-    return AssetDirectory() / "levels" / kFiles[environment - 1];
+    return MapFile(kFiles[environment - 1]);
+}
+
+std::filesystem::path MapFile(const std::string& fileName) {
+    return AssetDirectory() / "levels" / fileName;
 }
 
 }  // namespace game

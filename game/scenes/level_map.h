@@ -29,7 +29,8 @@ inline constexpr double kMaxMarkerOverhang = 5;
 inline constexpr std::size_t kMaxMapListLength = 4096;
 
 // The enemy kinds a map may name, as the scene builders know their templates.
-inline constexpr const char* kMapEnemyTemplates[] = {"Robot", "Soldier", "Creeper", "Trooper"};
+inline constexpr const char* kMapEnemyTemplates[] = {"Robot", "Soldier", "Creeper", "Trooper",
+                                                     "Dummy"};
 
 struct MapMaterial {
     std::string name;
@@ -60,6 +61,7 @@ struct MapDecoration {
 };
 
 struct MapLight {
+    std::string name;
     engine::LightType type = engine::LightType::Point;
     engine::Vector3 position;
     engine::Vector3 rotation;  // Euler degrees; directional and spot lights shine along forward
@@ -67,6 +69,7 @@ struct MapLight {
     float intensity = 1;
     float range = 10;
     float spotAngle = 30;
+    bool shadows = false;  // directional lights cast them unless the map says otherwise
 };
 
 struct MapPose {
@@ -103,6 +106,12 @@ struct MapCrate {
     std::string material;
 };
 
+// A crate that is pushed about and knocks when struck, instead of breaking.
+struct MapLooseCrate {
+    engine::Vector3 position;  // bottom centre
+    float yaw = 0;
+};
+
 struct MapBarrel {
     engine::Vector3 position;  // bottom centre
     float hitpoints = 100;
@@ -117,6 +126,13 @@ struct MapBreakableLight {
     float pole = 0;  // height of the post it stands on (0: hangs or sits on a wall)
 };
 
+// A lamp that only lights and flickers: no collider, nothing to break.
+struct MapLamp {
+    engine::Vector3 position;
+    engine::Color color{1.0f, 0.82f, 0.55f};
+    float range = 9;
+};
+
 enum class PickupKind { Ammunition, Grenade, Weapon };
 
 struct MapPickup {
@@ -124,6 +140,20 @@ struct MapPickup {
     engine::Vector3 position;
     int weaponNumber = 0;  // inventory slot (ammunition and weapon pickups)
     int ammo = 0;          // rounds (ammunition pickups)
+};
+
+// A named place the scene's own code looks up (where the story's vehicles stand); one with a
+// size stands for a volume centred on its position (the story's task points).
+struct MapMarker {
+    std::string name;
+    MapPose pose;
+    engine::Vector3 size;  // zero: a place, not a volume
+};
+
+// An enemy standing in the map from the start of every level, counting for nothing.
+struct MapPlacedEnemy {
+    std::string templateName;
+    MapPose pose;
 };
 
 struct MapSky {
@@ -158,6 +188,9 @@ struct LevelEnemies {
 struct LevelMap {
     std::string name;
     std::filesystem::path file;
+    // A map of the game's ten levels (start markers, spawn lists and enemies per level); a map of
+    // a scene of its own (the story, the test corridors) has none of those and no navigation.
+    bool levels = true;
     MapSky sky;
     MapFog fog;
     engine::Color ambient{0.38f, 0.40f, 0.44f};
@@ -173,11 +206,17 @@ struct LevelMap {
     std::vector<MapCrate> crates;
     std::vector<MapBarrel> barrels;
     std::vector<MapBreakableLight> breakableLights;
+    std::vector<MapLamp> lamps;
+    std::vector<MapLooseCrate> looseCrates;
     std::vector<MapPickup> pickups;
+    std::vector<MapMarker> markers;
+    std::vector<MapPlacedEnemy> placedWanderers;
     std::vector<LevelEnemies> enemies;  // one per level
 
     // The named material, or null.
     const MapMaterial* FindMaterial(const std::string& materialName) const;
+    // The named marker, or null.
+    const MapMarker* FindMarker(const std::string& markerName) const;
 };
 
 // Reads and checks a map file. Every problem is logged as an error; any problem refuses the file.
@@ -194,5 +233,8 @@ std::vector<std::string> SpawnTemplateList(const LevelEnemies& level);
 
 // The map file of environment 1 to 4 (empty for any other).
 std::filesystem::path EnvironmentMapFile(int environment);
+
+// A map file under assets/levels/ by its file name.
+std::filesystem::path MapFile(const std::string& fileName);
 
 }  // namespace game

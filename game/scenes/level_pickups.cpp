@@ -6,7 +6,7 @@
 #include "engine/physics/layers.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/player/weapon_inventory.h"
-#include "game/scenes/player_rig.h"
+#include "game/scenes/scene_kit.h"
 
 namespace game {
 
@@ -25,49 +25,53 @@ GameObject& Volume(Engine& e, const std::string& name, Vector3 position) {
 }
 
 void AmmoBox(Engine& e, GameObject& root) {
-    ModelPiece(e, PrimitiveType::Cube, "AmmoBoxCrate", root, {0, 0.15f, 0}, {0.5f, 0.3f, 0.35f},
-               Color(0.3f, 0.36f, 0.2f));
-    ModelPiece(e, PrimitiveType::Cube, "AmmoBoxBand", root, {0, 0.2f, 0}, {0.52f, 0.06f, 0.37f},
-               Color(0.85f, 0.7f, 0.2f));
+    AddPiece(e, PrimitiveType::Cube, "AmmoBoxCrate", root, {0, 0.15f, 0}, {0.5f, 0.3f, 0.35f},
+             Color(0.3f, 0.36f, 0.2f), {}, PieceShadow::None);
+    AddPiece(e, PrimitiveType::Cube, "AmmoBoxBand", root, {0, 0.2f, 0}, {0.52f, 0.06f, 0.37f},
+             Color(0.85f, 0.7f, 0.2f), {}, PieceShadow::None);
 }
 
 void GrenadeCrate(Engine& e, GameObject& root) {
-    ModelPiece(e, PrimitiveType::Cube, "GrenadeCrateBase", root, {0, 0.08f, 0}, {0.4f, 0.16f, 0.4f},
-               Color(0.35f, 0.25f, 0.15f));
-    ModelPiece(e, PrimitiveType::Sphere, "GrenadeCrateGrenade", root, {0, 0.25f, 0},
-               {0.16f, 0.16f, 0.16f}, Color(0.2f, 0.3f, 0.15f));
+    AddPiece(e, PrimitiveType::Cube, "GrenadeCrateBase", root, {0, 0.08f, 0}, {0.4f, 0.16f, 0.4f},
+             Color(0.35f, 0.25f, 0.15f), {}, PieceShadow::None);
+    AddPiece(e, PrimitiveType::Sphere, "GrenadeCrateGrenade", root, {0, 0.25f, 0},
+             {0.16f, 0.16f, 0.16f}, Color(0.2f, 0.3f, 0.15f), {}, PieceShadow::None);
 }
 
 void WeaponRack(Engine& e, GameObject& root) {
-    ModelPiece(e, PrimitiveType::Cube, "WeaponRackStand", root, {0, 0.3f, 0}, {0.1f, 0.6f, 0.1f},
-               Color(0.25f, 0.25f, 0.27f));
-    ModelPiece(e, PrimitiveType::Cylinder, "WeaponRackGun", root, {0, 0.7f, 0}, {0.1f, 0.4f, 0.1f},
-               Color(0.45f, 0.3f, 0.15f));
+    AddPiece(e, PrimitiveType::Cube, "WeaponRackStand", root, {0, 0.3f, 0}, {0.1f, 0.6f, 0.1f},
+             Color(0.25f, 0.25f, 0.27f), {}, PieceShadow::None);
+    AddPiece(e, PrimitiveType::Cylinder, "WeaponRackGun", root, {0, 0.7f, 0}, {0.1f, 0.4f, 0.1f},
+             Color(0.45f, 0.3f, 0.15f), {}, PieceShadow::None);
 }
 
 }  // namespace
 
-void PlacePickups(Engine& e, const std::vector<LayoutPickup>& pickups) {
+void PlacePickups(Engine& e, const std::vector<MapPickup>& pickups) {
     int index = 0;
-    for (const LayoutPickup& p : pickups) {
+    for (const MapPickup& p : pickups) {
         const std::string suffix = std::to_string(index++);
-        if (p.kind == "ammo") {
-            auto& root = Volume(e, "AmmoPickup" + suffix, p.position);
-            AmmoBox(e, root);
-            auto& pickup = root.AddComponent<TriggerClip>();
-            pickup.weaponNumber = p.weaponNumber;
-            pickup.ammo = p.ammo;
-        } else if (p.kind == "grenade") {
-            auto& root = Volume(e, "GrenadePickup" + suffix, p.position);
-            GrenadeCrate(e, root);
-            root.AddComponent<grenadepickup>();
-        } else if (p.kind == "weapon") {
-            auto& root = Volume(e, "WeaponPickup" + suffix, p.position);
-            WeaponRack(e, root);
-            root.AddComponent<TriggerWeapon>().weaponNumber = p.weaponNumber;
-        } else {
-            Log::Error("Pickup " + suffix + " has the unknown kind '" + p.kind +
-                       "', it is not placed");
+        switch (p.kind) {
+            case PickupKind::Ammunition: {
+                auto& root = Volume(e, "AmmoPickup" + suffix, p.position);
+                AmmoBox(e, root);
+                auto& pickup = root.AddComponent<TriggerClip>();
+                pickup.weaponNumber = p.weaponNumber;
+                pickup.ammo = p.ammo;
+                break;
+            }
+            case PickupKind::Grenade: {
+                auto& root = Volume(e, "GrenadePickup" + suffix, p.position);
+                GrenadeCrate(e, root);
+                root.AddComponent<grenadepickup>();
+                break;
+            }
+            case PickupKind::Weapon: {
+                auto& root = Volume(e, "WeaponPickup" + suffix, p.position);
+                WeaponRack(e, root);
+                root.AddComponent<TriggerWeapon>().weaponNumber = p.weaponNumber;
+                break;
+            }
         }
     }
 }

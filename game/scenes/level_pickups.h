@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "game/scenes/level_layout.h"
+#include "game/scenes/level_map.h"
 
 namespace game {
 
-// Places one trigger volume with a model per entry; an unknown kind is logged and skipped.
-// Build them after the player: each finds the player's inventory by name before its first frame.
-void PlacePickups(engine::Engine& e, const std::vector<LayoutPickup>& pickups);
+// Places one trigger volume with a model per entry, numbered through ("AmmoPickup0",
+// "GrenadePickup1", ...). Build them after the player: each finds the player's inventory by
+// name before its first frame.
+void PlacePickups(engine::Engine& e, const std::vector<MapPickup>& pickups);
 
 }  // namespace game

@@ -34,9 +34,6 @@ using namespace engine;
 
 namespace {
 
-constexpr int kLevelEntries = 10;
-constexpr int kEnvironmentEntries = 4;
-
 // Shows one object exactly while another is inactive: the level screen's "no levels" note
 // stands where the level list would be.
 class ShowWhileInactive : public Behaviour {
@@ -114,7 +111,8 @@ void WireLevelScreen(BuiltScreen& built, const Screens& s) {
     levels->carouselScrollviewHorizontal = built.Get<CarouselScrollViewHorizontal>("LevelCarousel");
     levels->LegalMenus = {s.main, s.environments};
 
-    for (int i = 0; i < kLevelEntries; ++i) {
+    // As many entries as the layout holds, numbered from 0.
+    for (int i = 0; built.Has("LoadLevel" + std::to_string(i)); ++i) {
         const std::string n = std::to_string(i);
         Ref<GameObject> entry = built.Object("LoadLevel" + n);
         if (!entry) continue;
@@ -151,11 +149,15 @@ void WireEnvironmentScreen(BuiltScreen& built, const Screens& s, Ref<GameObject>
     environments->LegalMenus = {s.main, s.levels};
 
     using Choose = void (EnviromentSelectionController::*)();
-    constexpr std::array<Choose, kEnvironmentEntries> choose = {
+    constexpr std::array<Choose, 4> choose = {
         &EnviromentSelectionController::Environment1, &EnviromentSelectionController::Environment2,
         &EnviromentSelectionController::Environment3, &EnviromentSelectionController::Environment4};
     Screens screens = s;
-    for (int i = 0; i < kEnvironmentEntries; ++i) {
+    // As many entries as the layout holds, numbered from 1; one past the game's environments is
+    // left unwired (CheckAllButtonsWired names it).
+    for (int i = 0;
+         built.Has("Environment" + std::to_string(i + 1)) && i < static_cast<int>(choose.size());
+         ++i) {
         const std::string n = std::to_string(i + 1);
         Ref<GameObject> entry = built.Object("Environment" + n);
         if (!entry) continue;

@@ -15,7 +15,10 @@
 #include "game/enemies/damage_receivers.h"
 #include "game/player/explosions.h"
 #include "game/player/ladder.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/scene_kit.h"
+#include "game/util/light_flicker.h"
+#include "game/util/random_sounds.h"
 
 namespace game {
 
@@ -36,12 +39,16 @@ constexpr float kLadderReachAbove = 0.8f;
 constexpr float kLadderDepth = 1.2f;
 // The door's volume reaches this far in front of and behind the panel.
 constexpr float kDoorReach = 1.5f;
+constexpr float kBulbSize = 0.25f;
+constexpr float kLooseCrateSize = 1;
+constexpr float kLooseCrateMass = 10;
 
 const Color kWood(0.55f, 0.38f, 0.2f);
 const Color kBarrelRed(0.62f, 0.12f, 0.08f);
 const Color kSoot(0.12f, 0.11f, 0.1f);
 const Color kPost(0.2f, 0.2f, 0.22f);
 const Color kGlass(0.75f, 0.85f, 0.9f, 0.6f);
+const Color kLooseCrateWood(0.6f, 0.45f, 0.25f);
 
 Quaternion Yaw(float degrees) {
     return Quaternion::Euler(0, degrees, 0);
@@ -87,6 +94,13 @@ GameObject& Shape(Engine& e, PrimitiveType type, const std::string& name, Transf
 
 void Tint(GameObject& go, Color color) {
     if (auto renderer = go.GetComponent<MeshRenderer>()) renderer->material().color = color;
+}
+
+AudioSource& PositionalSource(GameObject& go) {
+    auto& source = go.AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    source.spatialBlend = 1;
+    return source;
 }
 
 // Loose pieces that fly apart and vanish: what is left of a crate, a barrel or a lamp.
@@ -152,10 +166,16 @@ class Builder {
         for (std::size_t i = 0; i < map_.breakableLights.size(); ++i)
             BuildLamp(map_.breakableLights[i], i);
         for (const MapDoor& door : map_.doors) BuildDoor(door);
-        // Props and closed doors are in the mesh: agents walk around them, never through.
-        out_.navigation = e_.System<NavMesh>().BuildFromStaticColliders();
+        // Numbered on from the crates and lamps that break: the names stay unique.
+        for (std::size_t i = 0; i < map_.looseCrates.size(); ++i)
+            BuildLooseCrate(map_.looseCrates[i], map_.crates.size() + i);
+        for (std::size_t i = 0; i < map_.lamps.size(); ++i)
+            BuildFlickeringLamp(map_.lamps[i], map_.breakableLights.size() + i);
+        // Props and closed doors are in the mesh: agents walk around them, never through. A
+        // scene without levels has nothing that walks it.
+        if (map_.levels) out_.navigation = e_.System<NavMesh>().BuildFromStaticColliders();
         for (const MapLadder& ladder : map_.ladders) BuildLadder(ladder);
-        for (std::size_t i = 0; i < map_.lights.size(); ++i) BuildLight(map_.lights[i], i);
+        for (const MapLight& light : map_.lights) BuildLight(light);
         BuildMarkers();
         return std::move(out_);
     }
@@ -250,6 +270,38 @@ class Builder {
         prop.brokenobject = props_.brokenLamp;
     }
 
+    // Loose crates are pushed about: hard hits knock loudly (the body's ImpactAudio), every
+    // contact of its shell scrapes softly (footsounds on the shell, which owns the collider).
+    void BuildLooseCrate(const MapLooseCrate& c, std::size_t index) {
+        auto& go = Shape(e_, PrimitiveType::Cube, "Crate" + std::to_string(index), root_,
+                         c.position + Vector3(0, 0.5f * kLooseCrateSize, 0), Yaw(c.yaw),
+                         Vector3::one() * kLooseCrateSize);
+        Tint(go, kLooseCrateWood);
+        go.AddComponent<Rigidbody>().mass = kLooseCrateMass;
+        const AudioClipBank& clips = AudioClipBank::Shared();
+        PositionalSource(go);
+        go.AddComponent<ImpactAudio>().impactSounds = {
+            clips.Clip("impact_wood"), clips.Clip("impact_metal"), clips.Clip("impact_concrete")};
+        auto& shell = e_.CreateGameObject("CrateShell", &go.transform());
+        shell.AddComponent<BoxCollider>();
+        PositionalSource(shell);
+        shell.AddComponent<footsounds>().Sounds = clips.Variants("footstep");
+        FollowSoundSetting(go);
+    }
+
+    void BuildFlickeringLamp(const MapLamp& l, std::size_t index) {
+        auto& lamp = e_.CreateGameObject("Lamp" + std::to_string(index), root_);
+        lamp.transform().SetPosition(l.position);
+        auto& light = lamp.AddComponent<Light>();
+        light.type = LightType::Point;
+        light.color = l.color;
+        light.range = l.range;
+        lamp.AddComponent<Lightflicker>();
+        auto& bulb = Shape(e_, PrimitiveType::Sphere, "Bulb", &lamp.transform(), l.position,
+                           Quaternion::identity(), Vector3::one() * kBulbSize);
+        Tint(bulb, l.color);
+    }
+
     void BuildDoor(const MapDoor& d) {
         auto& root = e_.CreateGameObject(d.name, root_);
         root.transform().SetPositionAndRotation(d.center, Yaw(d.yaw));
@@ -308,8 +360,8 @@ class Builder {
         }
     }
 
-    void BuildLight(const MapLight& l, std::size_t index) {
-        auto& go = e_.CreateGameObject("Light" + std::to_string(index), root_);
+    void BuildLight(const MapLight& l) {
+        auto& go = e_.CreateGameObject(l.name, root_);
         go.transform().SetPositionAndRotation(l.position, Quaternion::Euler(l.rotation));
         auto& light = go.AddComponent<Light>();
         light.type = l.type;
@@ -317,7 +369,7 @@ class Builder {
         light.intensity = l.intensity;
         light.range = l.range;
         light.spotAngle = l.spotAngle;
-        light.shadows = l.type == LightType::Directional;
+        light.shadows = l.shadows;
     }
 
     void BuildMarkers() {

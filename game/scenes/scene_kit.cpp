@@ -217,7 +217,21 @@ GameObject& BuildFireball(Engine& e, const std::string& name) {
     return root;
 }
 
-GameObject& BuildStaticBox(Engine& e, const std::string& name, const LayoutBox& box, Color color) {
+GameObject& AddPiece(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
+                     Vector3 local, Vector3 scale, Color color, Vector3 euler, PieceShadow shadow) {
+    auto& go = CreatePrimitive(e, type, name);
+    go.transform().SetParent(&parent.transform(), false);
+    go.transform().SetLocalPosition(local);
+    if (euler != Vector3()) go.transform().SetLocalRotation(Quaternion::Euler(euler));
+    go.transform().SetLocalScale(scale);
+    if (auto renderer = go.GetComponent<MeshRenderer>()) {
+        renderer->material().color = color;
+        if (shadow == PieceShadow::None) renderer->castShadows = false;
+    }
+    return go;
+}
+
+GameObject& BuildStaticBox(Engine& e, const std::string& name, const StaticBox& box, Color color) {
     auto& go = CreatePrimitive(e, PrimitiveType::Cube, name);
     go.transform().SetPosition(box.center);
     go.transform().SetLocalScale(box.size);

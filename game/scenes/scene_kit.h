@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "game/scenes/level_layout.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 class Button;
@@ -73,9 +73,23 @@ engine::GameObject& BuildCarousel(engine::Engine& e, engine::GameObject& parent,
 // A burst of fire and a flash of light that fade by themselves: the look of every explosion.
 engine::GameObject& BuildFireball(engine::Engine& e, const std::string& name);
 
-// Static boxes (floor and walls) with colliders and renderers; the navigation mesh is built from
-// their colliders.
-engine::GameObject& BuildStaticBox(engine::Engine& e, const std::string& name, const LayoutBox& box,
+// Whether a piece shades what is under it: view models and pickups would shade the floor oddly.
+enum class PieceShadow { Cast, None };
+// A coloured primitive under `parent`, placed in its local space (`euler` in degrees): what props,
+// models and view models are made of.
+engine::GameObject& AddPiece(engine::Engine& e, engine::PrimitiveType type, const std::string& name,
+                             engine::GameObject& parent, engine::Vector3 local,
+                             engine::Vector3 scale, engine::Color color, engine::Vector3 euler = {},
+                             PieceShadow shadow = PieceShadow::Cast);
+
+// A box by its centre and size, in metres.
+struct StaticBox {
+    engine::Vector3 center;
+    engine::Vector3 size;
+};
+// A static box (a floor, a wall) with its collider and renderer; the navigation mesh is built
+// from such colliders.
+engine::GameObject& BuildStaticBox(engine::Engine& e, const std::string& name, const StaticBox& box,
                                    engine::Color color);
 
 }  // namespace game

@@ -14,7 +14,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "game/scenes/level_layout.h"
+#include "game/scenes/asset_directory.h"
 #include "game/scenes/scene_kit.h"
 
 namespace game {

@@ -1,11 +1,12 @@
 #include "game/scenes/story_scene.h"
 
+#include <optional>
+
 #include "engine/audio/audio_listener.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
-#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -15,6 +16,7 @@
 #include "game/level/story.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/ambience.h"
+#include "game/scenes/map_builder.h"
 #include "game/scenes/scene_kit.h"
 #include "game/util/vehicle_drive.h"
 
@@ -59,46 +61,70 @@ void Drivable(GameObject& vehicle, Vector3 size) {
     vehicle.AddComponent<VehicleDrive>();
 }
 
-GameObject& BuildJeep(Engine& e, const std::string& name, const LayoutPose& pose,
-                      Transform* parent) {
+GameObject& BuildJeep(Engine& e, const std::string& name, const MapPose& pose, Transform* parent) {
     auto& jeep = e.CreateGameObject(name, parent);
     jeep.transform().SetPositionAndRotation(pose.position, Yaw(pose.yaw));
     const Color olive(0.35f, 0.4f, 0.22f), tyre(0.08f, 0.08f, 0.08f);
-    AddPiece(e, PrimitiveType::Cube, "Body", jeep.transform(), {0, 0.8f, 0}, {1.8f, 0.8f, 3.6f},
-             olive);
-    AddPiece(e, PrimitiveType::Cube, "Windscreen", jeep.transform(), {0, 1.45f, 0.4f},
-             {1.7f, 0.5f, 0.08f}, Color(0.6f, 0.75f, 0.85f, 0.6f));
+    AddPiece(e, PrimitiveType::Cube, "Body", jeep, {0, 0.8f, 0}, {1.8f, 0.8f, 3.6f}, olive);
+    AddPiece(e, PrimitiveType::Cube, "Windscreen", jeep, {0, 1.45f, 0.4f}, {1.7f, 0.5f, 0.08f},
+             Color(0.6f, 0.75f, 0.85f, 0.6f));
     for (float x : {-0.9f, 0.9f}) {
         for (float z : {-1.2f, 1.2f}) {
-            auto& wheel = AddPiece(e, PrimitiveType::Cylinder, "Wheel", jeep.transform(),
-                                   {x, 0.4f, z}, {0.8f, 0.15f, 0.8f}, tyre);
-            wheel.transform().SetLocalRotation(Quaternion::Euler(0, 0, 90));
+            AddPiece(e, PrimitiveType::Cylinder, "Wheel", jeep, {x, 0.4f, z}, {0.8f, 0.15f, 0.8f},
+                     tyre, {0, 0, 90});
         }
     }
     return jeep;
 }
 
-GameObject& BuildTruck(Engine& e, const std::string& name, const LayoutPose& pose,
-                       Transform* parent) {
+GameObject& BuildTruck(Engine& e, const std::string& name, const MapPose& pose, Transform* parent) {
     auto& truck = e.CreateGameObject(name, parent);
     truck.transform().SetPositionAndRotation(pose.position, Yaw(pose.yaw));
-    AddPiece(e, PrimitiveType::Cube, "Cab", truck.transform(), {0, 1.3f, 3.2f}, {2.4f, 2.2f, 2},
+    AddPiece(e, PrimitiveType::Cube, "Cab", truck, {0, 1.3f, 3.2f}, {2.4f, 2.2f, 2},
              Color(0.7f, 0.2f, 0.15f));
-    AddPiece(e, PrimitiveType::Cube, "Trailer", truck.transform(), {0, 1.6f, -1.5f},
-             {2.5f, 2.6f, 7}, Color(0.75f, 0.75f, 0.72f));
+    AddPiece(e, PrimitiveType::Cube, "Trailer", truck, {0, 1.6f, -1.5f}, {2.5f, 2.6f, 7},
+             Color(0.75f, 0.75f, 0.72f));
     return truck;
 }
 
-GameObject& BuildTaskPoint(Engine& e, const std::string& name, const LayoutBox& box,
-                           Transform& parent) {
-    auto& point = e.CreateGameObject(name, &parent);
-    point.transform().SetPosition(box.center);
+GameObject& BuildTaskPoint(Engine& e, const MapMarker& volume, Transform& parent) {
+    auto& point = e.CreateGameObject(volume.name, &parent);
+    point.transform().SetPosition(volume.pose.position);
     point.SetLayer(kLayerIgnoreRaycast);
-    point.AddComponent<BoxCollider>(box.size).isTrigger = true;
+    point.AddComponent<BoxCollider>(volume.size).isTrigger = true;
     point.AddComponent<TaskCompleteBroadCaster>().PlayerTag = kDriverTag;
-    AddPiece(e, PrimitiveType::Cube, "Marker", point.transform(), {0, -box.center.y + 0.02f, 0},
-             {box.size.x, 0.04f, box.size.z}, Color(0.2f, 0.85f, 0.3f, 0.7f));
+    AddPiece(e, PrimitiveType::Cube, "Marker", point, {0, -volume.pose.position.y + 0.02f, 0},
+             {volume.size.x, 0.04f, volume.size.z}, Color(0.2f, 0.85f, 0.3f, 0.7f));
     return point;
+}
+
+// The places the story's code looks up in its map; the task points are volumes.
+struct StoryPlaces {
+    const MapMarker* jeep = nullptr;
+    const MapMarker* truck = nullptr;
+    const MapMarker* staticTrailer = nullptr;
+    const MapMarker* task1 = nullptr;
+    const MapMarker* task2 = nullptr;
+};
+
+std::optional<StoryPlaces> FindStoryPlaces(const LevelMap& map) {
+    StoryPlaces places;
+    bool ok = true;
+    const auto find = [&](const char* name, bool volume, const MapMarker*& out) {
+        out = map.FindMarker(name);
+        if (out == nullptr || (volume && out->size.x <= 0)) {
+            Log::Error("Story map " + map.file.string() + " needs the marker \"" + name + "\"" +
+                       (volume ? " with a size" : ""));
+            ok = false;
+        }
+    };
+    find("Jeep", false, places.jeep);
+    find("Truck", false, places.truck);
+    find("StaticTrailer", false, places.staticTrailer);
+    find("TaskPoint1", true, places.task1);
+    find("TaskPoint2", true, places.task2);
+    if (!ok) return std::nullopt;
+    return places;
 }
 
 }  // namespace
@@ -106,25 +132,17 @@ GameObject& BuildTaskPoint(Engine& e, const std::string& name, const LayoutBox& 
 void BuildStoryScene(Engine& e) {
     BuildPersistentManagers(e);
     DataCentre::Load();  // started directly there was no splash to read the record
-    auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "story.json");
-    if (!layout) return;
-    if (layout->vehicles.size() < 3 || layout->taskPoints.size() < 2 ||
-        layout->startMarkers.empty()) {
-        Log::Error("Story layout needs three vehicles, two task points and a start marker");
-        return;
-    }
-
-    AddLayoutGeometry(e, *layout, "Ground", Color(0.42f, 0.38f, 0.3f), "Fence",
-                      Color(0.45f, 0.35f, 0.25f));
-    auto& sun = e.CreateGameObject("Sun");
-    sun.transform().SetRotation(Quaternion::Euler(50, -30, 0));
-    sun.AddComponent<Light>().type = LightType::Directional;
-    AddMapProps(e, *layout);
+    auto map = LoadLevelMap(MapFile("story.json"));
+    if (!map) return;
+    const std::optional<StoryPlaces> places = FindStoryPlaces(*map);
+    if (!places) return;
+    BuildMap(e, *map);
     AddBackgroundMusic(e);
 
     auto& cameraObject = e.CreateGameObject("Main Camera");
     cameraObject.SetTag("MainCamera");
-    cameraObject.transform().SetPosition(layout->startMarkers.at(0).position + Vector3(0, 5, -10));
+    // The loader has checked that there is at least one start marker.
+    cameraObject.transform().SetPosition(map->startMarkers.at(0).position + Vector3(0, 5, -10));
     cameraObject.AddComponent<Camera>().fieldOfView = 60;
     cameraObject.AddComponent<AudioListener>();
     cameraObject.AddComponent<SmoothFollow>();
@@ -149,11 +167,11 @@ void BuildStoryScene(Engine& e) {
 
     // Story 1: the jeep, parked out of sight until the story brings it, and a parked truck.
     auto& story1 = e.CreateGameObject("Story1");
-    auto& jeep = BuildJeep(e, "Jeep", layout->vehicles.at(0), &story1.transform());
+    auto& jeep = BuildJeep(e, "Jeep", places->jeep->pose, &story1.transform());
     Drivable(jeep, {1.8f, 1.6f, 3.6f});
     jeep.SetActive(false);
-    BuildTruck(e, "ParkedTruck", layout->vehicles.at(1), &story1.transform());
-    BuildTaskPoint(e, "TaskPoint1", layout->taskPoints.at(0), story1.transform());
+    BuildTruck(e, "ParkedTruck", places->truck->pose, &story1.transform());
+    BuildTaskPoint(e, *places->task1, story1.transform());
     auto& first = story1.AddComponent<Level1Story>();
     first.Jeep = jeep;
     first.HUD = taskHud;
@@ -163,19 +181,19 @@ void BuildStoryScene(Engine& e) {
     // Story 2: the jeep rides stowed on the trailer truck the player drives, so the camera
     // that follows the stowed jeep follows the truck.
     auto& story2 = e.CreateGameObject("Story2");
-    auto& truck = BuildTruck(e, "TraillerTruck", layout->vehicles.at(1), &story2.transform());
+    auto& truck = BuildTruck(e, "TraillerTruck", places->truck->pose, &story2.transform());
     Drivable(truck, {2.5f, 3, 9});
-    LayoutPose stowed{{0, 1.2f, -1.5f}, 0};
+    MapPose stowed{{0, 1.2f, -1.5f}, 0};
     auto& stowedJeep = BuildJeep(e, "StowedJeep", stowed, &truck.transform());
     stowedJeep.transform().SetLocalPosition(stowed.position);
     stowedJeep.transform().SetLocalRotation(Quaternion::identity());
     auto& trailer = e.CreateGameObject("StaticTrailer", &story2.transform());
-    trailer.transform().SetPositionAndRotation(layout->vehicles.at(2).position,
-                                               Yaw(layout->vehicles.at(2).yaw));
-    AddPiece(e, PrimitiveType::Cube, "Trailer", trailer.transform(), {0, 1.6f, 0}, {2.5f, 2.6f, 7},
+    trailer.transform().SetPositionAndRotation(places->staticTrailer->pose.position,
+                                               Yaw(places->staticTrailer->pose.yaw));
+    AddPiece(e, PrimitiveType::Cube, "Trailer", trailer, {0, 1.6f, 0}, {2.5f, 2.6f, 7},
              Color(0.6f, 0.6f, 0.58f))
         .AddComponent<BoxCollider>();
-    auto& task2 = BuildTaskPoint(e, "TaskPoint2", layout->taskPoints.at(1), story2.transform());
+    auto& task2 = BuildTaskPoint(e, *places->task2, story2.transform());
     // Its own hint, shown with the story's root.
     auto& hint = BuildCanvas(e, "TruckTaskCanvas");
     hint.transform().SetParent(&story2.transform(), false);

@@ -11,6 +11,8 @@
 #include "engine/ui/text.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/ambience.h"
+#include "game/scenes/environment_scene.h"
+#include "game/scenes/map_builder.h"
 #include "game/scenes/proving_ground.h"
 #include "game/scenes/scene_kit.h"
 #include "game/util/animation_triggers.h"
@@ -59,15 +61,10 @@ constexpr float kCameraTurn = 0.05f;  // degrees per frame of the slow pan
 // The test scenes carry no managers: no menus to switch and no ads over the overlays.
 void BuildCorridors(Engine& e) {
     DataCentre::Load();
-    auto layout = LoadLevelLayout(AssetDirectory() / "levels" / "corridors.json");
-    if (!layout) return;
-    if (layout->startMarkers.empty()) {
-        Log::Error("Corridors layout needs a start marker");
-        return;
-    }
-    AddLayoutGeometry(e, *layout, "Floor", Color(0.3f, 0.3f, 0.32f), "Wall",
-                      Color(0.55f, 0.55f, 0.5f));
-    AddMapProps(e, *layout);
+    auto map = LoadLevelMap(MapFile("corridors.json"));
+    if (!map) return;
+    const BuiltMap built = BuildMap(e, *map);
+    for (const BuiltDoor& door : built.doors) FitDoor(e, door);
     AddBackgroundMusic(e);
 
     auto& canvas = BuildCanvas(e, "TestCanvas");
@@ -76,13 +73,19 @@ void BuildCorridors(Engine& e) {
     AddTestOverlay(e, canvas);
 
     GameObject& player = BuildPlayer(e, nullptr);
-    const LayoutPose& start = layout->startMarkers.at(0);
+    // The loader has checked that there is at least one start marker.
+    const MapPose& start = map->startMarkers.at(0);
     player.transform().SetPositionAndRotation(start.position, Quaternion::Euler(0, start.yaw, 0));
 
     // A watch camera high on the first corridor's wall follows the player.
     auto& watch = e.CreateGameObject("WatchCamera");
-    watch.transform().SetPosition(layout->lamps.empty() ? Vector3() : layout->lamps.front());
-    AddPiece(e, PrimitiveType::Cube, "Lens", watch.transform(), {0, 0, 0.2f}, {0.2f, 0.2f, 0.4f},
+    if (const MapMarker* place = map->FindMarker("WatchCamera")) {
+        watch.transform().SetPosition(place->pose.position);
+    } else {
+        Log::Warning("Corridors map " + map->file.string() +
+                     " has no \"WatchCamera\" marker; the camera watches from the middle");
+    }
+    AddPiece(e, PrimitiveType::Cube, "Lens", watch, {0, 0, 0.2f}, {0.2f, 0.2f, 0.4f},
              Color(0.1f, 0.1f, 0.1f));
     watch.AddComponent<smoothLookAt>().target = player.transform();
     watch.AddComponent<DrawGizmoz>();
@@ -99,7 +102,7 @@ void BuildSkySphere(Engine& e) {
     auto materials = SkyMaterials();
     auto& sky = CreatePrimitive(e, PrimitiveType::Sphere, "SkySphere");
     sky.transform().SetLocalScale(Vector3::one() * (kSkyRadius * 2));
-    auto& globe = AddPiece(e, PrimitiveType::Sphere, "SkyGlobe", cameraObject.transform(),
+    auto& globe = AddPiece(e, PrimitiveType::Sphere, "SkyGlobe", cameraObject,
                            {0, 0, kGlobeDistance}, Vector3::one(), Color::white());
     for (GameObject* model : {&sky, &globe}) {
         if (auto renderer = model->GetComponent<MeshRenderer>())

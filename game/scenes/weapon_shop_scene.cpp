@@ -49,18 +49,6 @@ std::string PriceLabel(WeaponKind kind, int price) {
     return "$ " + std::to_string(price);
 }
 
-const std::array<int, kWeaponsPerKind>& Prices(WeaponKind kind) {
-    switch (kind) {
-        case WeaponKind::Pistol:
-            return DataCentre::PistolPrice;
-        case WeaponKind::ShotGun:
-            return DataCentre::ShotGunPrice;
-        case WeaponKind::RocketLauncher:
-            break;
-    }
-    return DataCentre::RocketLauncherPrice;
-}
-
 // "BuyPistol2" -> ("BuyPistol", 2); anything else has no argument.
 bool SplitBuyButton(const std::string& name, std::string& operation, int& weapon) {
     if (name.rfind("Buy", 0) != 0 || name.size() < 5) return false;
@@ -138,8 +126,8 @@ GameObject* BuildWeaponShop(Engine& e, GameObject& canvas, Ref<AudioSource> clic
             shop.*fields.equip = built.Object("Equip_" + kindName + n);
             shop.*fields.unequip = built.Object("UnEquip_" + kindName + n);
             if (Ref<Text> price = built.Get<Text>(kindName + n + "Price")) {
-                price->text =
-                    PriceLabel(kind.kind, Prices(kind.kind).at(static_cast<std::size_t>(slot)));
+                price->text = PriceLabel(
+                    kind.kind, WeaponPrices(kind.kind).at(static_cast<std::size_t>(slot)));
             }
         }
     }

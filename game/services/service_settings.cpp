@@ -6,7 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "game/scenes/level_layout.h"
+#include "game/scenes/asset_directory.h"
 
 namespace game {
 namespace {

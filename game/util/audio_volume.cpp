@@ -6,7 +6,8 @@
 namespace game {
 
 void BGMUSICScript::Update() {
-    if (auto source = GetComponent<engine::AudioSource>()) source->volume = DataCentre::MUSIC;
+    if (!source_) source_ = GetComponent<engine::AudioSource>();
+    if (auto* source = source_.get()) source->volume = DataCentre::MUSIC;
 }
 
 void SOUNDScript::Start() {

@@ -4,11 +4,18 @@
 
 #include "engine/core/engine.h"
 
+namespace engine {
+class AudioSource;
+}
+
 namespace game {
 
 class BGMUSICScript : public engine::Behaviour {
   public:
     void Update() override;
+
+  private:
+    engine::Ref<engine::AudioSource> source_;  // found on the object once
 };
 
 class SOUNDScript : public engine::Behaviour {

@@ -14,6 +14,7 @@ constexpr float kSmoothing = 0.2f;
 
 void FPScount::Start() {
     timeleft = updateInterval;
+    text_ = GetComponent<engine::Text>();
 }
 
 void FPScount::Update() {
@@ -24,7 +25,7 @@ void FPScount::Update() {
     accum += Time::timeScale() / delta;
     ++frames;
     if (timeleft > 0) return;
-    if (auto text = GetComponent<engine::Text>()) {
+    if (auto* text = text_.get()) {
         text->text = engine::FormatFixed(accum / static_cast<float>(frames), 2) + " FPS";
     }
     timeleft = updateInterval;
@@ -37,7 +38,12 @@ void FrameRateCount::Update() {
     if (delta <= 0) return;  // paused: keep the last figure
     smoothedDelta_ =
         smoothedDelta_ <= 0 ? delta : smoothedDelta_ + (delta - smoothedDelta_) * kSmoothing;
-    if (_text) _text->text = engine::FormatFloat(1.0f / smoothedDelta_);
+    const float rate = 1.0f / smoothedDelta_;
+    auto* text = _text.get();
+    // A steady clock gives the same figure frame after frame: nothing to format.
+    if (text == nullptr || rate == shownRate_) return;
+    text->text = engine::FormatFloat(rate);
+    shownRate_ = rate;
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
 // Frame-rate read-outs for test builds: FPScount averages over an interval into the text on
-// its object; FrameRateCount shows a smoothed figure every frame.
+// its object; FrameRateCount shows a smoothed figure, written whenever the figure changes.
 
 #include "engine/core/engine.h"
 
@@ -18,7 +18,8 @@ class FPScount : public engine::Behaviour {
     void Update() override;
 
   private:
-    float accum = 0;  // sum of per-frame rates in the current interval
+    engine::Ref<engine::Text> text_;  // found on the object once
+    float accum = 0;                  // sum of per-frame rates in the current interval
     int frames = 0;
     float timeleft = 0;
 };
@@ -31,6 +32,7 @@ class FrameRateCount : public engine::Behaviour {
 
   private:
     float smoothedDelta_ = 0;
+    float shownRate_ = -1;  // the figure the text holds (none yet)
 };
 
 }  // namespace game

@@ -8,21 +8,29 @@
 
 namespace game {
 
-void PlayNoRepeatRandomSound(engine::AudioSource& source, ClipList& clips) {
-    if (clips.empty()) {
-        engine::Log::Warning("No clips to play on " + source.name());
-        return;
-    }
+bool PlayNoRepeatRandomSound(engine::AudioSource& source, ClipList& clips,
+                             engine::RandomGenerator& random) {
+    if (clips.empty()) return false;
     // Slot 0 holds the clip played last; a list of one has nothing else to pick.
-    std::size_t pick =
-        clips.size() > 1
-            ? static_cast<std::size_t>(CosmeticRandom().Range(1, static_cast<int>(clips.size())))
-            : 0;
+    const std::size_t pick =
+        clips.size() > 1 ? static_cast<std::size_t>(random.Range(1, static_cast<int>(clips.size())))
+                         : 0;
     source.SetClip(clips.at(pick));
-    source.pitch = 0.9f + CosmeticRandom().value() * 0.1f;
+    source.pitch = 0.9f + random.value() * 0.1f;
     source.Play();
     std::swap(clips.at(0), clips.at(pick));
+    return true;
 }
+
+namespace {
+
+// Props draw from the cosmetic generator, so they never shift the game's own draws.
+void PlayPropSound(engine::AudioSource& source, ClipList& clips) {
+    if (!PlayNoRepeatRandomSound(source, clips, CosmeticRandom()))
+        engine::Log::Warning("No clips to play on " + source.name());
+}
+
+}  // namespace
 
 void footsounds::Start() {
     myaudio = GetComponent<engine::AudioSource>();
@@ -30,7 +38,7 @@ void footsounds::Start() {
 
 void footsounds::OnCollisionEnter(const engine::Collision&) {
     if (!myaudio || myaudio->isPlaying()) return;
-    PlayNoRepeatRandomSound(*myaudio, Sounds);
+    PlayPropSound(*myaudio, Sounds);
 }
 
 void ImpactAudio::Awake() {
@@ -40,12 +48,12 @@ void ImpactAudio::Awake() {
 void ImpactAudio::OnCollisionEnter(const engine::Collision& collision) {
     if (collision.relativeVelocity.magnitude() <= kMinimumImpactSpeed) return;
     if (!myaudio || myaudio->isPlaying()) return;
-    PlayNoRepeatRandomSound(*myaudio, impactSounds);
+    PlayPropSound(*myaudio, impactSounds);
 }
 
 void playrandomsound::Start() {
     myaudio = GetComponent<engine::AudioSource>();
-    if (myaudio) PlayNoRepeatRandomSound(*myaudio, Sounds);
+    if (myaudio) PlayPropSound(*myaudio, Sounds);
 }
 
 }  // namespace game

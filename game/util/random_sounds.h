@@ -16,10 +16,13 @@ namespace game {
 
 using ClipList = std::vector<std::shared_ptr<const engine::AudioClip>>;
 
-// Plays a clip other than the one in slot 0 at a slightly varied pitch, then moves the played
-// clip into slot 0 so it is not picked next time. A list of one clip plays that clip; an empty
-// list plays nothing.
-void PlayNoRepeatRandomSound(engine::AudioSource& source, ClipList& clips);
+// Plays a clip other than the one in slot 0 at a pitch from 0.9 to 1, then moves the played clip
+// into slot 0 so it is not picked next time: the one no-repeat pick of every random sound. A
+// list of one clip plays that clip; an empty list plays nothing and gives false. `random` makes
+// both draws: the engine's own for sounds of the game (a seeded run draws them in its order),
+// CosmeticRandom() for props.
+bool PlayNoRepeatRandomSound(engine::AudioSource& source, ClipList& clips,
+                             engine::RandomGenerator& random);
 
 class footsounds : public engine::Behaviour {
   public:

@@ -5,21 +5,21 @@
 
 namespace game {
 
-void MyUICameraSettings::FindCamera() {
-    if (!cam) cam = engine::Camera::main();
-}
-
 void MyUICameraSettings::Start() {
-    FindCamera();
+    canvas_ = GetComponent<engine::Canvas>();
+    cameraScene_ = engine().scenes().GetActiveScene().buildIndex == kCameraCanvasSceneIndex;
+    if (cameraScene_ && !cam) cam = engine::Camera::main();
 }
 
 void MyUICameraSettings::Update() {
-    FindCamera();
-    auto canvas = GetComponent<engine::Canvas>();
-    if (!canvas) return;
-    if (engine().scenes().GetActiveScene().buildIndex != kCameraCanvasSceneIndex) {
+    auto* canvas = canvas_.get();
+    if (canvas == nullptr) return;
+    if (!cameraScene_) {
         canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
-    } else if (cam) {
+        return;
+    }
+    if (!cam) cam = engine::Camera::main();
+    if (cam) {
         canvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
         canvas->worldCamera = cam;
     }

@@ -6,7 +6,8 @@
 
 namespace engine {
 class Camera;
-}
+class Canvas;
+}  // namespace engine
 
 namespace game {
 
@@ -20,7 +21,10 @@ class MyUICameraSettings : public engine::Behaviour {
     void Update() override;
 
   private:
-    void FindCamera();
+    // Found once when it starts: the canvas on the object and whether this is the camera scene
+    // (the object goes with its scene). The camera is looked for until there is one.
+    engine::Ref<engine::Canvas> canvas_;
+    bool cameraScene_ = false;
 };
 
 }  // namespace game

@@ -244,7 +244,7 @@ TEST_F(ProgramTest, ALevelTooLargeToNavigateIsReportedAndTheRunGoesOn) {
     std::string layout =
         ReadFile(std::filesystem::path(SCRAPLINE_ASSET_DIR) / "levels" / "proving_ground.json");
     // The floor's first size component becomes 1e30.
-    const std::size_t size = layout.find("\"size\"", layout.find("\"floor\""));
+    const std::size_t size = layout.find("\"size\"", layout.find("\"Floor\""));
     ASSERT_NE(size, std::string::npos);
     const std::size_t first = layout.find_first_of("0123456789", size);
     layout.replace(first, layout.find_first_of(",\n ", first) - first, "1e30");
@@ -254,7 +254,9 @@ TEST_F(ProgramTest, ALevelTooLargeToNavigateIsReportedAndTheRunGoesOn) {
                      data().string()},
                     {"SCRAPLINE_ASSET_DIR=" + assets.string()});
     EXPECT_EQ(o.code, 0) << o.err;
-    EXPECT_THAT(o.out, HasSubstr("[error] NavMesh build: the geometry is too large"));
+    // The map loader refuses it before Recast sees it.
+    EXPECT_THAT(o.out, HasSubstr("geometry[0].size[0]: expected a number above 0 and at most 2000, "
+                                 "got 1e+30"));
     EXPECT_THAT(o.out, HasSubstr("frames: 30\n"));
 }
 

@@ -47,4 +47,19 @@ TEST_F(AtomicFileTest, AFileThatIsThereButUnreadableIsNeverReplaced) {
         << "no temporary file left behind";
 }
 
+// Readability is checked once per file per run, but a read that finds the file unreadable takes
+// that back: the rule holds for a file that changed under the game.
+TEST_F(AtomicFileTest, AFileFoundUnreadableAfterItWasWrittenIsNotReplacedEither) {
+    const auto file = dataDir() / "events.jsonl";
+    ASSERT_TRUE(engine::ReplaceFileContents(file, "one\n"));
+    ASSERT_TRUE(engine::ReplaceFileContents(file, "two\n"));
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(file.filename(), file);
+    EXPECT_EQ(engine::ReadFileContents(file), std::nullopt);
+    EXPECT_TRUE(engine::Log::Contains("Could not read " + file.string()));
+    EXPECT_FALSE(engine::ReplaceFileContents(file, "three\n"));
+    EXPECT_TRUE(engine::Log::Contains("Will not replace " + file.string()));
+    EXPECT_TRUE(std::filesystem::is_symlink(file)) << "left as it was";
+}
+
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(EnemyManagerTest, RobotsAppearEveryFewSecondsAfterTheTwoOpeningOnes) {
 }
 
 TEST_F(EnemyManagerTest, QuotaZeroSpawnsAndSchedulesNothing) {
-    DataCentre::EnvID = 2;
+    DataCentre::EnvID = 0;  // no map chosen: no quota
     DataCentre::CurrentLevel = 7;
     BuildLevel();
     StepSeconds(1.5);  // past the two opening attempts

@@ -12,13 +12,12 @@ using game::GameMaster;
 using level_testing::LevelTest;
 using ::testing::ElementsAre;
 
-TEST(RobotQuotaTest, FollowsTheEnvironmentAndLevelTable) {
-    const int env1[10] = {10, 15, 20, 25, 30, 35, 40, 45, 50, 55};
-    const int env2to4[10] = {10, 15, 20, 25, 30, 0, 0, 0, 0, 0};
+// Every level of a map has robots to destroy: none of the ten is won the moment it starts.
+TEST(RobotQuotaTest, EveryMapsTenLevelsGrowByFiveRobots) {
+    const int quota[10] = {10, 15, 20, 25, 30, 35, 40, 45, 50, 55};
     for (int level = 0; level < 10; ++level) {
-        EXPECT_EQ(GameMaster::RobotQuota(1, level), env1[level]) << "level " << level;
-        for (int env : {2, 3, 4})
-            EXPECT_EQ(GameMaster::RobotQuota(env, level), env2to4[level]) << env;
+        for (int env : {1, 2, 3, 4})
+            EXPECT_EQ(GameMaster::RobotQuota(env, level), quota[level]) << env << " " << level;
         for (int env : {0, 5, -1}) EXPECT_EQ(GameMaster::RobotQuota(env, level), 0) << env;
     }
     for (int env : {1, 2, 3, 4}) {
@@ -130,13 +129,26 @@ TEST_F(LevelTest, TheTenthKillWinsInThatFramesLatePassAndOnlyOnce) {
 }
 
 TEST_F(LevelTest, ALevelWithoutQuotaIsWonInTheFirstLatePass) {
-    for (int env : {0, 3, 7}) {
+    for (int env : {0, 7}) {
         SCOPED_TRACE(env);
         DataCentre::EnvID = env;
         DataCentre::CurrentLevel = 6;
         BuildLevel();
         StepFrames(1);
         EXPECT_THAT(hud->calls, ElementsAre("complete"));
+        eng().scenes().LoadNow(0);
+    }
+}
+
+TEST_F(LevelTest, TheLaterLevelsOfTheOtherMapsWaitForTheirRobots) {
+    for (int env : {2, 3, 4}) {
+        SCOPED_TRACE(env);
+        DataCentre::EnvID = env;
+        DataCentre::CurrentLevel = 6;
+        BuildLevel();
+        StepFrames(2);
+        EXPECT_EQ(master->TotalRobotsToSpawn, 40);
+        EXPECT_TRUE(hud->calls.empty());
         eng().scenes().LoadNow(0);
     }
 }

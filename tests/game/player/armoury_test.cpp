@@ -145,11 +145,11 @@ TEST_F(ArmouryTest, ALaunchersRocketExplodesOnTheNearSideOfAThinWall) {
     EXPECT_FLOAT_EQ(force->damage, 150);
 }
 
-TEST_F(ArmouryTest, PickupsArePlacedByKindAndAnUnknownKindIsLoggedAndSkipped) {
-    PlacePickups(eng(), {{"ammo", {1, 0, 2}, 6, 3},
-                         {"grenade", {2, 0, 2}},
-                         {"weapon", {3, 0, 2}, 7},
-                         {"medkit", {4, 0, 2}}});
+// An unknown kind never gets this far: the map loader refuses it.
+TEST_F(ArmouryTest, PickupsArePlacedByKindAndNumberedThrough) {
+    PlacePickups(eng(), {{PickupKind::Ammunition, {1, 0, 2}, 6, 3},
+                         {PickupKind::Grenade, {2, 0, 2}},
+                         {PickupKind::Weapon, {3, 0, 2}, 7}});
     Ref<GameObject> ammo = GameObject::Find("AmmoPickup0");
     ASSERT_TRUE(ammo);
     auto clip = ammo->GetComponent<TriggerClip>();
@@ -164,8 +164,6 @@ TEST_F(ArmouryTest, PickupsArePlacedByKindAndAnUnknownKindIsLoggedAndSkipped) {
     Ref<GameObject> weapon = GameObject::Find("WeaponPickup2");
     ASSERT_TRUE(weapon);
     EXPECT_EQ(weapon->GetComponent<TriggerWeapon>()->weaponNumber, 7);
-    EXPECT_FALSE(GameObject::Find("WeaponPickup3") || GameObject::Find("AmmoPickup3"));
-    EXPECT_TRUE(Log::Contains("Pickup 3 has the unknown kind 'medkit'"));
 }
 
 // The held weapons are drawn by a camera of their own on top of the world's, which leaves them

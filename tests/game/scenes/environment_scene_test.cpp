@@ -112,12 +112,24 @@ TEST_F(EnvironmentSceneTest, WanderersTakeTheSpawnPointsInTurn) {
     EXPECT_EQ(placed[2]->transform().position().x, 1);
 }
 
+TEST_F(EnvironmentSceneTest, PlacedWanderersStandWhereTheMapPutsThem) {
+    game::LevelMap map;
+    map.placedWanderers = {{"Creeper", {{3, 0, 4}, 90}}, {"Trooper", {{6, 0, 0}, 0}}};
+    Log::Clear();
+    EXPECT_EQ(game::PlaceMapWanderers(map, pieces.enemyTemplate), 1);
+    EXPECT_TRUE(Log::Contains("no enemy template \"Trooper\"; the wanderer is left out"));
+    auto placed = eng().FindObjectsOfType<game::DamageManager>();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->transform().position(), engine::Vector3(3, 0, 4));
+    EXPECT_NEAR(placed[0]->transform().forward().x, 1, 1e-4f) << "turned to face +X";
+}
+
 class StandardPiecesTest : public EnvironmentSceneTest,
                            public ::testing::WithParamInterface<int> {};
 
 TEST_P(StandardPiecesTest, TheGamesOwnPiecesMakeALevelOfTheMapThatRunsWithoutErrors) {
     game::DataCentre::EnvID = GetParam();
-    game::DataCentre::CurrentLevel = 4;  // the last level with a quota in every environment
+    game::DataCentre::CurrentLevel = 4;
     pieces = game::StandardLevelPieces();
     Build(GetParam());
     StepSeconds(4);

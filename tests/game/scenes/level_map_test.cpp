@@ -81,6 +81,45 @@ TEST(LevelMapTest, AMinimalMapIsReadWithItsDefaults) {
               (std::vector<std::string>{"Robot", "Robot", "Soldier"}));
 }
 
+// A scene of its own (the story, the test corridors): one start, no spawner, named places.
+TEST(LevelMapTest, ASceneMapNeedsOnlyAStartAndKeepsItsPlacesPropsAndLights) {
+    json doc = MinimalMap();
+    doc["levels"] = false;
+    doc.erase("spawnPoints");
+    doc.erase("enemies");
+    doc.erase("waypoints");
+    doc["startMarkers"] = {{{"position", {0, 0, -10}}}};
+    doc["markers"] = {{{"name", "Jeep"}, {"position", {0, 0, -5}}, {"yaw", 90}},
+                      {{"name", "Task"}, {"position", {0, 1.5, 5}}, {"size", {10, 3, 4}}}};
+    doc["lamps"] = {{{"position", {0, 3, 0}}}};
+    doc["looseCrates"] = {{{"position", {2, 0, 2}}, {"yaw", 20}}};
+    doc["placedWanderers"] = {{{"template", "Trooper"}, {"position", {4, 0, 4}}, {"yaw", 270}}};
+    doc["lights"] = {{{"name", "Sun"}, {"type", "directional"}, {"shadows", false}},
+                     {{"type", "directional"}}};
+    std::vector<std::string> problems;
+    auto map = ParseLevelMap(doc.dump(), "scene.json", problems);
+    ASSERT_TRUE(map.has_value()) << (problems.empty() ? "" : problems.front());
+    EXPECT_FALSE(map->levels);
+    EXPECT_EQ(map->startMarkers.size(), 1u);
+    EXPECT_TRUE(map->spawnPoints.empty() && map->enemies.empty() && map->waypoints.empty());
+    ASSERT_NE(map->FindMarker("Jeep"), nullptr);
+    EXPECT_FLOAT_EQ(map->FindMarker("Jeep")->pose.yaw, 90);
+    EXPECT_EQ(map->FindMarker("Jeep")->size, engine::Vector3());
+    EXPECT_EQ(map->FindMarker("Task")->size, engine::Vector3(10, 3, 4));
+    EXPECT_EQ(map->FindMarker("Truck"), nullptr);
+    ASSERT_EQ(map->lamps.size(), 1u);
+    EXPECT_FLOAT_EQ(map->lamps[0].range, 9);
+    ASSERT_EQ(map->looseCrates.size(), 1u);
+    EXPECT_FLOAT_EQ(map->looseCrates[0].yaw, 20);
+    ASSERT_EQ(map->placedWanderers.size(), 1u);
+    EXPECT_EQ(map->placedWanderers[0].templateName, "Trooper");
+    ASSERT_EQ(map->lights.size(), 2u);
+    EXPECT_EQ(map->lights[0].name, "Sun");
+    EXPECT_FALSE(map->lights[0].shadows);
+    EXPECT_EQ(map->lights[1].name, "Light1");
+    EXPECT_TRUE(map->lights[1].shadows) << "a directional light shades unless told otherwise";
+}
+
 struct BrokenCase {
     const char* what;
     std::function<void(json&)> breakIt;
@@ -119,7 +158,7 @@ TEST(LevelMapTest, EachBrokenFileIsRefusedWithItsFieldAndExpectation) {
          "geometry[0].centre: no such field; expected one of \"name\", \"center\""},
         {"unknown enemy", [](json& j) { j["enemies"][2]["spawn"][0]["template"] = "Dragon"; },
          "enemies[2].spawn[0].template: expected one of \"Robot\", \"Soldier\", \"Creeper\", "
-         "\"Trooper\", got \"Dragon\""},
+         "\"Trooper\", \"Dummy\", got \"Dragon\""},
         {"empty enemy list", [](json& j) { j["enemies"][0]["spawn"] = json::array(); },
          "enemies[0].spawn: expected a list of 1 or more entries"},
         {"unknown light type",
@@ -162,6 +201,53 @@ TEST(LevelMapTest, EachBrokenFileIsRefusedWithItsFieldAndExpectation) {
          },
          "startMarkers[2].position: expected a point near the map's solid parts (x from -25 to 25, "
          "y from -6 to 5, z from -25 to 25), got (0, 0, 30)"},
+        {"scene map without a start",
+         [](json& j) {
+             j["levels"] = false;
+             j.erase("spawnPoints");
+             j.erase("enemies");
+             j["startMarkers"] = json::array();
+         },
+         "startMarkers: expected a list of 1 or more entries"},
+        {"scene map with spawn lists for one level",
+         [](json& j) {
+             j["levels"] = false;
+             j["spawnPoints"] = json::array({j["spawnPoints"][0]});
+         },
+         "spawnPoints: expected a list of 10 entries, one per level in level order, got a list "
+         "of 1"},
+        {"two markers of one name",
+         [](json& j) {
+             j["markers"] = {{{"name", "Jeep"}, {"position", {0, 0, 0}}},
+                             {{"name", "Jeep"}, {"position", {1, 0, 0}}}};
+         },
+         "markers[1].name: expected a name no other marker has, got \"Jeep\""},
+        {"marker volume of no size",
+         [](json& j) {
+             j["markers"] = {{{"name", "Task"}, {"position", {0, 1, 0}}, {"size", {4, 0, 4}}}};
+         },
+         "markers[0].size[1]: expected a number above 0 and at most 2000, got 0"},
+        {"placed wanderer of no known kind",
+         [](json& j) {
+             j["placedWanderers"] = {{{"template", "creeper"}, {"position", {0, 0, 0}}}};
+         },
+         "placedWanderers[0].template: expected one of \"Robot\""},
+        {"loose crate off the map",
+         [](json& j) {
+             j["looseCrates"] = {{{"position", {0, 0, 40}}}};
+         },
+         "looseCrates[0].position: expected a point near the map's solid parts"},
+        {"lamp with a bad colour",
+         [](json& j) {
+             j["lamps"] = {{{"position", {0, 3, 0}}, {"color", {1, 1}}}};
+         },
+         "lamps[0].color: expected a colour: a list of 3 or 4 numbers from 0 to 1, got a list "
+         "of 2"},
+        {"light shadows that are not a switch",
+         [](json& j) {
+             j["lights"] = {{{"type", "directional"}, {"shadows", 1}}};
+         },
+         "lights[0].shadows: expected true or false, got 1"},
         {"not an object", [](json& j) { j = json::array(); },
          "(the whole file): expected an object, got a list of 0"},
     };

@@ -7,10 +7,12 @@
 #include "climber.h"
 #include "engine/core/log.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_environment.h"
 #include "game/player/ladder.h"
+#include "game/util/light_flicker.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -45,6 +47,8 @@ const char* kYard = R"({
              {"position": [-3, 0, 8], "material": "ground"}],
   "barrels": [{"position": [5, 0, 3]}],
   "breakableLights": [{"position": [-6, 3.5, 3], "pole": 3.3, "color": [1, 0.8, 0.5]}],
+  "lamps": [{"position": [6, 3, -3]}],
+  "looseCrates": [{"position": [-3, 0, -3], "yaw": 15}],
   "decorations": [{"shape": "cylinder", "center": [0, 1, 12], "size": [1, 2, 1],
                    "material": "steel", "solid": true}],
   "pickups": [{"kind": "weapon", "position": [1, 0.6, 1], "weaponNumber": 4}],
@@ -128,6 +132,20 @@ TEST_F(MapBuilderTest, LaddersAndDoorsAreReadyForTheirBehaviours) {
     EXPECT_EQ(door.panel->transform().parent(), &door.root->transform());
     EXPECT_FALSE(door.panel->GetComponent<BoxCollider>()->isTrigger);
     EXPECT_EQ(door.openOffset, Vector3(2.2f, 0, 0));
+}
+
+// Lamps that only flicker and crates that are pushed about are numbered on from the ones that
+// break, so every name stays unique.
+TEST_F(MapBuilderTest, FlickeringLampsAndLooseCratesFollowTheBreakableOnes) {
+    GameObject& lamp = Object("Lamp1");
+    EXPECT_TRUE(lamp.GetComponent<game::Lightflicker>());
+    EXPECT_TRUE(lamp.GetComponent<engine::Light>());
+    EXPECT_FALSE(lamp.GetComponent<engine::Collider>()) << "shots and agents pass it";
+    EXPECT_EQ(lamp.transform().position(), Vector3(6, 3, -3));
+    GameObject& crate = Object("Crate2");
+    EXPECT_TRUE(crate.GetComponent<engine::Rigidbody>());
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f) << "stands on the ground";
+    ASSERT_NE(crate.transform().Find("CrateShell"), nullptr);
 }
 
 TEST_F(MapBuilderTest, ABarrelBlowsUpAndTakesTheCrateBesideItWithIt) {

@@ -145,7 +145,7 @@ TEST_F(PlacementsTest, TheSecondStoryHidesTheStowedJeepAndEndsWhenTheTruckArrive
 
 TEST_F(PlacementsTest, ThePlayerWalkingUpToACorridorDoorOpensItWithAction) {
     Load("corridors");
-    auto door = Object("Door0Sensor").GetComponent<game::door1>();
+    auto door = Object("Door0").GetComponent<game::door1>();
     ASSERT_TRUE(door);
     GameObject& panel = Object("Door0Panel");
     input().TapButton("Action");  // far from the door: nothing

@@ -128,13 +128,15 @@ TEST_F(DoorTest, LeavingTheTriggerOrALockedDoorIgnoresAction) {
 
 // ---- random sounds ----
 
-TEST_F(KitBehavioursTest, RandomSoundsNeverRepeatTheLastClip) {
+TEST_F(KitBehavioursTest, RandomSoundsNeverRepeatTheLastClipAndDrawFromTheGivenGenerator) {
     auto& source = Make("Steps").AddComponent<AudioSource>();
     game::ClipList clips = {Clip("a"), Clip("b"), Clip("c")};
     std::set<std::string> heard;
     std::string last;
+    engine::RandomGenerator random(7);
+    const engine::RandomGenerator gameDraws = engine::Random::Generator();
     for (int i = 0; i < 30; ++i) {
-        game::PlayNoRepeatRandomSound(source, clips);
+        EXPECT_TRUE(game::PlayNoRepeatRandomSound(source, clips, random));
         ASSERT_TRUE(source.clip());
         EXPECT_NE(source.clip()->name(), last);
         EXPECT_EQ(clips.at(0), source.clip());
@@ -144,12 +146,21 @@ TEST_F(KitBehavioursTest, RandomSoundsNeverRepeatTheLastClip) {
         heard.insert(last);
     }
     EXPECT_EQ(heard.size(), 3u);
+    engine::RandomGenerator untouched = gameDraws;
+    EXPECT_EQ(untouched.NextBits(), engine::Random::Generator().NextBits())
+        << "the engine's own draws are not spent";
 
     game::ClipList one = {Clip("only")};
-    game::PlayNoRepeatRandomSound(source, one);
+    EXPECT_TRUE(game::PlayNoRepeatRandomSound(source, one, random));
     EXPECT_EQ(source.clip()->name(), "only");
     game::ClipList none;
-    game::PlayNoRepeatRandomSound(source, none);  // nothing to play: a warning, no crash
+    EXPECT_FALSE(game::PlayNoRepeatRandomSound(source, none, random));
+
+    // A prop with nothing to play says so and goes on.
+    auto& prop = Make("Once");
+    prop.AddComponent<AudioSource>().playOnAwake = false;
+    prop.AddComponent<game::playrandomsound>();
+    StepFrames(1);
     EXPECT_TRUE(engine::Log::Contains("No clips to play"));
 }
 

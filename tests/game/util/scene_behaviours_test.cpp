@@ -209,11 +209,18 @@ TEST_F(SceneBehavioursTest, FpsCountShowsNothingBeforeItsFirstInterval) {
     EXPECT_EQ(text.text, "60.00 FPS");
 }
 
-TEST_F(SceneBehavioursTest, FrameRateCountWritesTheSmoothedRate) {
+TEST_F(SceneBehavioursTest, FrameRateCountWritesTheSmoothedRateOnlyWhenItChanges) {
     auto& text = Make("Rate").AddComponent<engine::Text>();
     Make("Counter").AddComponent<game::FrameRateCount>()._text = text;
     StepFrames(10);
     EXPECT_EQ(text.text.substr(0, 2), "60");
+    text.text = "unchanged";  // a steady clock shows the same figure: no new text
+    StepFrames(5);
+    EXPECT_EQ(text.text, "unchanged");
+    frameTime = 1.0f / 30;  // slower frames move the figure towards 30
+    StepFrames(1);
+    EXPECT_NE(text.text, "unchanged");
+    EXPECT_LT(std::stof(text.text), 60.0f);
 }
 
 // ---- canvas camera ----
