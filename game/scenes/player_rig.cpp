@@ -767,16 +767,7 @@ void FitScopes(weaponselector& inventory, GameObject& camera, GameObject& weapon
 
 GameObject& ModelPiece(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
                        Vector3 local, Vector3 scale, Color color, Vector3 euler) {
-    auto& go = CreatePrimitive(e, type, name);
-    go.transform().SetParent(&parent.transform(), false);
-    go.transform().SetLocalPosition(local);
-    go.transform().SetLocalRotation(Quaternion::Euler(euler));
-    go.transform().SetLocalScale(scale);
-    if (auto renderer = go.GetComponent<MeshRenderer>()) {
-        renderer->material().color = color;
-        renderer->castShadows = false;  // the view model would shade the floor oddly
-    }
-    return go;
+    return AddPiece(e, type, name, parent, local, scale, color, euler, PieceShadow::None);
 }
 
 weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera,

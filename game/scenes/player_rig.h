@@ -21,8 +21,7 @@ inline constexpr int kLayerWeapon = 9;
 inline constexpr const char* kWeaponLayerName = "weapon";
 inline constexpr const char* kWeaponCameraName = "WeaponCamera";
 
-// A coloured primitive under `parent`, placed in its local space: the pieces of view models and
-// small props. It casts no shadow.
+// A piece of a view model: `AddPiece` without a shadow.
 engine::GameObject& ModelPiece(engine::Engine& e, engine::PrimitiveType type,
                                const std::string& name, engine::GameObject& parent,
                                engine::Vector3 local, engine::Vector3 scale, engine::Color color,
