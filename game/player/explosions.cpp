@@ -8,6 +8,7 @@
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
+#include "game/util/random_sounds.h"
 
 namespace game {
 
@@ -47,13 +48,7 @@ void explosionForce::PlaySound() {
                            "': explosionForce has no explodeSounds, the blast is silent");
         return;
     }
-    // Slot 0 is the last one played; with a single clip there is nothing else to choose.
-    const int count = static_cast<int>(explodeSounds.size());
-    const std::size_t pick = count > 1 ? static_cast<std::size_t>(Random::Range(1, count)) : 0;
-    myaudio->SetClip(explodeSounds.at(pick));
-    myaudio->pitch = 0.9f + Random::value() * 0.1f;
-    myaudio->Play();
-    std::swap(explodeSounds.at(0), explodeSounds.at(pick));
+    PlayNoRepeatRandomSound(*myaudio, explodeSounds, Random::Generator());
 }
 
 void explosionForce::Blast() {
