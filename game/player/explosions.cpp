@@ -1,7 +1,5 @@
 #include "game/player/explosions.h"
 
-#include <utility>
-
 #include "engine/audio/audio_source.h"
 #include "engine/core/random.h"
 #include "engine/physics/colliders.h"
