@@ -36,13 +36,15 @@ inline btTransform MakeTransform(Vector3 p, Quaternion q) {
     return btTransform(ToBt(q), ToBt(p));
 }
 
-// Broadphase groups: static things only meet moving ones, and triggers (sight spheres, touch
-// volumes, pickups) only meet moving solids and controllers: two triggers or a trigger and the
-// scenery never report anything, and a crowd of overlapping sight spheres would pair
-// quadratically.
-inline constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
-inline constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
-inline constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
+// What each collision group meets in the broadphase. Only pairs with a dynamic body or a trigger
+// ever produce contacts: scenery, kinematic bodies and controllers among themselves (a crowd of
+// walking robots on a floor) and triggers among themselves or with the scenery (a crowd of
+// sight spheres) are never paired. Controllers find walls by their own sweeps.
+inline constexpr int kStaticMeets = kGroupDynamic;
+inline constexpr int kDynamicMeets = kAllGroups;
+inline constexpr int kKinematicMeets = kGroupDynamic | kGroupTrigger;
+inline constexpr int kControllerMeets = kGroupDynamic | kGroupTrigger;
+inline constexpr int kTriggerMeets = kGroupDynamic | kGroupKinematic | kGroupController;
 
 struct BodySlot;
 struct ColliderSlot;
@@ -74,6 +76,7 @@ struct ColliderSlot {
     BodySlot* body = nullptr;
     bool inCompound = false;
     bool placedAsTrigger = false;
+    int placedContactGroups = kAllGroups;
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
     ObjectOwner owner;

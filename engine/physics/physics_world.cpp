@@ -272,7 +272,7 @@ void WorldState::SyncCollider(ColliderSlot& slot) {
     bool trigger = c.isTrigger && !slot.isController();
     bool placed = slot.inCompound || slot.objectInWorld;
     if (!placed || shapeChanged || body != slot.body || wantCompound != slot.inCompound ||
-        trigger != slot.placedAsTrigger) {
+        trigger != slot.placedAsTrigger || c.contactGroups != slot.placedContactGroups) {
         Unplace(slot);
         if (shapeChanged) {
             slot.shape = c.CreateShape(scale);
@@ -295,6 +295,7 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
     Collider& c = *slot.collider;
     slot.body = body;
     slot.placedAsTrigger = c.isTrigger && !slot.isController();
+    slot.placedContactGroups = c.contactGroups;
     if (body != nullptr && !c.isTrigger && !c.isConcave() && !slot.isController()) {
         slot.inCompound = true;
         body->children.push_back(&slot);
@@ -318,9 +319,15 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
     object.setInterpolationWorldTransform(slot.worldPose);
     slot.placedPose = slot.worldPose;
     bool isStatic = role == ObjectRole::StaticCollider;
-    int group = slot.placedAsTrigger ? kTriggerGroup : isStatic ? kStaticGroup : kMovingGroup;
-    int mask = slot.placedAsTrigger || isStatic ? kMovingGroup : btBroadphaseProxy::AllFilter;
-    world.addCollisionObject(&object, group, mask);
+    int group = slot.placedAsTrigger             ? kGroupTrigger
+                : isStatic                       ? kGroupStatic
+                : role == ObjectRole::Controller ? kGroupController
+                                                 : kGroupKinematic;
+    int meets = slot.placedAsTrigger             ? kTriggerMeets
+                : isStatic                       ? kStaticMeets
+                : role == ObjectRole::Controller ? kControllerMeets
+                                                 : kKinematicMeets;
+    world.addCollisionObject(&object, group, meets & c.contactGroups);
     object.forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     slot.objectInWorld = true;
     if (body != nullptr) body->followers.push_back(&slot);
@@ -491,8 +498,14 @@ void WorldState::ReaddBody(BodySlot& slot) {
         body.setMassProps(slot.appliedMass, slot.localInertia * slot.appliedMass);
     }
     body.updateInertiaTensor();
-    bool solid = !slot.children.empty();
-    world.addRigidBody(&body, solid ? kMovingGroup : 0, solid ? btBroadphaseProxy::AllFilter : 0);
+    int contactGroups = 0;
+    for (const ColliderSlot* child : slot.children) contactGroups |= child->collider->contactGroups;
+    // A body without solid parts meets nothing.
+    if (rb.isKinematic) {
+        world.addRigidBody(&body, kGroupKinematic, kKinematicMeets & contactGroups);
+    } else {
+        world.addRigidBody(&body, kGroupDynamic, kDynamicMeets & contactGroups);
+    }
     // Adding resets the gravity of dynamic bodies to the world's.
     body.setGravity(rb.useGravity && !rb.isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
     body.forceActivationState(rb.isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
