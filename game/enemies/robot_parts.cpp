@@ -17,7 +17,9 @@ namespace {
 constexpr float kGunTurnDistance = 10;
 // The gun casts no ray at a player this far or farther.
 constexpr float kGunRange = 30;
-constexpr float kShotLength = 10000;
+// The gun's shot matters only where it meets the player, who stands within kGunRange of the gun:
+// the ray goes as far as the player's body can reach from there, not across the whole level.
+constexpr float kShotReachBeyondPlayer = 5;
 
 engine::Ref<engine::Transform> PlayerTransform() {
     auto player = engine::GameObject::FindWithTag("Player");
@@ -86,7 +88,8 @@ void Robot_Gun::Update() {
     Vector3 direction = spawn->TransformDirection(local);
     _rateofSpeed = 0;
     timeout = 0;
-    if (engine::Physics::Raycast(spawn->position(), direction.normalized(), hit, kShotLength,
+    if (engine::Physics::Raycast(spawn->position(), direction.normalized(), hit,
+                                 currentdistance + kShotReachBeyondPlayer,
                                  engine::kDefaultRaycastLayers) &&
         hit.gameObject && hit.gameObject->CompareTag("Player")) {
         Log::Info("hittingggg");
