@@ -166,6 +166,20 @@ void ContactTracker::Diff() {
     while (oldIndex < current_.size()) endOld(current_[oldIndex++]);
     fresh_.resize(kept);
     current_.swap(fresh_);
+    ++step_;
+    for (std::size_t i = 0; i < current_.size(); ++i) {
+        NoteOpenPair(*current_[i].first, static_cast<std::uint32_t>(i));
+        NoteOpenPair(*current_[i].second, static_cast<std::uint32_t>(i));
+    }
+}
+
+void ContactTracker::NoteOpenPair(Collider& collider, std::uint32_t index) {
+    ColliderSlot& slot = collider.slot();
+    if (slot.openPairsStep != step_) {
+        slot.openPairs.clear();
+        slot.openPairsStep = step_;
+    }
+    slot.openPairs.push_back(index);
 }
 
 void ContactTracker::Dispatch() {
@@ -206,9 +220,19 @@ void ContactTracker::Dispatch() {
 
 void ContactTracker::OnColliderRemoved(Collider& collider) {
     auto touches = [&](const Pair& p) { return p.first == &collider || p.second == &collider; };
-    for (Pair& pair : current_) {
-        if (!pair.ended && touches(pair)) EndPair(pair);
+    ColliderSlot& slot = collider.slot();
+    if (slot.openPairsStep == step_ && step_ != 0) {
+        // Index loop: an exit callback may remove other colliders, never change this list.
+        for (std::size_t i = 0; i < slot.openPairs.size(); ++i) {
+            const std::uint32_t index = slot.openPairs[i];
+            if (index >= current_.size()) continue;
+            Pair& pair = current_[index];
+            if (!pair.ended && touches(pair)) EndPair(pair);
+        }
     }
+    slot.openPairs.clear();
+    slot.openPairsStep = 0;
+    // Exits due this step, while they are being delivered: a short list.
     for (Pair& pair : ending_) {
         if (!pair.ended && touches(pair)) EndPair(pair);
     }

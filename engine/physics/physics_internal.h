@@ -87,6 +87,19 @@ struct ColliderSlot {
     btTransform worldPose = btTransform::getIdentity();
     Vector3 worldScale;
 
+    // The open contact pairs this collider is in, as indices into the tracker's pairs of the step
+    // stamped: a removal ends those without scanning every pair.
+    std::vector<std::uint32_t> openPairs;
+    std::uint64_t openPairsStep = 0;
+
+    // A controller whose last move pressed it onto the ground and left it where it was. Until
+    // something is placed, moved or removed within `restBounds`, the same move gives the same
+    // result, so it is not swept again.
+    bool resting = false;
+    btVector3 restMin{0, 0, 0}, restMax{0, 0, 0};
+    btVector3 restCentre{0, 0, 0};
+    Vector3 restMotion;
+
     bool isController() const { return owner.role == ObjectRole::Controller; }
     int layer() const { return collider->gameObject().layer(); }
     // The pose of the shape in the world as Bullet has it.
@@ -123,9 +136,10 @@ struct BodySlot {
     // The transform pose last read into or written from the body.
     Vector3 syncedPosition;
     Quaternion syncedRotation;
-    // Filled by each sync.
+    // Filled by each sync in which the transform or an ancestor moved.
     Vector3 transformPosition;
     Quaternion transformRotation;
+    bool poseMoved = true;
 
     Vector3 velocityBeforeStep;
     btTransform poseBeforeStep = btTransform::getIdentity();
@@ -199,6 +213,7 @@ class ContactTracker {
     void DeliverTrigger(EventKind kind, Collider& self, Collider& other);
     void DeliverCollision(const Pair& pair, bool toFirst);
     void EndPair(Pair& pair);
+    void NoteOpenPair(Collider& collider, std::uint32_t index);
     Vector3 VelocityOf(const Collider& c) const;
 
     WorldState& world_;
@@ -206,7 +221,8 @@ class ContactTracker {
     std::vector<Pair> fresh_;    // scratch for this step
     std::vector<Pair> ending_;   // pairs whose exit is due this step
     std::vector<Event> events_;
-    Collision collision_;  // reused for every OnCollisionEnter
+    std::uint64_t step_ = 0;  // stamps the open-pair lists of the colliders
+    Collision collision_;     // reused for every OnCollisionEnter
 };
 
 class WorldState {
@@ -262,6 +278,10 @@ class WorldState {
 
     // Keeps a controller's own object at its capsule centre.
     void PlaceController(ColliderSlot& slot, const btVector3& centre);
+    // The controller rests until something changes within [min, max].
+    void StartResting(ColliderSlot& slot, const btVector3& min, const btVector3& max);
+    void StopResting(ColliderSlot& slot);
+
     // Where a collider's shape goes in the world, from its transform.
     static btTransform ColliderWorldPose(const Collider& c, Vector3 absScale);
 
@@ -289,9 +309,22 @@ class WorldState {
     void StopTunnelling(BodySlot& slot);
     void FollowBody(BodySlot& slot);
     void SetObjectPose(ColliderSlot& slot, const btTransform& pose);
+    // Something Bullet holds is about to change, or just changed, within these bounds: resting
+    // controllers there wake. Free while nothing rests.
+    void NoteChange(const btVector3& min, const btVector3& max);
+    void NoteChange(const btCollisionObject& object);
+    void NoteChange(const btCollisionShape& shape, const btTransform& pose);
+    // True when the transform or an ancestor changed since the last sync; notes the flagged ones
+    // for ClearChangedTransforms.
+    bool ChainChanged(Transform& transform);
+    void ClearChangedTransforms();
+    // Shape, trigger flag or contact groups differ from what Bullet has.
+    static bool SettingsChanged(const ColliderSlot& slot);
 
     std::vector<ColliderSlot*> colliders_;
     std::vector<BodySlot*> bodies_;
+    std::vector<Transform*> changedTransforms_;
+    std::vector<ColliderSlot*> resting_;
     std::unordered_map<const Transform*, BodySlot*> bodyByTransform_;
     std::array<std::uint32_t, kLayerCount> ignoredLayers_{};
     Vector3 gravity_{0, -9.81f, 0};
