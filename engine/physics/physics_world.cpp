@@ -335,7 +335,10 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
                 : role == ObjectRole::Controller ? kControllerMeets
                                                  : kKinematicMeets;
     world.addCollisionObject(&object, group, meets & c.contactGroups);
-    object.forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    // Only what Bullet itself may move stays awake: Bullet refreshes the bounds of awake objects
+    // every step, and scenery and triggers get theirs here whenever they are placed.
+    object.forceActivationState(isStatic || slot.placedAsTrigger ? ISLAND_SLEEPING
+                                                                 : DISABLE_DEACTIVATION);
     slot.objectInWorld = true;
     NoteChange(object);
     if (body != nullptr) body->followers.push_back(&slot);
