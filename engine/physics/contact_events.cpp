@@ -13,6 +13,21 @@ namespace {
 constexpr float kTriggerStartDistance = 0.0f;
 constexpr float kCollisionStartDistance = 0.01f;
 
+// The closest point between a sensor kept out of the broadphase and a controller, within the
+// distance a manifold would keep it.
+class SensorContact : public btCollisionWorld::ContactResultCallback {
+  public:
+    explicit SensorContact(float keepDistance) { m_closestDistanceThreshold = keepDistance; }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (!found || cp.getDistance() < closest.getDistance()) closest = cp;
+        found = true;
+        return 0;
+    }
+    bool found = false;
+    btManifoldPoint closest;
+};
+
 // The hook and its name for each trigger event kind (enter, stay, exit).
 struct TriggerCallback {
     std::uint8_t hook;
@@ -79,6 +94,7 @@ void ContactTracker::Gather() {
             Touch(a, b, point);
         }
     }
+    GatherSensors();
     std::sort(fresh_.begin(), fresh_.end());
     // Fold the points of one pair (several manifolds, several points) into its first entry.
     std::size_t out = 0;
@@ -95,6 +111,26 @@ void ContactTracker::Gather() {
         ++out;
     }
     fresh_.resize(out);
+}
+
+void ContactTracker::GatherSensors() {
+    for (ColliderSlot* sensor : world_.sensors()) {
+        for (ColliderSlot* controller : world_.controllers()) {
+            const btBroadphaseProxy* proxy = controller->object->getBroadphaseHandle();
+            if (proxy == nullptr ||
+                !TestAabbAgainstAabb2(sensor->boundsMin, sensor->boundsMax, proxy->m_aabbMin,
+                                      proxy->m_aabbMax) ||
+                !world_.LayersCollide(sensor->layer(), controller->layer())) {
+                continue;
+            }
+            const float keep =
+                std::min(sensor->shape->getContactBreakingThreshold(gContactBreakingThreshold),
+                         controller->shape->getContactBreakingThreshold(gContactBreakingThreshold));
+            SensorContact contact(keep);
+            world_.world.contactPairTest(sensor->object.get(), controller->object.get(), contact);
+            if (contact.found) Touch(sensor->collider, controller->collider, contact.closest);
+        }
+    }
 }
 
 void ContactTracker::Touch(Collider* a, Collider* b, const btManifoldPoint& point) {

@@ -95,6 +95,12 @@ struct ColliderSlot {
     // A controller whose last move pressed it onto the ground and left it where it was. Until
     // something is placed, moved or removed within `restBounds`, the same move gives the same
     // result, so it is not swept again.
+    // A trigger that meets controllers only (a sight sphere) is kept out of Bullet's broadphase:
+    // a crowd of large spheres there would make every ray, sweep and moved body search through
+    // them. Its contacts with the controllers are tested directly each step.
+    bool offTree = false;
+    btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
+
     bool resting = false;
     btVector3 restMin{0, 0, 0}, restMax{0, 0, 0};
     btVector3 restCentre{0, 0, 0};
@@ -207,6 +213,8 @@ class ContactTracker {
     };
 
     void Gather();
+    // Contacts of the triggers kept out of the broadphase with the controllers.
+    void GatherSensors();
     void Touch(Collider* a, Collider* b, const btManifoldPoint& point);
     void Diff();
     void Dispatch();
@@ -260,6 +268,15 @@ class WorldState {
         return (ignoredLayers_[static_cast<std::size_t>(a)] & (1u << b)) == 0;
     }
     void SetLayersIgnored(int a, int b, bool ignore);
+
+    // Triggers kept out of the broadphase, and the controllers they may meet.
+    const std::vector<ColliderSlot*>& sensors() const { return sensors_; }
+    const std::vector<ColliderSlot*>& controllers() const { return controllers_; }
+    // Queries see the sensors on the mask's layers too.
+    void RaySensors(const btVector3& from, const btVector3& to,
+                    btCollisionWorld::RayResultCallback& callback, int mask);
+    void OverlapSensors(btCollisionObject& query, btCollisionWorld::ContactResultCallback& callback,
+                        int mask);
 
     // The collider behind a hit on `object` (childIndex picks the part of a compound body).
     static Collider* ColliderAt(const btCollisionObject* object, int childIndex);
@@ -325,6 +342,8 @@ class WorldState {
     std::vector<BodySlot*> bodies_;
     std::vector<Transform*> changedTransforms_;
     std::vector<ColliderSlot*> resting_;
+    std::vector<ColliderSlot*> sensors_;
+    std::vector<ColliderSlot*> controllers_;
     std::unordered_map<const Transform*, BodySlot*> bodyByTransform_;
     std::array<std::uint32_t, kLayerCount> ignoredLayers_{};
     Vector3 gravity_{0, -9.81f, 0};

@@ -277,7 +277,7 @@ void WorldState::SyncCollider(ColliderSlot& slot) {
     BodySlot* body = slot.isController() ? nullptr : FindBody(c);
     bool wantCompound = body != nullptr && !c.isTrigger && !c.isConcave();
     bool trigger = c.isTrigger && !slot.isController();
-    bool placed = slot.inCompound || slot.objectInWorld;
+    bool placed = slot.inCompound || slot.objectInWorld || slot.offTree;
     if (!placed || shapeChanged || body != slot.body || wantCompound != slot.inCompound ||
         trigger != slot.placedAsTrigger || c.contactGroups != slot.placedContactGroups) {
         Unplace(slot);
@@ -334,6 +334,13 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
                 : isStatic                       ? kStaticMeets
                 : role == ObjectRole::Controller ? kControllerMeets
                                                  : kKinematicMeets;
+    if (slot.placedAsTrigger && (meets & c.contactGroups & ~kGroupController) == 0) {
+        slot.offTree = true;
+        slot.shape->getAabb(slot.worldPose, slot.boundsMin, slot.boundsMax);
+        sensors_.push_back(&slot);
+        if (body != nullptr) body->followers.push_back(&slot);
+        return;
+    }
     world.addCollisionObject(&object, group, meets & c.contactGroups);
     // Only what Bullet itself may move stays awake: Bullet refreshes the bounds of awake objects
     // every step, and scenery and triggers get theirs here whenever they are placed.
@@ -341,6 +348,7 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
                                                                  : DISABLE_DEACTIVATION);
     slot.objectInWorld = true;
     NoteChange(object);
+    if (role == ObjectRole::Controller) controllers_.push_back(&slot);
     if (body != nullptr) body->followers.push_back(&slot);
 }
 
@@ -356,6 +364,9 @@ void WorldState::Unplace(ColliderSlot& slot) {
         world.removeCollisionObject(slot.object.get());
     }
     slot.objectInWorld = false;
+    if (slot.offTree) EraseValue(sensors_, &slot);
+    slot.offTree = false;
+    if (slot.isController()) EraseValue(controllers_, &slot);
     if (slot.body != nullptr) EraseValue(slot.body->followers, &slot);
     slot.body = nullptr;
     slot.owner.body = nullptr;
@@ -379,6 +390,7 @@ void WorldState::SetObjectPose(ColliderSlot& slot, const btTransform& pose) {
     if (slot.objectInWorld) NoteChange(*slot.object);
     slot.object->setWorldTransform(pose);
     slot.placedPose = pose;
+    if (slot.offTree) slot.shape->getAabb(pose, slot.boundsMin, slot.boundsMax);
     if (!slot.objectInWorld) return;
     world.updateSingleAabb(slot.object.get());
     NoteChange(*slot.object);
@@ -709,7 +721,7 @@ void WorldState::ClearChangedTransforms() {
 
 bool WorldState::SettingsChanged(const ColliderSlot& slot) {
     const Collider& c = *slot.collider;
-    return !(slot.inCompound || slot.objectInWorld) ||
+    return !(slot.inCompound || slot.objectInWorld || slot.offTree) ||
            (c.isTrigger && !slot.isController()) != slot.placedAsTrigger ||
            c.contactGroups != slot.placedContactGroups || !(c.shapeKey() == slot.builtKey);
 }

@@ -2,6 +2,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <cmath>
+
 #include "physics_fixture.h"
 
 namespace physics_testing {
@@ -136,7 +138,8 @@ TEST_F(PhysicsTest, StaticThingsDoNotReportToEachOther) {
 }
 
 // A crowd of kinematic walkers, each with a sight sphere that looks for controllers only, next
-// to a wall and on a floor: nothing pairs in the broadphase until a controller walks in.
+// to a wall and on a floor: nothing pairs in the broadphase, nothing reports until a controller
+// walks in, and queries that take the spheres' layer still find them.
 TEST_F(PhysicsTest, NarrowedSightSpheresPairWithNothingButTheController) {
     Floor();
     Box("wall", {3, 1, 0}, {0.5f, 2, 6});
@@ -165,13 +168,27 @@ TEST_F(PhysicsTest, NarrowedSightSpheresPairWithNothingButTheController) {
     GameObject& player = Object("player", {-4, 0, 0});
     player.AddComponent<CharacterController>(0.4f, 2.0f);
     StepFrames(3);
-    EXPECT_EQ(pairs.getNumOverlappingPairs(), 2);  // the player and each sight sphere
+    EXPECT_EQ(pairs.getNumOverlappingPairs(), 0);
     for (ContactLog* log : sights) {
         EXPECT_EQ(log->Count("enter"), 1);
         EXPECT_GE(log->Count("stay"), 1);
         for (const auto& e : log->entries) EXPECT_EQ(e.other, "player");
     }
     for (ContactLog* log : hulls) EXPECT_TRUE(log->entries.empty());
+
+    player.SetActive(false);
+    StepFrames(2);
+    for (ContactLog* log : sights) EXPECT_EQ(log->Count("exit"), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-10, 3, 0}, {1, 0, 0}, hit, 20, kAllLayers));
+    EXPECT_EQ(hit.gameObject->name(), "sight");
+    EXPECT_NEAR(hit.point.x, -std::sqrt(27.0f), 1e-3f);  // radius 6, 3 above its centre
+    EXPECT_FALSE(Physics::Raycast({-10, 3, 0}, {1, 0, 0}, hit, 20, ~0 ^ 1));  // not Default
+    int sightsFound = 0;
+    for (const auto& c : Physics::OverlapSphere({-7, 0, 0}, 1.5f)) {
+        sightsFound += c && c->name() == "sight" ? 1 : 0;
+    }
+    EXPECT_EQ(sightsFound, 1);
 }
 
 // The same crowd's hulls are still bodies to what the simulation moves and to static triggers.
