@@ -264,7 +264,9 @@ Prefab TargetDummyPrefab() {
 Prefab RobotPrefab() {
     return Prefab("Robot", [](Engine& e) -> GameObject& {
         auto& root = e.CreateGameObject("Robot");
-        Walker(root, 2, 0.5f, 1.5f);
+        // Robots come in crowds: a coarser search for a way past each other is plenty.
+        Walker(root, 2, 0.5f, 1.5f).obstacleAvoidanceType =
+            ObstacleAvoidanceType::MedQualityObstacleAvoidance;
         auto& animator = root.AddComponent<Animator>();
         animator.SetController(RobotAnimatorController());
 
