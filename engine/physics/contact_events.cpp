@@ -114,15 +114,15 @@ void ContactTracker::Gather() {
 }
 
 void ContactTracker::GatherSensors() {
-    for (ColliderSlot* sensor : world_.sensors()) {
+    for (const SensorEntry& entry : world_.sensors()) {
         for (ColliderSlot* controller : world_.controllers()) {
             const btBroadphaseProxy* proxy = controller->object->getBroadphaseHandle();
             if (proxy == nullptr ||
-                !TestAabbAgainstAabb2(sensor->boundsMin, sensor->boundsMax, proxy->m_aabbMin,
-                                      proxy->m_aabbMax) ||
-                !world_.LayersCollide(sensor->layer(), controller->layer())) {
+                !TestAabbAgainstAabb2(entry.min, entry.max, proxy->m_aabbMin, proxy->m_aabbMax) ||
+                !world_.LayersCollide(entry.layer, controller->layer())) {
                 continue;
             }
+            ColliderSlot* sensor = entry.slot;
             const float keep =
                 std::min(sensor->shape->getContactBreakingThreshold(gContactBreakingThreshold),
                          controller->shape->getContactBreakingThreshold(gContactBreakingThreshold));

@@ -99,7 +99,7 @@ struct ColliderSlot {
     // a crowd of large spheres there would make every ray, sweep and moved body search through
     // them. Its contacts with the controllers are tested directly each step.
     bool offTree = false;
-    btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
+    std::size_t sensorIndex = 0;  // its entry in the world's sensor list
 
     bool resting = false;
     btVector3 restMin{0, 0, 0}, restMax{0, 0, 0};
@@ -157,6 +157,14 @@ struct BodySlot {
 };
 
 class WorldState;
+
+// A trigger kept out of the broadphase, as the per-step and per-query scans read it: side by side
+// in one list, so a scan of a crowd's sensors stays in the cache.
+struct SensorEntry {
+    btVector3 min{0, 0, 0}, max{0, 0, 0};  // world bounds as last placed
+    int layer = 0;                         // as of the last sync
+    ColliderSlot* slot = nullptr;
+};
 
 // Asks the world's rules whether two objects meet at all, and whether they push each other.
 class FilteringDispatcher : public btCollisionDispatcher {
@@ -270,7 +278,7 @@ class WorldState {
     void SetLayersIgnored(int a, int b, bool ignore);
 
     // Triggers kept out of the broadphase, and the controllers they may meet.
-    const std::vector<ColliderSlot*>& sensors() const { return sensors_; }
+    const std::vector<SensorEntry>& sensors() const { return sensors_; }
     const std::vector<ColliderSlot*>& controllers() const { return controllers_; }
     // Queries see the sensors on the mask's layers too.
     void RaySensors(const btVector3& from, const btVector3& to,
@@ -342,7 +350,7 @@ class WorldState {
     std::vector<BodySlot*> bodies_;
     std::vector<Transform*> changedTransforms_;
     std::vector<ColliderSlot*> resting_;
-    std::vector<ColliderSlot*> sensors_;
+    std::vector<SensorEntry> sensors_;
     std::vector<ColliderSlot*> controllers_;
     std::unordered_map<const Transform*, BodySlot*> bodyByTransform_;
     std::array<std::uint32_t, kLayerCount> ignoredLayers_{};

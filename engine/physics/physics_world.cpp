@@ -336,8 +336,11 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
                                                  : kKinematicMeets;
     if (slot.placedAsTrigger && (meets & c.contactGroups & ~kGroupController) == 0) {
         slot.offTree = true;
-        slot.shape->getAabb(slot.worldPose, slot.boundsMin, slot.boundsMax);
-        sensors_.push_back(&slot);
+        SensorEntry& entry = sensors_.emplace_back();
+        slot.shape->getAabb(slot.worldPose, entry.min, entry.max);
+        entry.layer = slot.layer();
+        entry.slot = &slot;
+        slot.sensorIndex = sensors_.size() - 1;
         if (body != nullptr) body->followers.push_back(&slot);
         return;
     }
@@ -364,7 +367,11 @@ void WorldState::Unplace(ColliderSlot& slot) {
         world.removeCollisionObject(slot.object.get());
     }
     slot.objectInWorld = false;
-    if (slot.offTree) EraseValue(sensors_, &slot);
+    if (slot.offTree && slot.sensorIndex < sensors_.size()) {
+        sensors_[slot.sensorIndex] = sensors_.back();
+        sensors_[slot.sensorIndex].slot->sensorIndex = slot.sensorIndex;
+        sensors_.pop_back();
+    }
     slot.offTree = false;
     if (slot.isController()) EraseValue(controllers_, &slot);
     if (slot.body != nullptr) EraseValue(slot.body->followers, &slot);
@@ -390,7 +397,10 @@ void WorldState::SetObjectPose(ColliderSlot& slot, const btTransform& pose) {
     if (slot.objectInWorld) NoteChange(*slot.object);
     slot.object->setWorldTransform(pose);
     slot.placedPose = pose;
-    if (slot.offTree) slot.shape->getAabb(pose, slot.boundsMin, slot.boundsMax);
+    if (slot.offTree && slot.sensorIndex < sensors_.size()) {
+        SensorEntry& entry = sensors_[slot.sensorIndex];
+        slot.shape->getAabb(pose, entry.min, entry.max);
+    }
     if (!slot.objectInWorld) return;
     world.updateSingleAabb(slot.object.get());
     NoteChange(*slot.object);
@@ -755,6 +765,7 @@ void WorldState::Sync() {
         if (slot->needsReadd) ReaddBody(*slot);
         if (slot->poseMoved) SyncBodyPose(*slot);
     }
+    for (SensorEntry& sensor : sensors_) sensor.layer = sensor.slot->layer();
     ClearChangedTransforms();
     syncedFrame_ = engine.time().frameCount;
     structureDirty_ = false;

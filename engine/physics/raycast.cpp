@@ -283,10 +283,10 @@ void WorldState::RaySensors(const btVector3& from, const btVector3& to,
                        std::min(from.z(), to.z()));
     const btVector3 hi(std::max(from.x(), to.x()), std::max(from.y(), to.y()),
                        std::max(from.z(), to.z()));
-    for (ColliderSlot* sensor : sensors_) {
-        if (!LayerMask(mask).Contains(sensor->layer())) continue;
-        if (!TestAabbAgainstAabb2(lo, hi, sensor->boundsMin, sensor->boundsMax)) continue;
-        btCollisionObject& object = *sensor->object;
+    for (const SensorEntry& sensor : sensors_) {
+        if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
+        if (!LayerMask(mask).Contains(sensor.layer)) continue;
+        btCollisionObject& object = *sensor.slot->object;
         btCollisionWorld::rayTestSingle(fromPose, toPose, &object, object.getCollisionShape(),
                                         object.getWorldTransform(), callback);
     }
@@ -297,10 +297,10 @@ void WorldState::OverlapSensors(btCollisionObject& query,
     if (sensors_.empty()) return;
     btVector3 lo, hi;
     query.getCollisionShape()->getAabb(query.getWorldTransform(), lo, hi);
-    for (ColliderSlot* sensor : sensors_) {
-        if (!LayerMask(mask).Contains(sensor->layer())) continue;
-        if (!TestAabbAgainstAabb2(lo, hi, sensor->boundsMin, sensor->boundsMax)) continue;
-        world.contactPairTest(&query, sensor->object.get(), callback);
+    for (const SensorEntry& sensor : sensors_) {
+        if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
+        if (!LayerMask(mask).Contains(sensor.layer)) continue;
+        world.contactPairTest(&query, sensor.slot->object.get(), callback);
     }
 }
 
