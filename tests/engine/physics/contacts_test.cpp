@@ -108,21 +108,28 @@ TEST_F(PhysicsTest, TriggerExitsWhenTheOtherObjectGoesAway) {
         SCOPED_TRACE(c.how);
         GameObject& zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
         auto& log = zone.AddComponent<ContactLog>();
+        // A second zone the visitor is in: its removal ends every pair it is part of.
+        GameObject& outer = Box("outer", {0.5f, 0, 0}, {3, 3, 3}, true);
+        auto& outerLog = outer.AddComponent<ContactLog>();
         GameObject& visitor = Object("visitor", {0, 0, 0});
         Body(visitor, false);
         visitor.AddComponent<SphereCollider>(0.5f);
         Ref<GameObject> visitorRef(&visitor);
         StepFrames(3);
         ASSERT_EQ(log.Count("enter"), 1);
+        ASSERT_EQ(outerLog.Count("enter"), 1);
         c.leave(visitor);
         StepFrames(3);
-        EXPECT_EQ(log.Count("exit"), 1);
-        EXPECT_EQ(log.entries.back().kind, "exit");
-        EXPECT_EQ(log.entries.back().other, "visitor");
+        for (ContactLog* l : {&log, &outerLog}) {
+            EXPECT_EQ(l->Count("exit"), 1);
+            EXPECT_EQ(l->entries.back().kind, "exit");
+            EXPECT_EQ(l->entries.back().other, "visitor");
+        }
         int stays = log.Count("stay");
         StepFrames(2);
         EXPECT_EQ(log.Count("stay"), stays);
         Destroy(zone);
+        Destroy(outer);
         if (visitorRef) Destroy(*visitorRef);
         StepFrames(1);
     }
