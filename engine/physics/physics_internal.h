@@ -29,6 +29,9 @@ inline Vector3 FromBt(const btVector3& v) {
 inline btQuaternion ToBt(Quaternion q) {
     return {q.x, q.y, q.z, q.w};
 }
+inline std::uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < kLayerCount ? 1u << layer : 0u;
+}
 inline Quaternion FromBt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
@@ -351,6 +354,8 @@ class WorldState {
     std::vector<Transform*> changedTransforms_;
     std::vector<ColliderSlot*> resting_;
     std::vector<SensorEntry> sensors_;
+    std::uint32_t sensorLayers_ =
+        0;  // the layers the sensors are on (a query off them skips the list)
     std::vector<ColliderSlot*> controllers_;
     std::unordered_map<const Transform*, BodySlot*> bodyByTransform_;
     std::array<std::uint32_t, kLayerCount> ignoredLayers_{};

@@ -340,6 +340,7 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
         slot.shape->getAabb(slot.worldPose, entry.min, entry.max);
         entry.layer = slot.layer();
         entry.slot = &slot;
+        sensorLayers_ |= LayerBit(entry.layer);
         slot.sensorIndex = sensors_.size() - 1;
         if (body != nullptr) body->followers.push_back(&slot);
         return;
@@ -765,7 +766,11 @@ void WorldState::Sync() {
         if (slot->needsReadd) ReaddBody(*slot);
         if (slot->poseMoved) SyncBodyPose(*slot);
     }
-    for (SensorEntry& sensor : sensors_) sensor.layer = sensor.slot->layer();
+    sensorLayers_ = 0;
+    for (SensorEntry& sensor : sensors_) {
+        sensor.layer = sensor.slot->layer();
+        sensorLayers_ |= LayerBit(sensor.layer);
+    }
     ClearChangedTransforms();
     syncedFrame_ = engine.time().frameCount;
     structureDirty_ = false;

@@ -276,7 +276,7 @@ std::vector<Ref<Collider>> WorldState::OverlapSphere(Vector3 centre, float radiu
 
 void WorldState::RaySensors(const btVector3& from, const btVector3& to,
                             btCollisionWorld::RayResultCallback& callback, int mask) {
-    if (sensors_.empty()) return;
+    if ((sensorLayers_ & static_cast<std::uint32_t>(mask)) == 0) return;
     const btTransform fromPose(btQuaternion::getIdentity(), from);
     const btTransform toPose(btQuaternion::getIdentity(), to);
     const btVector3 lo(std::min(from.x(), to.x()), std::min(from.y(), to.y()),
@@ -294,7 +294,7 @@ void WorldState::RaySensors(const btVector3& from, const btVector3& to,
 
 void WorldState::OverlapSensors(btCollisionObject& query,
                                 btCollisionWorld::ContactResultCallback& callback, int mask) {
-    if (sensors_.empty()) return;
+    if ((sensorLayers_ & static_cast<std::uint32_t>(mask)) == 0) return;
     btVector3 lo, hi;
     query.getCollisionShape()->getAabb(query.getWorldTransform(), lo, hi);
     for (const SensorEntry& sensor : sensors_) {
