@@ -16,9 +16,18 @@ class Transform : public Component {
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        hasChanged = true;
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.normalized();
+        hasChanged = true;
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        hasChanged = true;
+    }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     Vector3 position() const;
@@ -67,7 +76,8 @@ class Transform : public Component {
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
 
-    // True when the pose changed since the flag was last cleared (the physics sync uses it).
+    // True when the local pose or the parent changed since the flag was last cleared. The physics
+    // sync clears it on the transforms above its colliders and bodies once it has read them.
     bool hasChanged = true;
 
   private:

@@ -493,7 +493,9 @@ void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) const
     p.radius = std::max(0.0f, agent.radius);
     p.height = std::max(0.01f, agent.height);
     p.maxAcceleration = std::max(0.0f, agent.acceleration);
-    p.collisionQueryRange = p.radius * 12;
+    // Neighbours within six radii are the ones worth steering round; a wider look in a crowd
+    // scans the proximity grid over four times the area for agents that are then left out.
+    p.collisionQueryRange = p.radius * 6;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 0;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;

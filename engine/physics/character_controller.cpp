@@ -16,6 +16,9 @@ namespace {
 constexpr int kSlideIterations = 4;
 constexpr int kDepenetrationIterations = 4;
 constexpr float kTiny = 1e-6f;
+// A resting controller's press down may be this long and still give the rest's result.
+constexpr float kRestReach = 0.5f;
+constexpr float kRestMargin = 0.05f;
 const btVector3 kUp(0, 1, 0);
 
 struct SweepHit {
@@ -202,6 +205,32 @@ class ControllerMover {
         return flags_;
     }
 
+    static bool StillResting(const CharacterController& cc, const ColliderSlot& s, Vector3 motion,
+                             const btVector3& centre) {
+        // Pressed onto the same ground from the same place: the same result as last time.
+        return s.resting && !cc.deliveringHits_ && motion.x == 0 && motion.z == 0 && motion.y < 0 &&
+               -motion.y <= kRestReach && centre == s.restCentre;
+    }
+
+    static void NoteRest(CharacterController& cc, WorldState& world, ColliderSlot& s,
+                         Vector3 motion, const btVector3& centreBefore) {
+        // A straight press down that found the ground and moved nothing: what any such press gives
+        // until something changes where the capsule and its ground probe reach.
+        const btVector3 centre =
+            WorldState::ColliderWorldPose(cc, cc.transform().lossyScale()).getOrigin();
+        if (!cc.isGrounded() || motion.x != 0 || motion.z != 0 || !(motion.y < 0) ||
+            !(cc.velocity_ == Vector3{}) || centre != centreBefore) {
+            return;
+        }
+        btVector3 min, max;
+        s.shape->getAabb(btTransform(btQuaternion::getIdentity(), centre), min, max);
+        const float margin = cc.skinWidth + kRestMargin;
+        min -= btVector3(margin, margin + kRestReach, margin);
+        max += btVector3(margin, margin, margin);
+        s.restCentre = centre;
+        world.StartResting(s, min, max);
+    }
+
   private:
     // Up (jump plus lift), sideways, then down (lift plus fall); returns the height gained.
     float Pass(Vector3 motion, float lift) {
@@ -353,9 +382,16 @@ int CharacterController::Move(Vector3 motion) {
         velocity_ = {};
         return collisionFlags_;
     }
-    if (!deliveringHits_) hits_.clear();
-    ControllerMover mover(*this, world);
-    int flags = mover.Move(motion);
+    const btVector3 centre =
+        WorldState::ColliderWorldPose(*this, transform().lossyScale()).getOrigin();
+    int flags = collisionFlags_;
+    if (!ControllerMover::StillResting(*this, s, motion, centre)) {
+        world.StopResting(s);
+        if (!deliveringHits_) hits_.clear();
+        ControllerMover mover(*this, world);
+        flags = mover.Move(motion);
+        if (!deliveringHits_) ControllerMover::NoteRest(*this, world, s, motion, centre);
+    }
     if (deliveringHits_) return flags;
     deliveringHits_ = true;
     GameObject& own = gameObject();
@@ -372,6 +408,10 @@ int CharacterController::Move(Vector3 motion) {
     }
     deliveringHits_ = false;
     return flags;
+}
+
+bool CharacterController::isResting() const {
+    return slot().resting;
 }
 
 bool CharacterController::SimpleMove(Vector3 speed) {

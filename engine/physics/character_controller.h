@@ -56,6 +56,9 @@ class CharacterController : public Collider {
     int collisionFlags() const { return collisionFlags_; }
     // Of the last move: distance moved over the frame time.
     Vector3 velocity() const { return velocity_; }
+    // The last moves pressed it straight down onto ground where nothing has changed since, so
+    // they were answered from the move before instead of being swept again.
+    bool isResting() const;
 
     std::unique_ptr<btCollisionShape> CreateShape(Vector3 scale) const override;
     ShapeKey shapeKey() const override;

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/physics/layers.h"
 
 class btCollisionShape;
 
@@ -35,6 +36,10 @@ class Collider : public Behaviour {
     // A trigger reports overlaps (OnTriggerEnter/Stay/Exit) and never blocks.
     bool isTrigger = false;
     Vector3 center;
+    // The collision groups (layers.h) this collider may meet, on top of what its own group meets:
+    // a sight sphere that only looks for the player meets kGroupController alone, and never
+    // pairs with the crowd around it. Parts of one body meet what any of them meets.
+    int contactGroups = kAllGroups;
 
     // The rigid body that moves this collider; empty when it is static.
     Ref<Rigidbody> attachedRigidbody() const;

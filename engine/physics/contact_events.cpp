@@ -13,6 +13,21 @@ namespace {
 constexpr float kTriggerStartDistance = 0.0f;
 constexpr float kCollisionStartDistance = 0.01f;
 
+// The closest point between a sensor kept out of the broadphase and a controller, within the
+// distance a manifold would keep it.
+class SensorContact : public btCollisionWorld::ContactResultCallback {
+  public:
+    explicit SensorContact(float keepDistance) { m_closestDistanceThreshold = keepDistance; }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (!found || cp.getDistance() < closest.getDistance()) closest = cp;
+        found = true;
+        return 0;
+    }
+    bool found = false;
+    btManifoldPoint closest;
+};
+
 // The hook and its name for each trigger event kind (enter, stay, exit).
 struct TriggerCallback {
     std::uint8_t hook;
@@ -79,6 +94,7 @@ void ContactTracker::Gather() {
             Touch(a, b, point);
         }
     }
+    GatherSensors();
     std::sort(fresh_.begin(), fresh_.end());
     // Fold the points of one pair (several manifolds, several points) into its first entry.
     std::size_t out = 0;
@@ -95,6 +111,26 @@ void ContactTracker::Gather() {
         ++out;
     }
     fresh_.resize(out);
+}
+
+void ContactTracker::GatherSensors() {
+    for (const SensorEntry& entry : world_.sensors()) {
+        for (ColliderSlot* controller : world_.controllers()) {
+            const btBroadphaseProxy* proxy = controller->object->getBroadphaseHandle();
+            if (proxy == nullptr ||
+                !TestAabbAgainstAabb2(entry.min, entry.max, proxy->m_aabbMin, proxy->m_aabbMax) ||
+                !world_.LayersCollide(entry.layer, controller->layer())) {
+                continue;
+            }
+            ColliderSlot* sensor = entry.slot;
+            const float keep =
+                std::min(sensor->shape->getContactBreakingThreshold(gContactBreakingThreshold),
+                         controller->shape->getContactBreakingThreshold(gContactBreakingThreshold));
+            SensorContact contact(keep);
+            world_.world.contactPairTest(sensor->object.get(), controller->object.get(), contact);
+            if (contact.found) Touch(sensor->collider, controller->collider, contact.closest);
+        }
+    }
 }
 
 void ContactTracker::Touch(Collider* a, Collider* b, const btManifoldPoint& point) {
@@ -166,6 +202,20 @@ void ContactTracker::Diff() {
     while (oldIndex < current_.size()) endOld(current_[oldIndex++]);
     fresh_.resize(kept);
     current_.swap(fresh_);
+    ++step_;
+    for (std::size_t i = 0; i < current_.size(); ++i) {
+        NoteOpenPair(*current_[i].first, static_cast<std::uint32_t>(i));
+        NoteOpenPair(*current_[i].second, static_cast<std::uint32_t>(i));
+    }
+}
+
+void ContactTracker::NoteOpenPair(Collider& collider, std::uint32_t index) {
+    ColliderSlot& slot = collider.slot();
+    if (slot.openPairsStep != step_) {
+        slot.openPairs.clear();
+        slot.openPairsStep = step_;
+    }
+    slot.openPairs.push_back(index);
 }
 
 void ContactTracker::Dispatch() {
@@ -206,9 +256,19 @@ void ContactTracker::Dispatch() {
 
 void ContactTracker::OnColliderRemoved(Collider& collider) {
     auto touches = [&](const Pair& p) { return p.first == &collider || p.second == &collider; };
-    for (Pair& pair : current_) {
-        if (!pair.ended && touches(pair)) EndPair(pair);
+    ColliderSlot& slot = collider.slot();
+    if (slot.openPairsStep == step_ && step_ != 0) {
+        // Index loop: an exit callback may remove other colliders, never change this list.
+        for (std::size_t i = 0; i < slot.openPairs.size(); ++i) {
+            const std::uint32_t index = slot.openPairs[i];
+            if (index >= current_.size()) continue;
+            Pair& pair = current_[index];
+            if (!pair.ended && touches(pair)) EndPair(pair);
+        }
     }
+    slot.openPairs.clear();
+    slot.openPairsStep = 0;
+    // Exits due this step, while they are being delivered: a short list.
     for (Pair& pair : ending_) {
         if (!pair.ended && touches(pair)) EndPair(pair);
     }

@@ -19,6 +19,17 @@ inline constexpr int kAllLayers = ~0;
 // Every layer but "Ignore Raycast": sensor triggers live there so that shots pass through them.
 inline constexpr int kDefaultRaycastLayers = ~(1 << kLayerIgnoreRaycast);
 
+// Collision groups sort colliders for the broadphase by what they are. Two colliders are paired
+// (and can touch or report anything) only when each one's group is in the other's mask, so a
+// crowd of things that never care about each other costs nothing. The engine puts every
+// collider in its group; `Collider::contactGroups` narrows what one collider meets.
+inline constexpr int kGroupStatic = 1 << 0;      // no rigid body: the scenery
+inline constexpr int kGroupDynamic = 1 << 1;     // moved by the simulation
+inline constexpr int kGroupKinematic = 1 << 2;   // moved by its transform (walkers, doors)
+inline constexpr int kGroupController = 1 << 3;  // character controllers
+inline constexpr int kGroupTrigger = 1 << 4;     // triggers, static or riding on a body
+inline constexpr int kAllGroups = ~0;
+
 // A set of layers as bits. Converts to and from the plain int the queries take.
 struct LayerMask {
     int value = 0;

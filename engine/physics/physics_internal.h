@@ -29,6 +29,9 @@ inline Vector3 FromBt(const btVector3& v) {
 inline btQuaternion ToBt(Quaternion q) {
     return {q.x, q.y, q.z, q.w};
 }
+inline std::uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < kLayerCount ? 1u << layer : 0u;
+}
 inline Quaternion FromBt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
@@ -36,13 +39,15 @@ inline btTransform MakeTransform(Vector3 p, Quaternion q) {
     return btTransform(ToBt(q), ToBt(p));
 }
 
-// Broadphase groups: static things only meet moving ones, and triggers (sight spheres, touch
-// volumes, pickups) only meet moving solids and controllers: two triggers or a trigger and the
-// scenery never report anything, and a crowd of overlapping sight spheres would pair
-// quadratically.
-inline constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
-inline constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
-inline constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
+// What each collision group meets in the broadphase. Only pairs with a dynamic body or a trigger
+// ever produce contacts: scenery, kinematic bodies and controllers among themselves (a crowd of
+// walking robots on a floor) and triggers among themselves or with the scenery (a crowd of
+// sight spheres) are never paired. Controllers find walls by their own sweeps.
+inline constexpr int kStaticMeets = kGroupDynamic;
+inline constexpr int kDynamicMeets = kAllGroups;
+inline constexpr int kKinematicMeets = kGroupDynamic | kGroupTrigger;
+inline constexpr int kControllerMeets = kGroupDynamic | kGroupTrigger;
+inline constexpr int kTriggerMeets = kGroupDynamic | kGroupKinematic | kGroupController;
 
 struct BodySlot;
 struct ColliderSlot;
@@ -74,6 +79,7 @@ struct ColliderSlot {
     BodySlot* body = nullptr;
     bool inCompound = false;
     bool placedAsTrigger = false;
+    int placedContactGroups = kAllGroups;
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
     ObjectOwner owner;
@@ -83,6 +89,25 @@ struct ColliderSlot {
     // Filled by each sync.
     btTransform worldPose = btTransform::getIdentity();
     Vector3 worldScale;
+
+    // The open contact pairs this collider is in, as indices into the tracker's pairs of the step
+    // stamped: a removal ends those without scanning every pair.
+    std::vector<std::uint32_t> openPairs;
+    std::uint64_t openPairsStep = 0;
+
+    // A controller whose last move pressed it onto the ground and left it where it was. Until
+    // something is placed, moved or removed within `restBounds`, the same move gives the same
+    // result, so it is not swept again.
+    // A trigger that meets controllers only (a sight sphere) is kept out of Bullet's broadphase:
+    // a crowd of large spheres there would make every ray, sweep and moved body search through
+    // them. Its contacts with the controllers are tested directly each step.
+    bool offTree = false;
+    std::size_t sensorIndex = 0;  // its entry in the world's sensor list
+
+    bool resting = false;
+    btVector3 restMin{0, 0, 0}, restMax{0, 0, 0};
+    btVector3 restCentre{0, 0, 0};
+    Vector3 restMotion;
 
     bool isController() const { return owner.role == ObjectRole::Controller; }
     int layer() const { return collider->gameObject().layer(); }
@@ -120,9 +145,10 @@ struct BodySlot {
     // The transform pose last read into or written from the body.
     Vector3 syncedPosition;
     Quaternion syncedRotation;
-    // Filled by each sync.
+    // Filled by each sync in which the transform or an ancestor moved.
     Vector3 transformPosition;
     Quaternion transformRotation;
+    bool poseMoved = true;
 
     Vector3 velocityBeforeStep;
     btTransform poseBeforeStep = btTransform::getIdentity();
@@ -134,6 +160,14 @@ struct BodySlot {
 };
 
 class WorldState;
+
+// A trigger kept out of the broadphase, as the per-step and per-query scans read it: side by side
+// in one list, so a scan of a crowd's sensors stays in the cache.
+struct SensorEntry {
+    btVector3 min{0, 0, 0}, max{0, 0, 0};  // world bounds as last placed
+    int layer = 0;                         // as of the last sync
+    ColliderSlot* slot = nullptr;
+};
 
 // Asks the world's rules whether two objects meet at all, and whether they push each other.
 class FilteringDispatcher : public btCollisionDispatcher {
@@ -190,12 +224,15 @@ class ContactTracker {
     };
 
     void Gather();
+    // Contacts of the triggers kept out of the broadphase with the controllers.
+    void GatherSensors();
     void Touch(Collider* a, Collider* b, const btManifoldPoint& point);
     void Diff();
     void Dispatch();
     void DeliverTrigger(EventKind kind, Collider& self, Collider& other);
     void DeliverCollision(const Pair& pair, bool toFirst);
     void EndPair(Pair& pair);
+    void NoteOpenPair(Collider& collider, std::uint32_t index);
     Vector3 VelocityOf(const Collider& c) const;
 
     WorldState& world_;
@@ -203,7 +240,8 @@ class ContactTracker {
     std::vector<Pair> fresh_;    // scratch for this step
     std::vector<Pair> ending_;   // pairs whose exit is due this step
     std::vector<Event> events_;
-    Collision collision_;  // reused for every OnCollisionEnter
+    std::uint64_t step_ = 0;  // stamps the open-pair lists of the colliders
+    Collision collision_;     // reused for every OnCollisionEnter
 };
 
 class WorldState {
@@ -242,6 +280,15 @@ class WorldState {
     }
     void SetLayersIgnored(int a, int b, bool ignore);
 
+    // Triggers kept out of the broadphase, and the controllers they may meet.
+    const std::vector<SensorEntry>& sensors() const { return sensors_; }
+    const std::vector<ColliderSlot*>& controllers() const { return controllers_; }
+    // Queries see the sensors on the mask's layers too.
+    void RaySensors(const btVector3& from, const btVector3& to,
+                    btCollisionWorld::RayResultCallback& callback, int mask);
+    void OverlapSensors(btCollisionObject& query, btCollisionWorld::ContactResultCallback& callback,
+                        int mask);
+
     // The collider behind a hit on `object` (childIndex picks the part of a compound body).
     static Collider* ColliderAt(const btCollisionObject* object, int childIndex);
     static const ObjectOwner* OwnerOf(const btCollisionObject* object) {
@@ -259,6 +306,10 @@ class WorldState {
 
     // Keeps a controller's own object at its capsule centre.
     void PlaceController(ColliderSlot& slot, const btVector3& centre);
+    // The controller rests until something changes within [min, max].
+    void StartResting(ColliderSlot& slot, const btVector3& min, const btVector3& max);
+    void StopResting(ColliderSlot& slot);
+
     // Where a collider's shape goes in the world, from its transform.
     static btTransform ColliderWorldPose(const Collider& c, Vector3 absScale);
 
@@ -286,9 +337,26 @@ class WorldState {
     void StopTunnelling(BodySlot& slot);
     void FollowBody(BodySlot& slot);
     void SetObjectPose(ColliderSlot& slot, const btTransform& pose);
+    // Something Bullet holds is about to change, or just changed, within these bounds: resting
+    // controllers there wake. Free while nothing rests.
+    void NoteChange(const btVector3& min, const btVector3& max);
+    void NoteChange(const btCollisionObject& object);
+    void NoteChange(const btCollisionShape& shape, const btTransform& pose);
+    // True when the transform or an ancestor changed since the last sync; notes the flagged ones
+    // for ClearChangedTransforms.
+    bool ChainChanged(Transform& transform);
+    void ClearChangedTransforms();
+    // Shape, trigger flag or contact groups differ from what Bullet has.
+    static bool SettingsChanged(const ColliderSlot& slot);
 
     std::vector<ColliderSlot*> colliders_;
     std::vector<BodySlot*> bodies_;
+    std::vector<Transform*> changedTransforms_;
+    std::vector<ColliderSlot*> resting_;
+    std::vector<SensorEntry> sensors_;
+    std::uint32_t sensorLayers_ =
+        0;  // the layers the sensors are on (a query off them skips the list)
+    std::vector<ColliderSlot*> controllers_;
     std::unordered_map<const Transform*, BodySlot*> bodyByTransform_;
     std::array<std::uint32_t, kLayerCount> ignoredLayers_{};
     Vector3 gravity_{0, -9.81f, 0};

@@ -69,6 +69,10 @@ namespace {
 
 constexpr float kMinMass = 1e-4f;
 constexpr float kChildPoseTolerance = 1e-4f;
+// A moving proxy's broadphase bounds reach this share of its half size further along its motion,
+// so a walking robot's sight sphere is re-fitted (and its neighbourhood searched) every few
+// dozen steps instead of every step. Small things keep tight bounds.
+constexpr float kBroadphasePrediction = 0.05f;
 
 bool NearlyEqual(const btTransform& a, const btTransform& b, float tolerance) {
     if ((a.getOrigin() - b.getOrigin()).length2() > tolerance * tolerance) return false;
@@ -123,6 +127,7 @@ WorldState::WorldState(Engine& e)
     world.setGravity(ToBt(gravity_));
     // Static things get their bounds refreshed when they move, not every step.
     world.setForceUpdateAllAabbs(false);
+    broadphase.m_prediction = kBroadphasePrediction;
     queryObject_.setCollisionShape(&querySphere_);
 }
 
@@ -155,6 +160,8 @@ void WorldState::SetLayersIgnored(int a, int b, bool ignore) {
     };
     set(a, b);
     set(b, a);
+    // What meets what changed: resting controllers look again.
+    while (!resting_.empty()) StopResting(*resting_.back());
 }
 
 void WorldState::SetGravity(Vector3 g) {
@@ -270,9 +277,9 @@ void WorldState::SyncCollider(ColliderSlot& slot) {
     BodySlot* body = slot.isController() ? nullptr : FindBody(c);
     bool wantCompound = body != nullptr && !c.isTrigger && !c.isConcave();
     bool trigger = c.isTrigger && !slot.isController();
-    bool placed = slot.inCompound || slot.objectInWorld;
+    bool placed = slot.inCompound || slot.objectInWorld || slot.offTree;
     if (!placed || shapeChanged || body != slot.body || wantCompound != slot.inCompound ||
-        trigger != slot.placedAsTrigger) {
+        trigger != slot.placedAsTrigger || c.contactGroups != slot.placedContactGroups) {
         Unplace(slot);
         if (shapeChanged) {
             slot.shape = c.CreateShape(scale);
@@ -295,6 +302,7 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
     Collider& c = *slot.collider;
     slot.body = body;
     slot.placedAsTrigger = c.isTrigger && !slot.isController();
+    slot.placedContactGroups = c.contactGroups;
     if (body != nullptr && !c.isTrigger && !c.isConcave() && !slot.isController()) {
         slot.inCompound = true;
         body->children.push_back(&slot);
@@ -318,11 +326,33 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
     object.setInterpolationWorldTransform(slot.worldPose);
     slot.placedPose = slot.worldPose;
     bool isStatic = role == ObjectRole::StaticCollider;
-    int group = slot.placedAsTrigger ? kTriggerGroup : isStatic ? kStaticGroup : kMovingGroup;
-    int mask = slot.placedAsTrigger || isStatic ? kMovingGroup : btBroadphaseProxy::AllFilter;
-    world.addCollisionObject(&object, group, mask);
-    object.forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    int group = slot.placedAsTrigger             ? kGroupTrigger
+                : isStatic                       ? kGroupStatic
+                : role == ObjectRole::Controller ? kGroupController
+                                                 : kGroupKinematic;
+    int meets = slot.placedAsTrigger             ? kTriggerMeets
+                : isStatic                       ? kStaticMeets
+                : role == ObjectRole::Controller ? kControllerMeets
+                                                 : kKinematicMeets;
+    if (slot.placedAsTrigger && (meets & c.contactGroups & ~kGroupController) == 0) {
+        slot.offTree = true;
+        SensorEntry& entry = sensors_.emplace_back();
+        slot.shape->getAabb(slot.worldPose, entry.min, entry.max);
+        entry.layer = slot.layer();
+        entry.slot = &slot;
+        sensorLayers_ |= LayerBit(entry.layer);
+        slot.sensorIndex = sensors_.size() - 1;
+        if (body != nullptr) body->followers.push_back(&slot);
+        return;
+    }
+    world.addCollisionObject(&object, group, meets & c.contactGroups);
+    // Only what Bullet itself may move stays awake: Bullet refreshes the bounds of awake objects
+    // every step, and scenery and triggers get theirs here whenever they are placed.
+    object.forceActivationState(isStatic || slot.placedAsTrigger ? ISLAND_SLEEPING
+                                                                 : DISABLE_DEACTIVATION);
     slot.objectInWorld = true;
+    NoteChange(object);
+    if (role == ObjectRole::Controller) controllers_.push_back(&slot);
     if (body != nullptr) body->followers.push_back(&slot);
 }
 
@@ -332,8 +362,19 @@ void WorldState::Unplace(ColliderSlot& slot) {
         DetachCompound(*slot.body);
     }
     slot.inCompound = false;
-    if (slot.objectInWorld) world.removeCollisionObject(slot.object.get());
+    StopResting(slot);
+    if (slot.objectInWorld) {
+        NoteChange(*slot.object);
+        world.removeCollisionObject(slot.object.get());
+    }
     slot.objectInWorld = false;
+    if (slot.offTree && slot.sensorIndex < sensors_.size()) {
+        sensors_[slot.sensorIndex] = sensors_.back();
+        sensors_[slot.sensorIndex].slot->sensorIndex = slot.sensorIndex;
+        sensors_.pop_back();
+    }
+    slot.offTree = false;
+    if (slot.isController()) EraseValue(controllers_, &slot);
     if (slot.body != nullptr) EraseValue(slot.body->followers, &slot);
     slot.body = nullptr;
     slot.owner.body = nullptr;
@@ -341,7 +382,10 @@ void WorldState::Unplace(ColliderSlot& slot) {
 
 void WorldState::DetachCompound(BodySlot& slot) {
     // Out of the world and off the old compound at once: a part's shape may go before the rebuild.
-    if (slot.inWorld) world.removeRigidBody(slot.body.get());
+    if (slot.inWorld) {
+        NoteChange(*slot.body);
+        world.removeRigidBody(slot.body.get());
+    }
     slot.inWorld = false;
     slot.body->setCollisionShape(slot.placeholder.get());
     slot.compound.reset();
@@ -351,9 +395,55 @@ void WorldState::DetachCompound(BodySlot& slot) {
 }
 
 void WorldState::SetObjectPose(ColliderSlot& slot, const btTransform& pose) {
+    if (slot.objectInWorld) NoteChange(*slot.object);
     slot.object->setWorldTransform(pose);
     slot.placedPose = pose;
-    if (slot.objectInWorld) world.updateSingleAabb(slot.object.get());
+    if (slot.offTree && slot.sensorIndex < sensors_.size()) {
+        SensorEntry& entry = sensors_[slot.sensorIndex];
+        slot.shape->getAabb(pose, entry.min, entry.max);
+    }
+    if (!slot.objectInWorld) return;
+    world.updateSingleAabb(slot.object.get());
+    NoteChange(*slot.object);
+}
+
+void WorldState::NoteChange(const btVector3& min, const btVector3& max) {
+    for (std::size_t i = 0; i < resting_.size();) {
+        ColliderSlot& rest = *resting_[i];
+        if (TestAabbAgainstAabb2(min, max, rest.restMin, rest.restMax)) {
+            rest.resting = false;
+            resting_[i] = resting_.back();
+            resting_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void WorldState::NoteChange(const btCollisionObject& object) {
+    if (resting_.empty()) return;
+    if (const btBroadphaseProxy* proxy = object.getBroadphaseHandle())
+        NoteChange(proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
+void WorldState::NoteChange(const btCollisionShape& shape, const btTransform& pose) {
+    if (resting_.empty()) return;
+    btVector3 min, max;
+    shape.getAabb(pose, min, max);
+    NoteChange(min, max);
+}
+
+void WorldState::StartResting(ColliderSlot& slot, const btVector3& min, const btVector3& max) {
+    slot.restMin = min;
+    slot.restMax = max;
+    if (!slot.resting) resting_.push_back(&slot);
+    slot.resting = true;
+}
+
+void WorldState::StopResting(ColliderSlot& slot) {
+    if (!slot.resting) return;
+    slot.resting = false;
+    EraseValue(resting_, &slot);
 }
 
 void WorldState::PlaceController(ColliderSlot& slot, const btVector3& centre) {
@@ -424,7 +514,10 @@ void WorldState::RebuildCompound(BodySlot& slot) {
     }
     inertia.setMax(btVector3(1e-4f, 1e-4f, 1e-4f));
 
-    if (slot.inWorld) world.removeRigidBody(slot.body.get());
+    if (slot.inWorld) {
+        NoteChange(*slot.body);
+        world.removeRigidBody(slot.body.get());
+    }
     slot.inWorld = false;
     btRigidBody& body = *slot.body;
     body.setCollisionShape(slot.children.empty()
@@ -470,14 +563,19 @@ void WorldState::UpdateChildPoses(BodySlot& slot) {
         shifted.setOrigin(shifted.getOrigin() - com);
         slot.compound->updateChildTransform(static_cast<int>(i), shifted, false);
     }
+    NoteChange(*slot.body);
     slot.compound->recalculateLocalAabb();
     world.updateSingleAabb(slot.body.get());
+    NoteChange(*slot.body);
 }
 
 void WorldState::ReaddBody(BodySlot& slot) {
     btRigidBody& body = *slot.body;
     Rigidbody& rb = *slot.rigidbody;
-    if (slot.inWorld) world.removeRigidBody(&body);
+    if (slot.inWorld) {
+        NoteChange(body);
+        world.removeRigidBody(&body);
+    }
     slot.appliedKinematic = rb.isKinematic;
     int flags = body.getCollisionFlags() &
                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
@@ -491,14 +589,26 @@ void WorldState::ReaddBody(BodySlot& slot) {
         body.setMassProps(slot.appliedMass, slot.localInertia * slot.appliedMass);
     }
     body.updateInertiaTensor();
-    bool solid = !slot.children.empty();
-    world.addRigidBody(&body, solid ? kMovingGroup : 0, solid ? btBroadphaseProxy::AllFilter : 0);
+    slot.needsReadd = false;
+    if (rb.isKinematic && slot.children.empty()) {
+        // Nothing to move and nothing to meet (a sensor's own body): no proxy to keep in step.
+        slot.inWorld = false;
+        return;
+    }
+    int contactGroups = 0;
+    for (const ColliderSlot* child : slot.children) contactGroups |= child->collider->contactGroups;
+    // A body without solid parts meets nothing.
+    if (rb.isKinematic) {
+        world.addRigidBody(&body, kGroupKinematic, kKinematicMeets & contactGroups);
+    } else {
+        world.addRigidBody(&body, kGroupDynamic, kDynamicMeets & contactGroups);
+    }
     // Adding resets the gravity of dynamic bodies to the world's.
     body.setGravity(rb.useGravity && !rb.isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
     body.forceActivationState(rb.isKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     body.setDeactivationTime(0);
     slot.inWorld = true;
-    slot.needsReadd = false;
+    NoteChange(body);
 }
 
 void WorldState::SyncBodyPose(BodySlot& slot) {
@@ -506,13 +616,17 @@ void WorldState::SyncBodyPose(BodySlot& slot) {
                  !(slot.transformRotation == slot.syncedRotation);
     if (!moved) return;
     btRigidBody& body = *slot.body;
+    if (slot.inWorld) NoteChange(body);
     btTransform pose =
         slot.TransformPose() * btTransform(btQuaternion::getIdentity(), ToBt(slot.centerOfMass));
     body.setWorldTransform(pose);
     // A kinematic body takes its velocity from how far it was moved; anything else was teleported.
     if (!slot.appliedKinematic || !slot.everPlaced) body.setInterpolationWorldTransform(pose);
     if (!slot.appliedKinematic) body.activate(true);
-    if (slot.inWorld) world.updateSingleAabb(&body);
+    if (slot.inWorld) {
+        world.updateSingleAabb(&body);
+        NoteChange(body);
+    }
     slot.syncedPosition = slot.transformPosition;
     slot.syncedRotation = slot.transformRotation;
     slot.everPlaced = true;
@@ -590,6 +704,8 @@ void WorldState::WriteBack(BodySlot& slot) {
 }
 
 void WorldState::FollowBody(BodySlot& slot) {
+    // Only the simulation moves things during a step; what transforms move was placed by Sync.
+    if (slot.appliedKinematic || !slot.inWorld || !slot.body->isActive()) return;
     for (ColliderSlot* follower : slot.followers) {
         btTransform pose =
             ColliderWorldPose(*follower->collider, follower->collider->transform().lossyScale());
@@ -599,16 +715,48 @@ void WorldState::FollowBody(BodySlot& slot) {
 
 // ---- the step ----
 
+bool WorldState::ChainChanged(Transform& transform) {
+    bool changed = false;
+    for (Transform* t = &transform; t != nullptr; t = t->parent()) {
+        if (!t->hasChanged) continue;
+        changed = true;
+        changedTransforms_.push_back(t);
+    }
+    return changed;
+}
+
+void WorldState::ClearChangedTransforms() {
+    for (Transform* t : changedTransforms_) t->hasChanged = false;
+    changedTransforms_.clear();
+}
+
+bool WorldState::SettingsChanged(const ColliderSlot& slot) {
+    const Collider& c = *slot.collider;
+    return !(slot.inCompound || slot.objectInWorld || slot.offTree) ||
+           (c.isTrigger && !slot.isController()) != slot.placedAsTrigger ||
+           c.contactGroups != slot.placedContactGroups || !(c.shapeKey() == slot.builtKey);
+}
+
 void WorldState::Sync() {
     if (syncing_) return;
     syncing_ = true;
+    // Only what moved or changed is brought up to date: scenery and sleeping bodies cost a look
+    // at their transforms' flags. An added or removed collider or body redoes everything, as
+    // bodies may have gained or lost parts.
+    const bool everything = structureDirty_;
     for (BodySlot* slot : bodies_) {
-        const Transform& t = slot->rigidbody->transform();
-        slot->transformPosition = t.position();
-        slot->transformRotation = t.rotation();
+        Transform& t = slot->rigidbody->transform();
+        slot->poseMoved = ChainChanged(t) || everything || !slot->everPlaced;
+        if (slot->poseMoved) {
+            slot->transformPosition = t.position();
+            slot->transformRotation = t.rotation();
+        }
         SyncBodySettings(*slot);
     }
-    for (ColliderSlot* slot : colliders_) SyncCollider(*slot);
+    for (ColliderSlot* slot : colliders_) {
+        if (ChainChanged(slot->collider->transform()) || everything || SettingsChanged(*slot))
+            SyncCollider(*slot);
+    }
     for (BodySlot* slot : bodies_) {
         if (slot->compoundDirty) {
             RebuildCompound(*slot);
@@ -616,8 +764,14 @@ void WorldState::Sync() {
             UpdateChildPoses(*slot);
         }
         if (slot->needsReadd) ReaddBody(*slot);
-        SyncBodyPose(*slot);
+        if (slot->poseMoved) SyncBodyPose(*slot);
     }
+    sensorLayers_ = 0;
+    for (SensorEntry& sensor : sensors_) {
+        sensor.layer = sensor.slot->layer();
+        sensorLayers_ |= LayerBit(sensor.layer);
+    }
+    ClearChangedTransforms();
     syncedFrame_ = engine.time().frameCount;
     structureDirty_ = false;
     syncing_ = false;
@@ -638,6 +792,18 @@ void WorldState::Step(float dt) {
     for (BodySlot* slot : bodies_) StopTunnelling(*slot);
     for (BodySlot* slot : bodies_) WriteBack(*slot);
     for (BodySlot* slot : bodies_) FollowBody(*slot);
+    // What the simulation moved wakes the controllers resting there, from where it was to where
+    // it is.
+    if (!resting_.empty()) {
+        for (BodySlot* slot : bodies_) {
+            if (slot->appliedKinematic || !slot->inWorld || slot->children.empty() ||
+                !slot->body->isActive())
+                continue;
+            const btCollisionShape& shape = *slot->body->getCollisionShape();
+            NoteChange(shape, slot->poseBeforeStep);
+            NoteChange(*slot->body);
+        }
+    }
     contacts.AfterStep();
 }
 

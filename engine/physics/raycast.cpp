@@ -231,6 +231,7 @@ bool WorldState::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, flo
     btVector3 to = ToBt(origin + unit * length);
     RayCallback callback(from, mask, nullptr);
     world.rayTest(from, to, callback);
+    RaySensors(from, to, callback, mask);
     if (callback.best.collider == nullptr) return false;
     if (hit != nullptr) FillHit(*hit, callback.best, origin, unit, length);
     return true;
@@ -247,6 +248,7 @@ std::vector<RaycastHit> WorldState::RaycastAll(Vector3 origin, Vector3 direction
     btVector3 from = ToBt(origin);
     RayCallback callback(from, mask, &records);
     world.rayTest(from, ToBt(origin + unit * length), callback);
+    RaySensors(from, ToBt(origin + unit * length), callback, mask);
     // Nearest first, one hit per collider.
     std::sort(records.begin(), records.end(),
               [](const RayHitRecord& a, const RayHitRecord& b) { return a.fraction < b.fraction; });
@@ -268,7 +270,38 @@ std::vector<Ref<Collider>> WorldState::OverlapSphere(Vector3 centre, float radiu
     queryObject_.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
     OverlapCallback callback(&queryObject_, mask, result);
     world.contactTest(&queryObject_, callback);
+    OverlapSensors(queryObject_, callback, mask);
     return result;
+}
+
+void WorldState::RaySensors(const btVector3& from, const btVector3& to,
+                            btCollisionWorld::RayResultCallback& callback, int mask) {
+    if ((sensorLayers_ & static_cast<std::uint32_t>(mask)) == 0) return;
+    const btTransform fromPose(btQuaternion::getIdentity(), from);
+    const btTransform toPose(btQuaternion::getIdentity(), to);
+    const btVector3 lo(std::min(from.x(), to.x()), std::min(from.y(), to.y()),
+                       std::min(from.z(), to.z()));
+    const btVector3 hi(std::max(from.x(), to.x()), std::max(from.y(), to.y()),
+                       std::max(from.z(), to.z()));
+    for (const SensorEntry& sensor : sensors_) {
+        if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
+        if (!LayerMask(mask).Contains(sensor.layer)) continue;
+        btCollisionObject& object = *sensor.slot->object;
+        btCollisionWorld::rayTestSingle(fromPose, toPose, &object, object.getCollisionShape(),
+                                        object.getWorldTransform(), callback);
+    }
+}
+
+void WorldState::OverlapSensors(btCollisionObject& query,
+                                btCollisionWorld::ContactResultCallback& callback, int mask) {
+    if ((sensorLayers_ & static_cast<std::uint32_t>(mask)) == 0) return;
+    btVector3 lo, hi;
+    query.getCollisionShape()->getAabb(query.getWorldTransform(), lo, hi);
+    for (const SensorEntry& sensor : sensors_) {
+        if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
+        if (!LayerMask(mask).Contains(sensor.layer)) continue;
+        world.contactPairTest(&query, sensor.slot->object.get(), callback);
+    }
 }
 
 }  // namespace physics_detail

@@ -1,5 +1,7 @@
 #include "game/enemies/enemy_sight.h"
 
+#include <algorithm>
+
 #include "game/enemies/enemy_report.h"
 
 #include "engine/animation/animator.h"
@@ -14,6 +16,10 @@ namespace game {
 
 using engine::Log;
 using engine::Vector3;
+
+namespace {
+constexpr float kPastThePlayer = 1;
+}  // namespace
 
 void EnemySight::Awake() {
     nav = GetComponent<engine::NavMeshAgent>();
@@ -47,9 +53,12 @@ void EnemySight::OnTriggerStay(engine::Collider& other) {
                                       "': needs a SphereCollider, and a FinalAI on it or above it");
         } else {
             Vector3 eye = self.position() + self.up() * 2.0f;
+            const Vector3 toAim = PlayerAimPoint() - eye;
+            // The ray stops just past the player: what lies beyond cannot hide it.
+            const float reach = std::min(col->radius, toAim.magnitude() + kPastThePlayer);
             engine::RaycastHit hit;
-            if (engine::Physics::Raycast(eye, (PlayerAimPoint() - eye).normalized(), hit,
-                                         col->radius, engine::kDefaultRaycastLayers) &&
+            if (engine::Physics::Raycast(eye, toAim.normalized(), hit, reach,
+                                         engine::kDefaultRaycastLayers) &&
                 hit.gameObject.get() == player.get()) {
                 playerSeen = true;
                 brain_->state = 1;

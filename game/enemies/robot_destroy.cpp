@@ -29,8 +29,12 @@ void Robot_Destroy::OnTriggerEnter(engine::Collider& other) {
 
 void Robot_Destroy::Update() {
     if (robot_health) {
-        std::string shown = engine::FormatFloat(Robot_health);
-        if (robot_health->text != shown) robot_health->text = std::move(shown);
+        // Formatted when the health or the label changes, not every frame.
+        if (Robot_health != shownHealth_ || robot_health.get() != shownOn_) {
+            robot_health->text = engine::FormatFloat(Robot_health);
+            shownHealth_ = Robot_health;
+            shownOn_ = robot_health.get();
+        }
     } else if (!reported_) {
         reported_ = true;
         engine::Log::Error("Robot_Destroy on '" + name() + "': no text mesh to show the health on");

@@ -38,6 +38,8 @@ class Robot_Destroy : public engine::Behaviour {
 
     int a = 0;
     bool reported_ = false;
+    float shownHealth_ = 0;
+    const engine::TextMesh* shownOn_ = nullptr;
 };
 
 class RobotDeadScript : public engine::Behaviour {

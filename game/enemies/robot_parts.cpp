@@ -1,7 +1,12 @@
 #include "game/enemies/robot_parts.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/animation/animator.h"
 #include "engine/navigation/nav_mesh_agent.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/colliders.h"
 #include "game/enemies/enemy_report.h"
 #include "game/enemies/robot_brain.h"
 
@@ -17,7 +22,9 @@ namespace {
 constexpr float kGunTurnDistance = 10;
 // The gun casts no ray at a player this far or farther.
 constexpr float kGunRange = 30;
-constexpr float kShotLength = 10000;
+// The gun's shot matters only where it meets the player, who stands within kGunRange of the gun:
+// the ray goes as far as the player's body can reach from there, not across the whole level.
+constexpr float kShotReachBeyondPlayer = 5;
 
 engine::Ref<engine::Transform> PlayerTransform() {
     auto player = engine::GameObject::FindWithTag("Player");
@@ -86,12 +93,34 @@ void Robot_Gun::Update() {
     Vector3 direction = spawn->TransformDirection(local);
     _rateofSpeed = 0;
     timeout = 0;
-    if (engine::Physics::Raycast(spawn->position(), direction.normalized(), hit, kShotLength,
+    if (!MayStrikePlayer(spawn->position(), direction.normalized())) return;
+    if (engine::Physics::Raycast(spawn->position(), direction.normalized(), hit,
+                                 currentdistance + kShotReachBeyondPlayer,
                                  engine::kDefaultRaycastLayers) &&
         hit.gameObject && hit.gameObject->CompareTag("Player")) {
         Log::Info("hittingggg");
         HitPlayer(*hit.gameObject);
     }
+}
+
+bool Robot_Gun::MayStrikePlayer(Vector3 from, Vector3 direction) {
+    if (capsuleOf_ != player.get()) {
+        capsuleOf_ = player.get();
+        playerCapsule_ = player->GetComponent<engine::CharacterController>();
+        capsuleIsAllOfPlayer_ =
+            playerCapsule_ && player->GetComponents<engine::Collider>().size() == 1;
+    }
+    if (!capsuleIsAllOfPlayer_ || !playerCapsule_) return true;
+    const engine::CharacterController& capsule = *playerCapsule_;
+    const engine::Transform& body = capsule.transform();
+    const Vector3 scale = body.lossyScale();
+    const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    // A sphere round the whole capsule, with room to spare.
+    const float reach =
+        (std::max(capsule.height * 0.5f, capsule.radius) + capsule.skinWidth) * largest + 0.25f;
+    const Vector3 toCentre = body.TransformPoint(capsule.center) - from;
+    const float along = std::max(0.0f, Vector3::Dot(toCentre, direction));
+    return (toCentre - direction * along).sqrMagnitude() <= reach * reach;
 }
 
 bool Robot_Gun::Fighting() {

@@ -11,6 +11,7 @@ namespace engine {
 class Animator;
 class NavMeshAgent;
 class AudioClip;
+class CharacterController;
 class Light;
 class ParticleSystem;
 }  // namespace engine
@@ -79,6 +80,12 @@ class Robot_Gun : public engine::Behaviour {
   private:
     void HitPlayer(engine::GameObject& struck);
     bool Fighting();
+    // False when the shot's line passes clear of the player's capsule, its only collider: such a
+    // shot strikes something else, which does nothing, so no ray is cast for it.
+    bool MayStrikePlayer(engine::Vector3 from, engine::Vector3 direction);
+    engine::Ref<engine::CharacterController> playerCapsule_;
+    engine::GameObject* capsuleOf_ = nullptr;  // the player the capsule was looked up on
+    bool capsuleIsAllOfPlayer_ = false;
 
     engine::RaycastHit hit;
     float nextHitTime_ = 0;

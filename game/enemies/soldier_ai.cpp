@@ -1,5 +1,7 @@
 #include "game/enemies/soldier_ai.h"
 
+#include <algorithm>
+
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/navigation/nav_mesh_agent.h"
@@ -23,6 +25,7 @@ constexpr float kShotInterval = 0.5f;
 constexpr float kShotLength = 10000;
 constexpr float kShotDamage = 50;
 constexpr float kShotPush = 10;
+constexpr float kPastThePlayer = 1;
 
 // Where the sight ray aims: the middle of the other object's capsule, else its origin.
 Vector3 CapsuleCentre(engine::GameObject& other) {
@@ -219,9 +222,11 @@ void SoldierAI::OnTriggerStay(engine::Collider& other) {
                         Vector3::Angle(toOther, self.forward()) < fieldOfViewAngle * 0.5f;
     if (inCone && !PlayerFound && head && col) {
         const Vector3 from = head->position();
+        const Vector3 toCentre = CapsuleCentre(other.gameObject()) - from;
+        // The ray stops just past the player: what lies beyond cannot hide it.
+        const float reach = std::min(col->radius, toCentre.magnitude() + kPastThePlayer);
         engine::RaycastHit seen;
-        if (engine::Physics::Raycast(from, (CapsuleCentre(other.gameObject()) - from).normalized(),
-                                     seen, col->radius, layermask) &&
+        if (engine::Physics::Raycast(from, toCentre.normalized(), seen, reach, layermask) &&
             seen.gameObject && seen.gameObject->CompareTag("Player")) {
             Log::Info("Player Entered in Raycast");
             PlayerFound = true;

@@ -52,7 +52,11 @@ void playercontroller::ShowHealth() {
     health = DisplayedHealth(hitpoints);
     if (!hudMenuController) return;
     healthtext = hudMenuController->HealthText;
-    if (healthtext) healthtext->text = engine::FormatFloat(health);
+    // Formatted when the number or the text it goes to changes, not every frame.
+    if (!healthtext || (health == shownHealth_ && healthtext.get() == shownHealthOn_)) return;
+    healthtext->text = engine::FormatFloat(health);
+    shownHealth_ = health;
+    shownHealthOn_ = healthtext.get();
 }
 
 void playercontroller::Damage(float damage) {

@@ -125,6 +125,9 @@ class playercontroller : public engine::Behaviour {
     engine::Ref<engine::CharacterController> controller;
     engine::Ref<playerrotate> rotatescript;
     engine::Ref<weaponselector> inventory;  // hides the weapons while climbing
+    // What the health text shows, and which text that is.
+    float shownHealth_ = 0;
+    const engine::Text* shownHealthOn_ = nullptr;
 };
 
 }  // namespace game

@@ -89,9 +89,10 @@ void weaponselector::WriteTexts() {
     }
     if (hudMenuController) {
         grenadetext = hudMenuController->grenadeText;
-        if (grenadetext) {
-            std::string count = std::to_string(grenade);
-            if (grenadetext->text != count) grenadetext->text = std::move(count);
+        if (grenadetext && (grenade != shownGrenades_ || grenadetext.get() != shownGrenadesOn_)) {
+            grenadetext->text = std::to_string(grenade);
+            shownGrenades_ = grenade;
+            shownGrenadesOn_ = grenadetext.get();
         }
     }
 }

@@ -81,6 +81,9 @@ class weaponselector : public GrenadeInventory {
     int switchTo_ = -1;
     bool switchCut_ = false;
     int lastBadAmmoSlot_ = -1;  // logged once, not every frame
+    // The grenade count the text shows, and which text that is: formatted only on a change.
+    int shownGrenades_ = 0;
+    const engine::Text* shownGrenadesOn_ = nullptr;
 };
 
 // On the player object beside the inventory: ownership from the shop's equipped flags.

@@ -264,7 +264,9 @@ Prefab TargetDummyPrefab() {
 Prefab RobotPrefab() {
     return Prefab("Robot", [](Engine& e) -> GameObject& {
         auto& root = e.CreateGameObject("Robot");
-        Walker(root, 2, 0.5f, 1.5f);
+        // Robots come in crowds: a coarser search for a way past each other is plenty.
+        Walker(root, 2, 0.5f, 1.5f).obstacleAvoidanceType =
+            ObstacleAvoidanceType::MedQualityObstacleAvoidance;
         auto& animator = root.AddComponent<Animator>();
         animator.SetController(RobotAnimatorController());
 
@@ -314,13 +316,19 @@ Prefab RobotPrefab() {
         health.ragdoll = RobotRagdollPrefab();
         health.robot_health = text;
 
+        // The sight looks for the player alone: it never pairs with the crowd of robots around.
         auto& sight = Sensor(e, "RobotSight", root);
-        sight.AddComponent<SphereCollider>(14.0f).isTrigger = true;
+        auto& sphere = sight.AddComponent<SphereCollider>(14.0f);
+        sphere.isTrigger = true;
+        sphere.contactGroups = kGroupController;
         sight.AddComponent<EnemySight>();
-        // A little wider than the hull, clear of the floor: what bumps into the robot.
+        // A little wider than the hull, clear of the floor: the player or a loose body bumping
+        // into the robot. Neighbouring robots brushing past do not wake it.
         auto& touch = Sensor(e, "RobotTouch", root);
-        touch.AddComponent<BoxCollider>(Vector3{1.2f, 1.4f, 1.2f}, Vector3{0, 0.95f, 0}).isTrigger =
-            true;
+        auto& volume =
+            touch.AddComponent<BoxCollider>(Vector3{1.2f, 1.4f, 1.2f}, Vector3{0, 0.95f, 0});
+        volume.isTrigger = true;
+        volume.contactGroups = kGroupController | kGroupDynamic;
         touch.AddComponent<PlayerDetect>();
         return root;
     });
@@ -334,7 +342,10 @@ Prefab SoldierPrefab() {
         auto& animator = root.AddComponent<Animator>();
         animator.SetController(SoldierAnimatorController());
         auto& voice = Voice(root);
-        root.AddComponent<SphereCollider>(18.0f).isTrigger = true;
+        // Its sight sphere looks for the player alone.
+        auto& sight = root.AddComponent<SphereCollider>(18.0f);
+        sight.isTrigger = true;
+        sight.contactGroups = kGroupController;
 
         auto& pool = root.AddComponent<DamageManager>();
         pool.spawnobject =

@@ -51,6 +51,52 @@ TEST_F(ControllerTest, FallsAndLandsGroundedOnTheFloor) {
     EXPECT_NEAR(cc->velocity().y, 0, 0.01f);
 }
 
+// Standing on unchanged ground, the same press down is answered without sweeping again, with the
+// same contacts reported; a move sideways, or a change to the ground, sweeps at once.
+TEST_F(ControllerTest, AtRestItIsNotSweptAgainUntilItMovesOrTheGroundChanges) {
+    struct Case {
+        const char* change;
+        void (*apply)(GameObject& floor);
+    };
+    const Case cases[] = {
+        {"floor lowered",
+         [](GameObject& f) {
+             f.transform().SetPosition({0, -3, 0});
+         }},
+        {"floor removed", [](GameObject& f) { Destroy(f); }},
+        {"floor turned off", [](GameObject& f) { f.SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        cc->transform().SetPosition({0, 0.5f, 0});
+        Walk({0, 0, 0}, 30);
+        ASSERT_TRUE(cc->isGrounded());
+        EXPECT_TRUE(cc->isResting());
+        const Vector3 rest = feet();
+        log->hits.clear();
+        Walk({0, 0, 0}, 5);
+        EXPECT_EQ(feet(), rest);
+        EXPECT_EQ(log->hits.size(), 5u);  // the floor, every move
+        EXPECT_TRUE(Touched("floor"));
+
+        Walk({3, 0, 0}, 1);  // a step sideways goes at once
+        EXPECT_FALSE(cc->isResting());
+        EXPECT_NEAR(feet().x - rest.x, 3 * frameTime, 1e-3f);
+        Walk({0, 0, 0}, 10);
+        ASSERT_TRUE(cc->isResting());
+
+        Ref<GameObject> floor = GameObject::Find("floor");
+        ASSERT_TRUE(floor);
+        c.apply(*floor);
+        Walk({0, 0, 0}, 20);
+        EXPECT_FALSE(cc->isResting());
+        EXPECT_LT(feet().y, -0.5f);
+        if (floor) Destroy(*floor);
+        StepFrames(1);
+        Floor();
+    }
+}
+
 TEST_F(ControllerTest, SlidesAlongAWallAndNeverPassesIt) {
     Box("wall", {2, 1, 0}, {1, 4, 40});  // face at x = 1.5
     Walk({0, 0, 0}, 5);

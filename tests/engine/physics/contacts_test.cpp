@@ -1,5 +1,9 @@
 // Trigger and collision callbacks after each physics step, on both objects of a pair.
 
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+
 #include "physics_fixture.h"
 
 namespace physics_testing {
@@ -104,21 +108,28 @@ TEST_F(PhysicsTest, TriggerExitsWhenTheOtherObjectGoesAway) {
         SCOPED_TRACE(c.how);
         GameObject& zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
         auto& log = zone.AddComponent<ContactLog>();
+        // A second zone the visitor is in: its removal ends every pair it is part of.
+        GameObject& outer = Box("outer", {0.5f, 0, 0}, {3, 3, 3}, true);
+        auto& outerLog = outer.AddComponent<ContactLog>();
         GameObject& visitor = Object("visitor", {0, 0, 0});
         Body(visitor, false);
         visitor.AddComponent<SphereCollider>(0.5f);
         Ref<GameObject> visitorRef(&visitor);
         StepFrames(3);
         ASSERT_EQ(log.Count("enter"), 1);
+        ASSERT_EQ(outerLog.Count("enter"), 1);
         c.leave(visitor);
         StepFrames(3);
-        EXPECT_EQ(log.Count("exit"), 1);
-        EXPECT_EQ(log.entries.back().kind, "exit");
-        EXPECT_EQ(log.entries.back().other, "visitor");
+        for (ContactLog* l : {&log, &outerLog}) {
+            EXPECT_EQ(l->Count("exit"), 1);
+            EXPECT_EQ(l->entries.back().kind, "exit");
+            EXPECT_EQ(l->entries.back().other, "visitor");
+        }
         int stays = log.Count("stay");
         StepFrames(2);
         EXPECT_EQ(log.Count("stay"), stays);
         Destroy(zone);
+        Destroy(outer);
         if (visitorRef) Destroy(*visitorRef);
         StepFrames(1);
     }
@@ -131,6 +142,77 @@ TEST_F(PhysicsTest, StaticThingsDoNotReportToEachOther) {
     Box("other zone", {0.5f, 0, 0}, {1, 1, 1}, true);
     StepFrames(5);
     EXPECT_TRUE(log.entries.empty());
+}
+
+// A crowd of kinematic walkers, each with a sight sphere that looks for controllers only, next
+// to a wall and on a floor: nothing pairs in the broadphase, nothing reports until a controller
+// walks in, and queries that take the spheres' layer still find them.
+TEST_F(PhysicsTest, NarrowedSightSpheresPairWithNothingButTheController) {
+    Floor();
+    Box("wall", {3, 1, 0}, {0.5f, 2, 6});
+    std::vector<ContactLog*> sights;
+    std::vector<ContactLog*> hulls;
+    for (float x : {0.0f, 2.0f}) {
+        GameObject& robot = Object("robot", {x, 0, 0});
+        Body(robot, false).isKinematic = true;
+        GameObject& hull = Object("hull", {x, 0.5f, 0}, &robot.transform());
+        hull.AddComponent<BoxCollider>(Vector3{0.9f, 0.9f, 0.9f});
+        hulls.push_back(&robot.AddComponent<ContactLog>());
+        GameObject& sight = Object("sight", {x, 0, 0}, &robot.transform());
+        Body(sight, false).isKinematic = true;
+        auto& sphere = sight.AddComponent<SphereCollider>(6.0f);
+        sphere.isTrigger = true;
+        sphere.contactGroups = kGroupController;
+        sights.push_back(&sight.AddComponent<ContactLog>());
+    }
+    btOverlappingPairCache& pairs =
+        *world().bulletWorld().getBroadphase()->getOverlappingPairCache();
+    StepFrames(3);
+    EXPECT_EQ(pairs.getNumOverlappingPairs(), 0);
+    for (ContactLog* log : sights) EXPECT_TRUE(log->entries.empty());
+    for (ContactLog* log : hulls) EXPECT_TRUE(log->entries.empty());
+
+    GameObject& player = Object("player", {-4, 0, 0});
+    player.AddComponent<CharacterController>(0.4f, 2.0f);
+    StepFrames(3);
+    EXPECT_EQ(pairs.getNumOverlappingPairs(), 0);
+    for (ContactLog* log : sights) {
+        EXPECT_EQ(log->Count("enter"), 1);
+        EXPECT_GE(log->Count("stay"), 1);
+        for (const auto& e : log->entries) EXPECT_EQ(e.other, "player");
+    }
+    for (ContactLog* log : hulls) EXPECT_TRUE(log->entries.empty());
+
+    player.SetActive(false);
+    StepFrames(2);
+    for (ContactLog* log : sights) EXPECT_EQ(log->Count("exit"), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-10, 3, 0}, {1, 0, 0}, hit, 20, kAllLayers));
+    EXPECT_EQ(hit.gameObject->name(), "sight");
+    EXPECT_NEAR(hit.point.x, -std::sqrt(27.0f), 1e-3f);  // radius 6, 3 above its centre
+    EXPECT_FALSE(Physics::Raycast({-10, 3, 0}, {1, 0, 0}, hit, 20, ~0 ^ 1));  // not Default
+    int sightsFound = 0;
+    for (const auto& c : Physics::OverlapSphere({-7, 0, 0}, 1.5f)) {
+        sightsFound += c && c->name() == "sight" ? 1 : 0;
+    }
+    EXPECT_EQ(sightsFound, 1);
+}
+
+// The same crowd's hulls are still bodies to what the simulation moves and to static triggers.
+TEST_F(PhysicsTest, KinematicHullsStillMeetFallingBodiesAndStaticTriggers) {
+    GameObject& robot = Object("robot", {0, 0, 0});
+    Body(robot, false).isKinematic = true;
+    Object("hull", {0, 0.5f, 0}, &robot.transform()).AddComponent<BoxCollider>();
+    auto& robotLog = robot.AddComponent<ContactLog>();
+    Box("fire", {0, 0.5f, 0}, {2, 2, 2}, true);
+    GameObject& crate = Box("crate", {0, 3, 0}, {0.5f, 0.5f, 0.5f});
+    Body(crate);
+    StepSeconds(1.5);
+    EXPECT_EQ(robotLog.Count("enter"), 1);
+    EXPECT_EQ(robotLog.entries.front().other, "fire");
+    ASSERT_EQ(robotLog.collisions.size(), 1u);
+    EXPECT_EQ(robotLog.collisions.front().gameObject->name(), "crate");
+    EXPECT_NEAR(crate.transform().position().y, 1.25f, 0.05f);  // rests on the hull
 }
 
 TEST_F(PhysicsTest, FallingBoxReportsItsImpactSpeed) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <cmath>
+
 #include "physics_fixture.h"
 
 namespace physics_testing {
@@ -183,6 +185,61 @@ TEST_F(PhysicsTest, CollidersFollowTheirTransformsAndScale) {
     // The sphere sits 1 * 3 above the origin with radius 0.5 * 3.
     ASSERT_TRUE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 4.5f, 1e-3f);
+}
+
+// Colliders that stood still for a while are brought up to date the step after any kind of move.
+TEST_F(PhysicsTest, ACollidersMoveAfterStandingStillIsSeenTheNextStep) {
+    struct Case {
+        const char* how;
+        void (*move)(Transform& box, Transform& parent);
+        float expectedX;  // where the ray along +X meets the box's near face
+    };
+    const Case cases[] = {
+        {"position",
+         [](Transform& b, Transform&) {
+             b.SetPosition({6, 0, 0});
+         },
+         5.5f},
+        {"local position",
+         [](Transform& b, Transform&) {
+             b.SetLocalPosition({2, 0, 0});
+         },
+         5.5f},
+        {"parent moved",
+         [](Transform&, Transform& p) {
+             p.SetLocalPosition({3, 0, 0});
+         },
+         6.5f},
+        {"parent scaled",
+         [](Transform&, Transform& p) {
+             p.SetLocalScale({1.5f, 1.5f, 1.5f});
+         },
+         9.25f},
+        {"turned",
+         [](Transform& b, Transform&) { b.SetLocalRotation(Quaternion::Euler(0, 45, 0)); },
+         8 - std::sqrt(0.5f)},
+        {"scaled",
+         [](Transform& b, Transform&) {
+             b.SetLocalScale({3, 3, 3});
+         },
+         6.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GameObject& parent = Object("parent", {4, 0, 0});
+        GameObject& box = Object("box", {8, 0, 0}, &parent.transform());
+        box.AddComponent<BoxCollider>();
+        StepFrames(10);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+        EXPECT_NEAR(hit.point.x, 7.5f, 1e-3f);
+        c.move(box.transform(), parent.transform());
+        StepFrames(1);
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+        EXPECT_NEAR(hit.point.x, c.expectedX, 1e-3f);
+        Destroy(parent);
+        StepFrames(1);
+    }
 }
 
 TEST_F(PhysicsTest, OverlapSphereFindsEveryTouchingColliderOnce) {

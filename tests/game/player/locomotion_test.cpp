@@ -80,6 +80,25 @@ TEST_F(LocomotionTest, WalksAlongTheCameraYawAtWalkingSpeedAndStaysOnTheFloor) {
     EXPECT_EQ(controller->myAudioSource->clip(), controller->walkloop);
 }
 
+TEST_F(LocomotionTest, StandingStillRestsAndPressingForwardMovesAtOnce) {
+    StepSeconds(1);
+    auto capsule = player->GetComponent<CharacterController>();
+    EXPECT_TRUE(capsule->isResting());  // no sweeps while nothing moves
+    EXPECT_TRUE(capsule->isGrounded());
+    const Vector3 still = position();
+    StepSeconds(0.5);
+    EXPECT_EQ(position(), still);
+
+    input().SetAxis("Vertical", 1);
+    StepFrames(1);
+    EXPECT_FALSE(capsule->isResting());
+    EXPECT_NEAR((position() - still).magnitude(), controller->normalspeed * frameTime, 0.01f);
+    input().SetAxis("Vertical", 0);
+    StepSeconds(0.5);
+    EXPECT_TRUE(capsule->isResting());
+    EXPECT_NEAR(position().y, 0, 0.15f);
+}
+
 TEST_F(LocomotionTest, RunningNeedsForwardMotion) {
     StepSeconds(0.5);
     input().PressButton("Fire2");
