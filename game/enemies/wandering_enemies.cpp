@@ -8,6 +8,7 @@
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigidbody.h"
 #include "game/enemies/enemy_report.h"
+#include "game/util/random_sounds.h"
 
 namespace game {
 
@@ -47,15 +48,7 @@ void WanderingEnemy::Start() {
 
 void WanderingEnemy::Damage(float amount) {
     if (myaudio && !myaudio->isPlaying() && hitpoints >= 0 && hurtSounds.size() >= 2) {
-        // Never the sound just played: slot 0 keeps it out of the draw.
-        const auto i =
-            static_cast<std::size_t>(engine::Random::Range(1, static_cast<int>(hurtSounds.size())));
-        auto clip = hurtSounds.at(i);
-        myaudio->SetClip(clip);
-        myaudio->pitch = 0.9f + 0.1f * engine::Random::value();
-        myaudio->Play();
-        hurtSounds.at(i) = hurtSounds.at(0);
-        hurtSounds.at(0) = clip;
+        PlayNoRepeatRandomSound(*myaudio, hurtSounds, engine::Random::Generator());
     }
     hitpoints -= amount;
 }

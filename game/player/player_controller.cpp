@@ -9,6 +9,7 @@
 #include "game/level/hud_menu_controller.h"
 #include "game/player/look.h"
 #include "game/player/weapon_inventory.h"
+#include "game/util/random_sounds.h"
 
 namespace game {
 
@@ -69,13 +70,7 @@ void playercontroller::Damage(float damage) {
 void playercontroller::PlayHurtSound() {
     // Never the same hurt sound twice in a row: slot 0 keeps the one played last.
     if (hurtsounds.size() < 2 || !myAudioSource2) return;
-    const int i = engine::Random::Range(1, static_cast<int>(hurtsounds.size()));
-    auto clip = hurtsounds.at(static_cast<std::size_t>(i));
-    myAudioSource2->SetClip(clip);
-    myAudioSource2->pitch = 0.9f + engine::Random::value() * 0.1f;
-    myAudioSource2->Play();
-    hurtsounds.at(static_cast<std::size_t>(i)) = hurtsounds.at(0);
-    hurtsounds.at(0) = clip;
+    PlayNoRepeatRandomSound(*myAudioSource2, hurtsounds, engine::Random::Generator());
 }
 
 }  // namespace game

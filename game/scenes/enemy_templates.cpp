@@ -29,16 +29,6 @@ namespace {
 
 constexpr float kRemainsLifetime = 6;
 
-GameObject& Part(Engine& e, PrimitiveType type, const std::string& name, GameObject& parent,
-                 Vector3 local, Vector3 scale, Color color) {
-    auto& go = CreatePrimitive(e, type, name);
-    go.transform().SetParent(&parent.transform(), false);
-    go.transform().SetLocalPosition(local);
-    go.transform().SetLocalScale(scale);
-    if (auto renderer = go.GetComponent<MeshRenderer>()) renderer->material().color = color;
-    return go;
-}
-
 // A collider that hands hits to the enemy's pool, scaled for where it was struck.
 void BodyPart(GameObject& part, DamageManager& pool, float partDamage) {
     auto& receiver = part.AddComponent<BodyPartDamage>();
@@ -59,11 +49,11 @@ Prefab ScrapRemains(const std::string& name, Color color, Vector3 pieceSize, int
     return Prefab(name, [name, color, pieceSize, pieces](Engine& e) -> GameObject& {
         auto& root = e.CreateGameObject(name);
         for (int i = 0; i < pieces; ++i) {
-            auto& piece =
-                Part(e, PrimitiveType::Cube, "Scrap" + std::to_string(i), root,
-                     {0.3f * static_cast<float>(i % 2) - 0.15f, 0.6f + 0.3f * static_cast<float>(i),
-                      0.3f * static_cast<float>((i / 2) % 2) - 0.15f},
-                     pieceSize, color);
+            auto& piece = AddPiece(
+                e, PrimitiveType::Cube, "Scrap" + std::to_string(i), root,
+                {0.3f * static_cast<float>(i % 2) - 0.15f, 0.6f + 0.3f * static_cast<float>(i),
+                 0.3f * static_cast<float>((i / 2) % 2) - 0.15f},
+                pieceSize, color);
             piece.AddComponent<BoxCollider>();
             piece.AddComponent<Rigidbody>().mass = 2;
         }
@@ -186,14 +176,14 @@ Prefab RobotRagdollPrefab() {
     return Prefab("RobotRagdoll", [](Engine& e) -> GameObject& {
         auto& root = e.CreateGameObject("RobotRagdoll");
         Color steel(0.3f, 0.3f, 0.33f);
-        auto& hull = Part(e, PrimitiveType::Cube, "RobotHull", root, {0, 0.55f, 0},
-                          {0.9f, 0.9f, 0.9f}, steel);
+        auto& hull = AddPiece(e, PrimitiveType::Cube, "RobotHull", root, {0, 0.55f, 0},
+                              {0.9f, 0.9f, 0.9f}, steel);
         hull.AddComponent<BoxCollider>();
         hull.AddComponent<Rigidbody>().mass = 8;
         auto& turret = e.CreateGameObject("Turret", &root.transform());
         turret.transform().SetLocalPosition({0, 1.25f, 0});
         auto& head =
-            Part(e, PrimitiveType::Sphere, "TurretHead", turret, {}, {0.5f, 0.5f, 0.5f}, steel);
+            AddPiece(e, PrimitiveType::Sphere, "TurretHead", turret, {}, {0.5f, 0.5f, 0.5f}, steel);
         head.AddComponent<SphereCollider>();
         head.AddComponent<Rigidbody>().mass = 3;
         root.AddComponent<RobotDeadScript>().destroytime = kRemainsLifetime;
@@ -227,14 +217,14 @@ struct HumanoidParts {
 HumanoidParts Humanoid(Engine& e, GameObject& root, const std::string& prefix, Color cloth,
                        Color skin) {
     const Color trousers(cloth.r * 0.7f, cloth.g * 0.7f, cloth.b * 0.7f);
-    auto& legs = Part(e, PrimitiveType::Cube, prefix + "Legs", root, {0, 0.45f, 0},
-                      {0.4f, 0.9f, 0.25f}, trousers);
+    auto& legs = AddPiece(e, PrimitiveType::Cube, prefix + "Legs", root, {0, 0.45f, 0},
+                          {0.4f, 0.9f, 0.25f}, trousers);
     legs.AddComponent<BoxCollider>();
-    auto& body = Part(e, PrimitiveType::Capsule, prefix + "Body", root, {0, 1.2f, 0},
-                      {0.5f, 0.35f, 0.35f}, cloth);
+    auto& body = AddPiece(e, PrimitiveType::Capsule, prefix + "Body", root, {0, 1.2f, 0},
+                          {0.5f, 0.35f, 0.35f}, cloth);
     body.AddComponent<CapsuleCollider>();
-    auto& head = Part(e, PrimitiveType::Sphere, prefix + "Head", root, {0, 1.68f, 0},
-                      {0.28f, 0.28f, 0.28f}, skin);
+    auto& head = AddPiece(e, PrimitiveType::Sphere, prefix + "Head", root, {0, 1.68f, 0},
+                          {0.28f, 0.28f, 0.28f}, skin);
     head.AddComponent<SphereCollider>();
     for (GameObject* part : {&legs, &body, &head}) part->SetTag("flesh");
     return {&legs, &body, &head};
@@ -249,12 +239,12 @@ Prefab TargetDummyPrefab() {
         pool.spawnobject =
             ScrapRemains("DummyRemains", Color(0.35f, 0.33f, 0.3f), {0.35f, 0.25f, 0.35f}, 4);
         pool.explosion = ExplosionPrefab();
-        auto& body = Part(e, PrimitiveType::Cube, "DummyBody", root, {0, 0.9f, 0},
-                          {0.7f, 1.2f, 0.5f}, Color(0.55f, 0.57f, 0.6f));
+        auto& body = AddPiece(e, PrimitiveType::Cube, "DummyBody", root, {0, 0.9f, 0},
+                              {0.7f, 1.2f, 0.5f}, Color(0.55f, 0.57f, 0.6f));
         body.AddComponent<BoxCollider>();
         BodyPart(body, pool, 1);
-        auto& head = Part(e, PrimitiveType::Sphere, "DummyHead", root, {0, 1.8f, 0},
-                          {0.45f, 0.45f, 0.45f}, Color(0.9f, 0.35f, 0.1f));
+        auto& head = AddPiece(e, PrimitiveType::Sphere, "DummyHead", root, {0, 1.8f, 0},
+                              {0.45f, 0.45f, 0.45f}, Color(0.9f, 0.35f, 0.1f));
         head.AddComponent<SphereCollider>();
         BodyPart(head, pool, 3);
         return root;
@@ -275,18 +265,18 @@ Prefab RobotPrefab() {
         pool.explosion = ExplosionPrefab();
 
         Color steel(0.42f, 0.45f, 0.5f);
-        auto& hull = Part(e, PrimitiveType::Cube, "RobotHull", root, {0, 0.55f, 0},
-                          {0.9f, 0.9f, 0.9f}, steel);
+        auto& hull = AddPiece(e, PrimitiveType::Cube, "RobotHull", root, {0, 0.55f, 0},
+                              {0.9f, 0.9f, 0.9f}, steel);
         hull.AddComponent<BoxCollider>();
         BodyPart(hull, pool, 1);
         auto& turret = e.CreateGameObject("Turret", &root.transform());
         turret.transform().SetLocalPosition({0, 1.25f, 0});
-        auto& head = Part(e, PrimitiveType::Sphere, "TurretHead", turret, {}, {0.5f, 0.5f, 0.5f},
-                          Color(0.8f, 0.25f, 0.1f));
+        auto& head = AddPiece(e, PrimitiveType::Sphere, "TurretHead", turret, {},
+                              {0.5f, 0.5f, 0.5f}, Color(0.8f, 0.25f, 0.1f));
         head.AddComponent<SphereCollider>();
         BodyPart(head, pool, 2);
-        auto& gun = Part(e, PrimitiveType::Cube, "Gun", turret, {0, 0, 0.35f}, {0.1f, 0.1f, 0.5f},
-                         Color(0.15f, 0.15f, 0.15f));
+        auto& gun = AddPiece(e, PrimitiveType::Cube, "Gun", turret, {0, 0, 0.35f},
+                             {0.1f, 0.1f, 0.5f}, Color(0.15f, 0.15f, 0.15f));
         auto& muzzle = e.CreateGameObject("Muzzle", &gun.transform());
         muzzle.transform().SetLocalPosition({0, 0, 0.6f});
         auto& aim = gun.AddComponent<Robot_Gun>();
@@ -358,12 +348,12 @@ Prefab SoldierPrefab() {
         BodyPart(*parts.head, pool, 3);
         BodyPart(*parts.legs, pool, 0.6f);
 
-        auto& gun = Part(e, PrimitiveType::Cube, "SoldierGun", root, {0.18f, 1.3f, 0.35f},
-                         {0.08f, 0.1f, 0.6f}, Color(0.12f, 0.12f, 0.12f));
+        auto& gun = AddPiece(e, PrimitiveType::Cube, "SoldierGun", root, {0.18f, 1.3f, 0.35f},
+                             {0.08f, 0.1f, 0.6f}, Color(0.12f, 0.12f, 0.12f));
         auto& muzzle = e.CreateGameObject("Muzzle", &gun.transform());
         muzzle.transform().SetLocalPosition({0, 0, 0.55f});
-        auto& flash = Part(e, PrimitiveType::Sphere, "MuzzleFlash", muzzle, {}, {2, 2, 0.5f},
-                           Color(1, 0.85f, 0.4f));
+        auto& flash = AddPiece(e, PrimitiveType::Sphere, "MuzzleFlash", muzzle, {}, {2, 2, 0.5f},
+                               Color(1, 0.85f, 0.4f));
         flash.AddComponent<MuzzleFlash>();
         flash.SetActive(false);
         // The sight ray starts just in front of the face, clear of the soldier's own colliders.
@@ -400,8 +390,8 @@ Prefab CreeperPrefab() {
         // Hunched forward, arms reaching.
         parts.body->transform().SetLocalRotation(Quaternion::Euler(25, 0, 0));
         for (float side : {-1.0f, 1.0f}) {
-            Part(e, PrimitiveType::Cube, side < 0 ? "CreeperArmL" : "CreeperArmR", root,
-                 {0.3f * side, 1.2f, 0.35f}, {0.12f, 0.12f, 0.7f}, Color(0.55f, 0.6f, 0.45f));
+            AddPiece(e, PrimitiveType::Cube, side < 0 ? "CreeperArmL" : "CreeperArmR", root,
+                     {0.3f * side, 1.2f, 0.35f}, {0.12f, 0.12f, 0.7f}, Color(0.55f, 0.6f, 0.45f));
         }
         auto& brain = root.AddComponent<creeper>();
         brain.wanderRadius = 8;
