@@ -60,6 +60,9 @@ class Component : public Object {
   private:
     friend class GameObject;
     friend class Engine;
+    friend class CallbackLists;
+    friend class RoutineScheduler;
+    friend class DestructionQueue;
     GameObject* owner_ = nullptr;
     Behaviour* behaviour_ = nullptr;
     bool awoken_ = false;
@@ -130,6 +133,8 @@ class Behaviour : public Component {
   private:
     friend class Engine;
     friend class GameObject;
+    friend class CallbackLists;
+    friend class RoutineScheduler;
     bool enabled_ = true;
     bool started_ = false;
     std::uint8_t callbacks_ = 0;

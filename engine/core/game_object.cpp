@@ -58,12 +58,7 @@ int GameObject::Deliver(MessageId name, const MessageArg& arg) {
                        ": the argument does not match");
             continue;
         }
-        // The name is looked up only when a receiver throws.
-        try {
-            entry->call(*b, adapted);
-        } catch (...) {
-            engine_->ReportException(b, name.name().c_str(), std::current_exception());
-        }
+        Guard(b, name, [&] { entry->call(*b, adapted); });
     }
     return taken;
 }

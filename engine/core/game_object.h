@@ -66,6 +66,7 @@ class GameObject : public Object {
   private:
     friend class Engine;
     friend class Transform;
+    friend class DestructionQueue;
     void Attach(std::unique_ptr<Component> component, Component& raw);
     // Delivers the message to this object's receivers; returns how many took it.
     int Deliver(MessageId name, const MessageArg& arg);
