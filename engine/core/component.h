@@ -53,6 +53,9 @@ class Component : public Object {
     // This component as a Behaviour, or null: noted once when it is attached, so per-event
     // delivery (messages, contacts) needs no dynamic_cast.
     Behaviour* asBehaviour() const { return behaviour_; }
+    // A Behaviour's message table, noted when it was attached (no virtual call per message);
+    // null for other components and for behaviours that take no messages.
+    const MessageTable* receivers() const { return receivers_; }
 
   protected:
     Component() = default;
@@ -65,6 +68,7 @@ class Component : public Object {
     friend class DestructionQueue;
     GameObject* owner_ = nullptr;
     Behaviour* behaviour_ = nullptr;
+    const MessageTable* receivers_ = nullptr;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
     bool destroying_ = false;
@@ -140,5 +144,18 @@ class Behaviour : public Component {
     std::uint8_t callbacks_ = 0;
     std::uint8_t contactHooks_ = 0;
 };
+
+inline void MessageTable::Entry::Call(Behaviour& b, const MessageArg& arg) const {
+    switch (parameter) {
+        case MessageArg::Kind::None:
+            return (b.*method.takesNothing)();
+        case MessageArg::Kind::Float:
+            return (b.*method.takesFloat)(arg.f);
+        case MessageArg::Kind::Int:
+            return (b.*method.takesInt)(arg.i);
+        case MessageArg::Kind::Vector:
+            return (b.*method.takesVector)(arg.v);
+    }
+}
 
 }  // namespace engine

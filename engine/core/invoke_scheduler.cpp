@@ -11,7 +11,7 @@ namespace engine {
 
 void InvokeScheduler::Schedule(Behaviour& b, MessageId method, double due, float repeat) {
     // Tables are per class and live as long as the program, so the receiver is found once.
-    const MessageTable* table = b.messageTable();
+    const MessageTable* table = b.receivers();
     const MessageTable::Entry* receiver = table != nullptr ? table->Find(method) : nullptr;
     if (receiver != nullptr && receiver->parameter != MessageArg::Kind::None) receiver = nullptr;
     invokes_.push_back(Entry{&b, method, receiver, due, repeat, false});
@@ -56,7 +56,7 @@ void InvokeScheduler::RunDue(double now) {
                        " couldn't be called.");
             continue;
         }
-        Guard(b, method, [&] { receiver->call(*b, MessageArg{}); });
+        Guard(b, method, [&] { receiver->Call(*b, MessageArg{}); });
     }
     running_ = false;
     if (anyDone) std::erase_if(invokes_, [](const Entry& e) { return e.cancelled; });
