@@ -139,10 +139,15 @@ class Behaviour : public Component {
     friend class GameObject;
     friend class CallbackLists;
     friend class RoutineScheduler;
+    friend class InvokeScheduler;
     bool enabled_ = true;
     bool started_ = false;
     std::uint8_t callbacks_ = 0;
     std::uint8_t contactHooks_ = 0;
+    // Routines not stopped and delayed calls not cancelled: most behaviours have none, so
+    // stopping and cancelling them on removal needs no search.
+    std::uint32_t routineCount_ = 0;
+    std::uint32_t invokeCount_ = 0;
 };
 
 inline void MessageTable::Entry::Call(Behaviour& b, const MessageArg& arg) const {

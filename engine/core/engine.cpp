@@ -172,7 +172,10 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
 
 void Engine::RemoveComponentNow(Component& c) {
     CallDisable(c);
-    if (Behaviour* b = c.asBehaviour()) StopRoutines(*b);
+    if (Behaviour* b = c.asBehaviour()) {
+        routines_.StopAll(*b);
+        invokes_.Cancel(*b, nullptr);
+    }
     if (c.awoken_) Guard(&c, "OnDestroy", [&] { c.OnDestroy(); });
     for (auto& [type, sys] : systems_) sys->OnComponentRemoved(c);
 }
@@ -184,8 +187,8 @@ void Engine::ProcessDestructions() {
     // Lists first (they point at what is about to be freed), then free.
     callbacks_.Forget(removed);
     std::erase_if(awakeQueue_, [&](Component* c) { return removed.Contains(c); });
-    invokes_.Forget(removed);
-    routines_.Forget(removed);
+    invokes_.DropCancelled();
+    routines_.EndStopped();
     objects_.Forget(removed);
     DestructionQueue::FreeComponents(removed);
     objects_.Free(removed);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
-#include "engine/core/destruction_queue.h"
 #include "engine/core/error_boundary.h"
 #include "engine/core/log.h"
 
@@ -14,16 +13,25 @@ void InvokeScheduler::Schedule(Behaviour& b, MessageId method, double due, float
     const MessageTable* table = b.receivers();
     const MessageTable::Entry* receiver = table != nullptr ? table->Find(method) : nullptr;
     if (receiver != nullptr && receiver->parameter != MessageArg::Kind::None) receiver = nullptr;
-    invokes_.push_back(Entry{&b, method, receiver, due, repeat, false});
+    invokes_.push_back(Entry{&b, receiver, due, repeat, method, false});
+    ++b.invokeCount_;
+}
+
+void InvokeScheduler::MarkCancelled(Entry& e) {
+    if (e.cancelled) return;
+    e.cancelled = true;
+    --e.target->invokeCount_;
 }
 
 void InvokeScheduler::Cancel(const Behaviour& b, const MessageId* method) {
+    if (b.invokeCount_ == 0) return;
     for (auto& e : invokes_) {
-        if (e.target == &b && (method == nullptr || e.method == *method)) e.cancelled = true;
+        if (e.target == &b && (method == nullptr || e.method == *method)) MarkCancelled(e);
     }
 }
 
 bool InvokeScheduler::Has(const Behaviour& b, MessageId method) const {
+    if (b.invokeCount_ == 0) return false;
     return std::any_of(invokes_.begin(), invokes_.end(), [&](const Entry& e) {
         return !e.cancelled && e.target == &b && e.method == method;
     });
@@ -43,14 +51,15 @@ void InvokeScheduler::RunDue(double now) {
         }
         if (e.due > now) continue;
         Behaviour* b = e.target;
-        MessageId method = e.method;
         const MessageTable::Entry* receiver = e.receiver;
+        const MessageId method = e.method;
         if (e.repeat > 0) {
             e.due += e.repeat;
         } else {
-            e.cancelled = true;
+            MarkCancelled(e);
             anyDone = true;
         }
+        // `e` may move from here on: the call may schedule more.
         if (receiver == nullptr) {
             Log::Error("Trying to Invoke method: " + b->TypeName() + "." + method.name() +
                        " couldn't be called.");
@@ -59,14 +68,12 @@ void InvokeScheduler::RunDue(double now) {
         Guard(b, method, [&] { receiver->Call(*b, MessageArg{}); });
     }
     running_ = false;
-    if (anyDone) std::erase_if(invokes_, [](const Entry& e) { return e.cancelled; });
+    if (anyDone) DropCancelled();
 }
 
-void InvokeScheduler::Forget(const RemovedObjects& removed) {
-    for (Entry& e : invokes_) {
-        if (!e.cancelled && removed.Contains(e.target)) e.cancelled = true;
-    }
-    if (!running_) std::erase_if(invokes_, [](const Entry& e) { return e.cancelled; });
+void InvokeScheduler::DropCancelled() {
+    if (running_) return;
+    std::erase_if(invokes_, [](const Entry& e) { return e.cancelled; });
 }
 
 }  // namespace engine

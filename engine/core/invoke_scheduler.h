@@ -2,6 +2,8 @@
 // Delayed calls (Invoke, InvokeRepeating): a receiver taking nothing from the behaviour's
 // message table, called once its game time is due. The receiver is found when the call is
 // scheduled; calls scheduled while the due ones fire wait for the next frame at the earliest.
+// Removing a behaviour cancels its calls (with its routines), so an entry's target is valid
+// for as long as the entry is not cancelled.
 
 #include <vector>
 
@@ -10,7 +12,6 @@
 namespace engine {
 
 class Behaviour;
-struct RemovedObjects;
 
 class InvokeScheduler {
   public:
@@ -22,20 +23,20 @@ class InvokeScheduler {
     // Fires the calls due by `now` (game time).
     void RunDue(double now);
 
-    void Forget(const RemovedObjects& removed);
+    // Lets go of cancelled calls (not while RunDue walks them).
+    void DropCancelled();
     void Clear() { invokes_.clear(); }
 
   private:
     struct Entry {
-        // Valid while not cancelled: removing a behaviour cancels its calls (no handle to copy
-        // per call).
         Behaviour* target = nullptr;
-        MessageId method;
         const MessageTable::Entry* receiver = nullptr;  // null: nothing to call, logged when due
         double due = 0;
         float repeat = -1;
+        MessageId method;
         bool cancelled = false;
     };
+    static void MarkCancelled(Entry& e);
 
     std::vector<Entry> invokes_;
     bool running_ = false;  // RunDue is walking invokes_: cancel, do not erase

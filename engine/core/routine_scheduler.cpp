@@ -3,13 +3,33 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
-#include "engine/core/destruction_queue.h"
 #include "engine/core/error_boundary.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
 namespace engine {
+
+RoutineScheduler::Record& RoutineScheduler::Acquire() {
+    if (free_.empty()) return pool_.emplace_back();
+    Record* r = free_.back();
+    free_.pop_back();
+    return *r;
+}
+
+void RoutineScheduler::Release(Record& r) {
+    r.top = Routine{};  // ends the coroutine frames, if still there
+    r.ownerRef.Reset();
+    r.state = RoutineState{};
+    r.owner = nullptr;
+    free_.push_back(&r);
+}
+
+void RoutineScheduler::MarkStopped(Record& r) {
+    if (r.stopped) return;
+    r.stopped = true;
+    --r.owner->routineCount_;
+}
 
 std::uint64_t RoutineScheduler::Start(Behaviour& b, Routine routine) {
     if (!b.gameObject().activeInHierarchy()) {
@@ -18,38 +38,43 @@ std::uint64_t RoutineScheduler::Start(Behaviour& b, Routine routine) {
         return 0;
     }
     if (!routine.handle()) return 0;
-    auto record = std::make_unique<Record>();
-    record->id = nextId_++;
-    record->owner = Ref<Behaviour>(&b);
-    record->ownerWhileRunning = &b;
-    record->top = std::move(routine);
-    record->state.current = record->top.handle();
-    record->top.handle().promise().state = &record->state;
-    Record& r = *record;
-    routines_.push_back(std::move(record));
+    Record& r = Acquire();
+    r.stopped = false;
+    r.running = false;
+    r.id = nextId_++;
+    r.owner = &b;
+    r.ownerRef = Ref<Behaviour>(&b);
+    r.top = std::move(routine);
+    r.state.clock = &time_;
+    r.state.current = r.top.handle();
+    r.top.handle().promise().state = &r.state;
+    ++b.routineCount_;
+    live_.push_back(&r);
     Resume(r);
     return r.id;
 }
 
 void RoutineScheduler::Stop(const Behaviour& b, std::uint64_t id) {
-    for (auto& r : routines_) {
-        if (!r->stopped && r->id == id && r->ownerWhileRunning == &b) r->stopped = stopped_ = true;
+    if (b.routineCount_ == 0) return;
+    for (Record* r : live_) {
+        if (!r->stopped && r->id == id && r->owner == &b) MarkStopped(*r);
     }
 }
 
 void RoutineScheduler::StopAll(const Behaviour& b) {
-    for (auto& r : routines_) {
-        if (!r->stopped && r->ownerWhileRunning == &b) r->stopped = stopped_ = true;
+    if (b.routineCount_ == 0) return;
+    for (Record* r : live_) {
+        if (!r->stopped && r->owner == &b) MarkStopped(*r);
     }
 }
 
 std::size_t RoutineScheduler::runningCount() const {
-    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& r) {
+    return static_cast<std::size_t>(std::count_if(live_.begin(), live_.end(), [](const Record* r) {
         return !r->stopped && !r->state.finished;
     }));
 }
 
-bool RoutineScheduler::WaitOver(const Record& r, bool endOfFrame) const {
+bool RoutineScheduler::WaitOver(Record& r, bool endOfFrame) {
     const RoutineState& s = r.state;
     if (endOfFrame) return s.wait == WaitKind::EndOfFrame;
     if (s.wait == WaitKind::EndOfFrame || time_.frameCount <= s.sinceFrame) return false;
@@ -61,8 +86,12 @@ bool RoutineScheduler::WaitOver(const Record& r, bool endOfFrame) const {
             return time_.time + 1e-9 >= s.until;
         case WaitKind::RealSeconds:
             return time_.unscaledTime + 1e-9 >= s.until;
-        case WaitKind::Until:
-            return !s.predicate || s.predicate();
+        case WaitKind::Until: {
+            if (s.test == nullptr) return true;
+            bool over = false;
+            Guard(r.owner, "routine wait", [&] { over = s.test(s.testContext); });
+            return over;
+        }
         case WaitKind::EndOfFrame:
             return false;
     }
@@ -72,45 +101,53 @@ bool RoutineScheduler::WaitOver(const Record& r, bool endOfFrame) const {
 void RoutineScheduler::Resume(Record& r) {
     r.running = true;
     r.state.wait = WaitKind::None;
-    Routine::Handle h = r.state.current;
-    Guard(r.owner.get(), "routine", [&] { h.resume(); });
+    // No error boundary needed: a routine's exception ends in its promise, reported below.
+    r.state.current.resume();
     r.running = false;
     if (r.state.finished) {
-        if (r.state.error) ReportException(r.owner.get(), "routine", r.state.error);
-        r.stopped = stopped_ = true;
+        if (r.state.error) ReportException(r.ownerRef.get(), "routine", r.state.error);
+        MarkStopped(r);
     }
 }
 
 void RoutineScheduler::ResumeDue(bool endOfFrame) {
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        Record& r = *routines_[i];
-        if (r.stopped || r.running) continue;
-        if (endOfFrame && r.state.wait != WaitKind::EndOfFrame) continue;
-        Behaviour* owner = r.ownerWhileRunning;
-        if (owner == nullptr || owner->destroying_ || !owner->objectActive_) {
-            r.stopped = stopped_ = true;
+    // Index loop: a resumed routine may start routines (appended, they run in this pass when
+    // due) or stop others (dropped when the pass reaches them, or on the next).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < live_.size(); ++i) {
+        Record& r = *live_[i];
+        if (!r.stopped && (!endOfFrame || r.state.wait == WaitKind::EndOfFrame)) {
+            if (r.owner->destroying_ || !r.owner->objectActive_) {
+                MarkStopped(r);
+            } else if (WaitOver(r, endOfFrame)) {
+                Resume(r);
+            }
+        }
+        if (r.stopped && !r.running) {
+            Release(r);
             continue;
         }
-        bool over = false;
-        Guard(owner, "routine wait", [&] { over = WaitOver(r, endOfFrame); });
-        if (over) Resume(r);
+        live_[kept++] = &r;
     }
-    if (!stopped_) return;
-    std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
-    // A routine stopped while it runs (its own StopCoroutine) goes on a later pass.
-    stopped_ =
-        std::any_of(routines_.begin(), routines_.end(), [](const auto& r) { return r->stopped; });
+    live_.resize(kept);
 }
 
-void RoutineScheduler::Forget(const RemovedObjects& removed) {
-    std::erase_if(routines_, [&](const auto& r) {
-        return !r->running && (r->owner.get() == nullptr || removed.Contains(r->owner.get()));
-    });
+void RoutineScheduler::EndStopped() {
+    for (Record* r : live_) {
+        if (!r->stopped || r->running) continue;
+        r->top = Routine{};
+        r->state.keptPredicate = nullptr;
+    }
 }
 
 void RoutineScheduler::Clear() {
-    for (auto& r : routines_) r->stopped = true;
-    routines_.clear();
+    for (Record* r : live_) {
+        r->stopped = true;
+        r->top = Routine{};
+    }
+    live_.clear();
+    free_.clear();
+    pool_.clear();
 }
 
 }  // namespace engine

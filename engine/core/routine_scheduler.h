@@ -2,9 +2,13 @@
 // Routines started by behaviours: each frame resumes those whose wait is over, and at the end
 // of the frame those waiting for it. Deactivating or destroying the owner's object stops its
 // routines, so a routine may use its behaviour freely.
+//
+// Records come from a pool and are used again, so starting a routine allocates nothing but
+// the coroutine's own frame; the frame's pass walks the live records in start order and drops
+// the stopped ones as it goes.
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -13,7 +17,6 @@
 namespace engine {
 
 class Behaviour;
-struct RemovedObjects;
 struct TimeState;
 
 class RoutineScheduler {
@@ -29,29 +32,33 @@ class RoutineScheduler {
     // Resumes the routines whose wait is over (endOfFrame: those waiting for the frame's end).
     void ResumeDue(bool endOfFrame);
 
-    void Forget(const RemovedObjects& removed);
+    // Ends the stopped routines' frames now (before their behaviours are freed); the records
+    // go on the next pass.
+    void EndStopped();
     // Engine shutdown: every routine ends without another resume.
     void Clear();
 
   private:
     struct Record {
-        // What each frame's pass reads comes first.
         bool stopped = false;
         bool running = false;
-        // Valid while not stopped: removing a behaviour stops its routines first.
-        Behaviour* ownerWhileRunning = nullptr;
+        Behaviour* owner = nullptr;  // valid while not stopped: removal stops the routines first
         RoutineState state;
         std::uint64_t id = 0;
-        Ref<Behaviour> owner;
+        Ref<Behaviour> ownerRef;  // names the owner in a report after a resume
         Routine top;
     };
-    bool WaitOver(const Record& r, bool endOfFrame) const;
+    Record& Acquire();
+    void Release(Record& r);
+    void MarkStopped(Record& r);
+    bool WaitOver(Record& r, bool endOfFrame);
     void Resume(Record& r);
 
     const TimeState& time_;
-    std::vector<std::unique_ptr<Record>> routines_;
+    std::deque<Record> pool_;    // stable addresses: routines point at their state
+    std::vector<Record*> free_;  // pool records not in use
+    std::vector<Record*> live_;  // start order
     std::uint64_t nextId_ = 1;
-    bool stopped_ = false;  // some record may be erased
 };
 
 }  // namespace engine
