@@ -23,15 +23,13 @@ void CallbackLists::RunStarts() {
     bool anyStarted = false;
     for (std::size_t i = 0; i < waitingToStart_.size(); ++i) {
         Behaviour* b = waitingToStart_[i];
-        if (b->started_ || !b->enabled_ || !b->awoken_ || b->destroying_ ||
-            !b->gameObject().activeInHierarchy()) {
-            continue;
-        }
-        b->started_ = true;
+        // Awake, enabled, on an active object and not being destroyed: only Start is missing.
+        if (b->idle_ != Component::kUnstarted) continue;
+        b->SetIdle(Component::kUnstarted, false);
         anyStarted = true;
         if (b->callbacks_ & kCallStart) Guard(b, "Start", [b] { b->Start(); });
     }
-    if (anyStarted) std::erase_if(waitingToStart_, [](Behaviour* b) { return b->started_; });
+    if (anyStarted) std::erase_if(waitingToStart_, [](Behaviour* b) { return b->hasStarted(); });
 }
 
 template <void (Behaviour::*Hook)()>
@@ -39,7 +37,7 @@ void CallbackLists::Run(std::vector<Behaviour*>& list, const char* name) {
     // Index loop: a callback may add behaviours (they wait for Start).
     for (std::size_t i = 0; i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (!b->started_ || !b->enabled_ || b->destroying_ || !b->objectActive_) continue;
+        if (b->idle_ != 0) continue;
         Guard(b, name, [b] { (b->*Hook)(); });
     }
 }

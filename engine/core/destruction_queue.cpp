@@ -13,8 +13,8 @@ void DestructionQueue::Mark(GameObject& object) {
 }
 
 void DestructionQueue::Mark(Component& component) {
-    if (component.destroying_) return;
-    component.destroying_ = true;
+    if (component.destroying()) return;
+    component.SetIdle(Component::kDestroying, true);
     components_.push_back(&component);
 }
 
@@ -49,7 +49,7 @@ void DestructionQueue::DetachSubtree(GameObject& root,
     for (GameObject* go : subtree) {
         for (std::size_t i = 0; i < go->components_.size(); ++i) {
             Component& c = *go->components_[i];
-            c.destroying_ = true;
+            c.SetIdle(Component::kDestroying, true);
             lastCalls(c);
         }
     }

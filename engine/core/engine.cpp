@@ -67,7 +67,7 @@ void Engine::EndBuild() {
     std::vector<Component*> queue;
     queue.swap(awakeQueue_);
     for (Component* c : queue) {
-        if (c->destroying_ || !c->gameObject().activeInHierarchy()) continue;
+        if (c->destroying() || !c->gameObject().activeInHierarchy()) continue;
         Awaken(*c);
         CallEnable(*c);
     }
@@ -78,13 +78,13 @@ void Engine::EndBuild() {
 }
 
 void Engine::Awaken(Component& c) {
-    if (c.awoken_) return;
-    c.awoken_ = true;
+    if (c.awoken()) return;
+    c.SetIdle(Component::kAsleep, false);
     Guard(&c, "Awake", [&] { c.Awake(); });
 }
 
 void Engine::CallEnable(Component& c) {
-    if (c.enabledCalled_ || !c.awoken_ || c.destroying_ || !c.isEnabledFlag() ||
+    if (c.enabledCalled_ || !c.awoken() || c.destroying() || !c.isEnabledFlag() ||
         !c.gameObject().activeInHierarchy()) {
         return;
     }
@@ -120,7 +120,7 @@ void Engine::UpdateActivation(GameObject& root) {
 }
 
 void Engine::SetBehaviourEnabled(Behaviour& b, bool enabled) {
-    b.enabled_ = enabled;
+    b.SetIdle(Component::kDisabled, !enabled);
     if (buildDepth_ > 0 || !b.gameObject().activeInHierarchy()) return;
     if (enabled) {
         Awaken(b);
@@ -132,10 +132,6 @@ void Engine::SetBehaviourEnabled(Behaviour& b, bool enabled) {
 
 void Engine::LogMissingReceiver(MessageId name, const GameObject& target) const {
     Log::Error("SendMessage " + name.name() + " has no receiver! (object '" + target.name() + "')");
-}
-
-void Engine::ScheduleInvoke(Behaviour& b, MessageId method, float delay, float repeat) {
-    invokes_.Schedule(b, method, time_.time + std::max(0.0f, delay), repeat);
 }
 
 // ---- destruction ----
@@ -176,7 +172,7 @@ void Engine::RemoveComponentNow(Component& c) {
         routines_.StopAll(*b);
         invokes_.Cancel(*b, nullptr);
     }
-    if (c.awoken_) Guard(&c, "OnDestroy", [&] { c.OnDestroy(); });
+    if (c.awoken()) Guard(&c, "OnDestroy", [&] { c.OnDestroy(); });
     for (auto& [type, sys] : systems_) sys->OnComponentRemoved(c);
 }
 

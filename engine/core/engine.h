@@ -127,7 +127,9 @@ class Engine {
     }
 
     // Delayed calls and routines (used by Behaviour).
-    void ScheduleInvoke(Behaviour& b, MessageId method, float delay, float repeat);
+    void ScheduleInvoke(Behaviour& b, MessageId method, float delay, float repeat) {
+        invokes_.Schedule(b, method, time_.time + (delay > 0 ? delay : 0.0f), repeat);
+    }
     void CancelInvokes(const Behaviour& b, const MessageId* method) { invokes_.Cancel(b, method); }
     bool HasInvoke(const Behaviour& b, MessageId method) const { return invokes_.Has(b, method); }
     std::uint64_t StartRoutine(Behaviour& b, Routine routine) {

@@ -9,7 +9,8 @@ GameObject::GameObject(Engine& engine, std::string name)
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     transform_->owner_ = this;
-    transform_->awoken_ = true;
+    transform_->engine_ = &engine;
+    transform_->SetIdle(Component::kAsleep, false);
     components_.push_back(std::move(t));
 }
 
@@ -30,12 +31,13 @@ void GameObject::RefreshActivation() {
     bool active = activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
     if (active == activeInHierarchy_) return;
     activeInHierarchy_ = active;
-    for (auto& c : components_) c->objectActive_ = active;
+    for (auto& c : components_) c->SetIdle(Component::kObjectInactive, !active);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, Component& raw) {
     raw.owner_ = this;
-    raw.objectActive_ = activeInHierarchy_;
+    raw.engine_ = engine_;
+    raw.SetIdle(Component::kObjectInactive, !activeInHierarchy_);
     components_.push_back(std::move(component));
     engine_->RegisterComponent(raw);
 }

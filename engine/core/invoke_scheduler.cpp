@@ -8,15 +8,6 @@
 
 namespace engine {
 
-void InvokeScheduler::Schedule(Behaviour& b, MessageId method, double due, float repeat) {
-    // Tables are per class and live as long as the program, so the receiver is found once.
-    const MessageTable* table = b.receivers();
-    const MessageTable::Entry* receiver = table != nullptr ? table->Find(method) : nullptr;
-    if (receiver != nullptr && receiver->parameter != MessageArg::Kind::None) receiver = nullptr;
-    invokes_.push_back(Entry{&b, receiver, due, repeat, method, false});
-    ++b.invokeCount_;
-}
-
 void InvokeScheduler::MarkCancelled(Entry& e) {
     if (e.cancelled) return;
     e.cancelled = true;
@@ -37,38 +28,51 @@ bool InvokeScheduler::Has(const Behaviour& b, MessageId method) const {
     });
 }
 
+void InvokeScheduler::Fire(Behaviour& b, const MessageTable::Entry* receiver, MessageId method) {
+    if (receiver == nullptr) {
+        Log::Error("Trying to Invoke method: " + b.TypeName() + "." + method.name() +
+                   " couldn't be called.");
+        return;
+    }
+    Guard(&b, method, [&] { receiver->Call(b, MessageArg{}); });
+}
+
 void InvokeScheduler::RunDue(double now) {
-    bool anyDone = false;
-    // Calls scheduled by the calls of this pass are due in a later frame at the earliest: an
-    // Invoke(name, 0) that schedules itself again must not loop for ever.
+    // One pass fires the due calls and closes the gaps of the finished ones. Calls scheduled
+    // by the calls of this pass are due in a later frame at the earliest (an Invoke(name, 0)
+    // that schedules itself again must not loop for ever): they are appended, and moved down
+    // after the kept ones at the end.
     const std::size_t count = invokes_.size();
+    std::size_t kept = 0;
     running_ = true;
-    for (std::size_t i = 0; i < count && i < invokes_.size(); ++i) {
-        Entry& e = invokes_[i];
-        if (e.cancelled) {
-            anyDone = true;
-            continue;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!invokes_[i].cancelled && invokes_[i].due <= now) {
+            Entry& e = invokes_[i];
+            Behaviour& b = *e.target;
+            const MessageTable::Entry* receiver = e.receiver;
+            const MessageId method = e.method;
+            if (e.repeat > 0) {
+                e.due += e.repeat;
+            } else {
+                MarkCancelled(e);
+            }
+            Fire(b, receiver, method);  // may append to invokes_ (moving it) or cancel calls
         }
-        if (e.due > now) continue;
-        Behaviour* b = e.target;
-        const MessageTable::Entry* receiver = e.receiver;
-        const MessageId method = e.method;
-        if (e.repeat > 0) {
-            e.due += e.repeat;
-        } else {
-            MarkCancelled(e);
-            anyDone = true;
+        Entry& e = invokes_[i];  // the call may have cancelled it
+        if (e.cancelled) continue;
+        if (kept != i) {
+            invokes_[kept] = e;
+            e.cancelled = true;  // the copy left behind is no call (and not counted)
         }
-        // `e` may move from here on: the call may schedule more.
-        if (receiver == nullptr) {
-            Log::Error("Trying to Invoke method: " + b->TypeName() + "." + method.name() +
-                       " couldn't be called.");
-            continue;
-        }
-        Guard(b, method, [&] { receiver->Call(*b, MessageArg{}); });
+        ++kept;
+    }
+    if (kept != count) {
+        auto appended = invokes_.begin() + static_cast<std::ptrdiff_t>(count);
+        auto end = std::move(appended, invokes_.end(),
+                             invokes_.begin() + static_cast<std::ptrdiff_t>(kept));
+        invokes_.erase(end, invokes_.end());
     }
     running_ = false;
-    if (anyDone) DropCancelled();
 }
 
 void InvokeScheduler::DropCancelled() {

@@ -7,15 +7,22 @@
 
 #include <vector>
 
+#include "engine/core/component.h"
 #include "engine/core/messages.h"
 
 namespace engine {
 
-class Behaviour;
-
 class InvokeScheduler {
   public:
-    void Schedule(Behaviour& b, MessageId method, double due, float repeat);
+    void Schedule(Behaviour& b, MessageId method, double due, float repeat) {
+        // Tables are per class and live as long as the program, so the receiver is found once.
+        const MessageTable* table = b.receivers();
+        const MessageTable::Entry* receiver = table != nullptr ? table->Find(method) : nullptr;
+        if (receiver != nullptr && receiver->parameter != MessageArg::Kind::None)
+            receiver = nullptr;
+        invokes_.push_back(Entry{&b, receiver, due, repeat, method, false});
+        ++b.invokeCount_;
+    }
     // Every call of b, or only those of `method` when given.
     void Cancel(const Behaviour& b, const MessageId* method);
     bool Has(const Behaviour& b, MessageId method) const;
@@ -37,6 +44,7 @@ class InvokeScheduler {
         bool cancelled = false;
     };
     static void MarkCancelled(Entry& e);
+    static void Fire(Behaviour& b, const MessageTable::Entry* receiver, MessageId method);
 
     std::vector<Entry> invokes_;
     bool running_ = false;  // RunDue is walking invokes_: cancel, do not erase

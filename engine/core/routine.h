@@ -20,8 +20,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/core/time.h"
-
 namespace engine {
 
 enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, EndOfFrame };
@@ -77,21 +75,24 @@ class Routine {
 };
 
 // What the innermost routine of a chain is waiting for; owned by the engine's scheduler.
+// What each frame's pass reads comes first.
 struct RoutineState {
     Routine::Handle current;
-    WaitKind wait = WaitKind::None;
-    bool finished = false;
-    double until = 0;                  // game or real time at which a timed wait ends
-    std::uint64_t sinceFrame = 0;      // waits end no earlier than the next frame
-    const TimeState* clock = nullptr;  // the scheduler's
     // An Until wait's test: `test(testContext)`. The context is the predicate inside the
     // awaiter, which lives in the suspended routine's frame, or keptPredicate below.
     bool (*test)(void*) = nullptr;
     void* testContext = nullptr;
-    // A predicate with a destructor is moved here: GCC 12 may destroy a co_await temporary
-    // twice, and a moved-from one has nothing left to free.
-    std::function<bool()> keptPredicate;
+    // A timed wait's seconds as the routine suspends; once it has, the scheduler makes it the
+    // game or real time at which the wait ends (and notes the frame: waits end no earlier
+    // than the next one).
+    double until = 0;
+    std::uint64_t sinceFrame = 0;
+    WaitKind wait = WaitKind::None;
+    bool finished = false;
     std::exception_ptr error;
+    // A predicate with a destructor is moved here: GCC 12 may destroy a co_await temporary
+    // twice, and a moved-from one has nothing left to free. Freed when its wait is over.
+    std::function<bool()> keptPredicate;
 };
 
 // Notes the wait in the routine's state; null for a routine awaited outside the scheduler
@@ -102,10 +103,8 @@ inline RoutineState* BeginWait(Routine::Handle h, WaitKind kind, double seconds)
     s->current = h;
     s->wait = kind;
     s->test = nullptr;
-    if (s->keptPredicate) s->keptPredicate = nullptr;
-    s->sinceFrame = s->clock->frameCount;
-    if (kind == WaitKind::GameSeconds) s->until = s->clock->time + seconds;
-    if (kind == WaitKind::RealSeconds) s->until = s->clock->unscaledTime + seconds;
+    s->testContext = nullptr;
+    s->until = seconds;
     return s;
 }
 

@@ -45,12 +45,11 @@ std::uint64_t RoutineScheduler::Start(Behaviour& b, Routine routine) {
     r.owner = &b;
     r.ownerRef = Ref<Behaviour>(&b);
     r.top = std::move(routine);
-    r.state.clock = &time_;
     r.state.current = r.top.handle();
     r.top.handle().promise().state = &r.state;
     ++b.routineCount_;
     live_.push_back(&r);
-    Resume(r);
+    Resume(r, true);
     return r.id;
 }
 
@@ -74,9 +73,8 @@ std::size_t RoutineScheduler::runningCount() const {
     }));
 }
 
-bool RoutineScheduler::WaitOver(Record& r, bool endOfFrame) {
+bool RoutineScheduler::WaitOver(Record& r) {
     const RoutineState& s = r.state;
-    if (endOfFrame) return s.wait == WaitKind::EndOfFrame;
     if (s.wait == WaitKind::EndOfFrame || time_.frameCount <= s.sinceFrame) return false;
     switch (s.wait) {
         case WaitKind::NextFrame:
@@ -98,38 +96,82 @@ bool RoutineScheduler::WaitOver(Record& r, bool endOfFrame) {
     return false;
 }
 
-void RoutineScheduler::Resume(Record& r) {
+bool RoutineScheduler::OwnerGone(Record& r) {
+    if ((r.owner->idle_ & (Component::kDestroying | Component::kObjectInactive)) == 0) return false;
+    MarkStopped(r);
+    return true;
+}
+
+void RoutineScheduler::Resume(Record& r, bool justStarted) {
+    RoutineState& s = r.state;
+    if (s.testContext == &s.keptPredicate) s.keptPredicate = nullptr;  // its wait is over
     r.running = true;
-    r.state.wait = WaitKind::None;
+    s.wait = WaitKind::None;
     // No error boundary needed: a routine's exception ends in its promise, reported below.
-    r.state.current.resume();
+    s.current.resume();
     r.running = false;
-    if (r.state.finished) {
-        if (r.state.error) ReportException(r.ownerRef.get(), "routine", r.state.error);
+    if (s.finished) {
+        if (s.error) ReportException(r.ownerRef.get(), "routine", s.error);
         MarkStopped(r);
+        return;
+    }
+    s.sinceFrame = time_.frameCount;
+    switch (s.wait) {
+        case WaitKind::GameSeconds:
+            s.until += time_.time;
+            break;
+        case WaitKind::RealSeconds:
+            s.until += time_.unscaledTime;
+            break;
+        case WaitKind::EndOfFrame:
+            // One started during the end-of-frame pass is resumed in it once.
+            (inEndOfFramePass_ && justStarted ? endOfFramePass_ : endOfFrame_)
+                .push_back(Waiting{r.id, &r});
+            break;
+        default:
+            break;
     }
 }
 
 void RoutineScheduler::ResumeDue(bool endOfFrame) {
+    if (endOfFrame) return ResumeEndOfFrame();
     // Index loop: a resumed routine may start routines (appended, they run in this pass when
     // due) or stop others (dropped when the pass reaches them, or on the next).
     std::size_t kept = 0;
     for (std::size_t i = 0; i < live_.size(); ++i) {
         Record& r = *live_[i];
-        if (!r.stopped && (!endOfFrame || r.state.wait == WaitKind::EndOfFrame)) {
-            if (r.owner->destroying_ || !r.owner->objectActive_) {
-                MarkStopped(r);
-            } else if (WaitOver(r, endOfFrame)) {
-                Resume(r);
-            }
+        if (!r.stopped && !OwnerGone(r)) {
+            const RoutineState& s = r.state;
+            // The common wait first, without a call.
+            bool over =
+                s.wait == WaitKind::NextFrame ? time_.frameCount > s.sinceFrame : WaitOver(r);
+            if (over) Resume(r);
         }
         if (r.stopped && !r.running) {
             Release(r);
             continue;
         }
-        live_[kept++] = &r;
+        if (kept != i) live_[kept] = &r;
+        ++kept;
     }
     live_.resize(kept);
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+    if (endOfFrame_.empty()) return;
+    // Waits begun in this pass end with the next frame, unless their routine started in it.
+    endOfFramePass_.swap(endOfFrame_);
+    std::sort(endOfFramePass_.begin(), endOfFramePass_.end(),
+              [](const Waiting& a, const Waiting& b) { return a.id < b.id; });  // start order
+    inEndOfFramePass_ = true;
+    for (std::size_t i = 0; i < endOfFramePass_.size(); ++i) {
+        Record& r = *endOfFramePass_[i].record;
+        if (r.id != endOfFramePass_[i].id || r.stopped || r.state.wait != WaitKind::EndOfFrame)
+            continue;
+        if (!OwnerGone(r)) Resume(r);
+    }
+    inEndOfFramePass_ = false;
+    endOfFramePass_.clear();
 }
 
 void RoutineScheduler::EndStopped() {
@@ -146,6 +188,7 @@ void RoutineScheduler::Clear() {
         r->top = Routine{};
     }
     live_.clear();
+    endOfFrame_.clear();
     free_.clear();
     pool_.clear();
 }

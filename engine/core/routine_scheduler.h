@@ -39,25 +39,35 @@ class RoutineScheduler {
     void Clear();
 
   private:
-    struct Record {
+    // What a frame's pass reads of a waiting routine fills the first cache line.
+    struct alignas(64) Record {
+        Behaviour* owner = nullptr;  // valid while not stopped: removal stops the routines first
         bool stopped = false;
         bool running = false;
-        Behaviour* owner = nullptr;  // valid while not stopped: removal stops the routines first
         RoutineState state;
         std::uint64_t id = 0;
         Ref<Behaviour> ownerRef;  // names the owner in a report after a resume
         Routine top;
     };
+    struct Waiting {
+        std::uint64_t id;  // the record may have been used again by another routine since
+        Record* record;
+    };
     Record& Acquire();
     void Release(Record& r);
     void MarkStopped(Record& r);
-    bool WaitOver(Record& r, bool endOfFrame);
-    void Resume(Record& r);
+    bool WaitOver(Record& r);
+    bool OwnerGone(Record& r);
+    void Resume(Record& r, bool justStarted = false);
+    void ResumeEndOfFrame();
 
     const TimeState& time_;
     std::deque<Record> pool_;    // stable addresses: routines point at their state
     std::vector<Record*> free_;  // pool records not in use
     std::vector<Record*> live_;  // start order
+    // Those waiting for the end of this frame (this frame's pass walks endOfFramePass_).
+    std::vector<Waiting> endOfFrame_, endOfFramePass_;
+    bool inEndOfFramePass_ = false;
     std::uint64_t nextId_ = 1;
 };
 

@@ -246,6 +246,35 @@ TEST_F(DispatchTest, ARoutineOfADestroyedBehaviourEndsBeforeTheBehaviourIsFreed)
     EXPECT_EQ(eng().runningRoutineCount(), 0u);
 }
 
+class FrameEnder : public Recorder {
+  public:
+    using Recorder::Recorder;
+    Routine StartsAnotherAtTheEnd() {
+        co_await engine::EndOfFrame();
+        Note("outer at end");
+        StartCoroutine(EveryEnd());
+    }
+    Routine EveryEnd() {
+        for (int i = 0; i < 3; ++i) {
+            Note("end " + std::to_string(i));
+            co_await engine::EndOfFrame();
+        }
+    }
+};
+
+TEST_F(DispatchTest, ARoutineStartedAtTheEndOfAFrameGetsThatEndOnceThenOnePerFrame) {
+    auto& r = eng().CreateGameObject("r").AddComponent<FrameEnder>(&trace, "");
+    StepFrames(1);
+    trace.clear();
+    r.StartCoroutine(r.StartsAnotherAtTheEnd());
+    StepFrames(1);
+    EXPECT_THAT(trace, ElementsAre("Update", "LateUpdate", "outer at end", "end 0", "end 1"));
+    trace.clear();
+    StepFrames(2);
+    EXPECT_THAT(trace, ElementsAre("Update", "LateUpdate", "end 2", "Update", "LateUpdate"));
+    EXPECT_EQ(eng().runningRoutineCount(), 0u);
+}
+
 class Messenger : public engine::Behaviour {
   public:
     Ref<GameObject> target;
