@@ -7,9 +7,6 @@ namespace engine {
 Transform& Component::transform() const {
     return owner_->transform();
 }
-Engine& Component::engine() const {
-    return owner_->engine();
-}
 const std::string& Component::tag() const {
     return owner_->tag();
 }
@@ -31,12 +28,12 @@ void Component::BroadcastMessage(MessageId n, MessageArg a, SendMessageOptions o
 }
 
 void Behaviour::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (this->enabled() == enabled) return;
     engine().SetBehaviourEnabled(*this, enabled);
 }
 
 bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject().activeInHierarchy();
+    return enabled() && gameObject().activeInHierarchy();
 }
 
 void Behaviour::Invoke(MessageId method, float delay) {

@@ -22,7 +22,7 @@ class Component : public Object {
   public:
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
-    Engine& engine() const;
+    Engine& engine() const { return *engine_; }
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;
     const std::string& name() const;
@@ -53,6 +53,9 @@ class Component : public Object {
     // This component as a Behaviour, or null: noted once when it is attached, so per-event
     // delivery (messages, contacts) needs no dynamic_cast.
     Behaviour* asBehaviour() const { return behaviour_; }
+    // A Behaviour's message table, noted when it was attached (no virtual call per message);
+    // null for other components and for behaviours that take no messages.
+    const MessageTable* receivers() const { return receivers_; }
 
   protected:
     Component() = default;
@@ -60,14 +63,33 @@ class Component : public Object {
   private:
     friend class GameObject;
     friend class Engine;
+    friend class CallbackLists;
+    friend class RoutineScheduler;
+    friend class DestructionQueue;
     GameObject* owner_ = nullptr;
+    // The owner's engine, kept here: scheduling a call or routine needs no trip to the object.
+    Engine* engine_ = nullptr;
     Behaviour* behaviour_ = nullptr;
-    bool awoken_ = false;
+    const MessageTable* receivers_ = nullptr;
+
+    // Why the frame's passes leave this component out, one bit per reason: a behaviour runs
+    // its per-frame callbacks when none is set, so a pass reads one byte per behaviour.
+    enum Idle : std::uint8_t {
+        kAsleep = 1,          // no Awake yet
+        kUnstarted = 2,       // no Start yet (set on every component; only behaviours start)
+        kDisabled = 4,        // a disabled Behaviour
+        kObjectInactive = 8,  // the owner is not active in the hierarchy (kept by the owner)
+        kDestroying = 16,     // Destroy was asked for
+    };
+    std::uint8_t idle_ = kAsleep | kUnstarted;
+    void SetIdle(Idle reason, bool on) {
+        idle_ = on ? static_cast<std::uint8_t>(idle_ | reason)
+                   : static_cast<std::uint8_t>(idle_ & ~reason);
+    }
+    bool awoken() const { return (idle_ & kAsleep) == 0; }
+    bool destroying() const { return (idle_ & kDestroying) != 0; }
     bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
-    bool destroying_ = false;
-    // The owner's activeInHierarchy, kept here by the owner: the frame's passes read it
-    // without a trip to the object.
-    bool objectActive_ = true;
+    friend class Behaviour;
 };
 
 // Which per-frame callbacks a behaviour class overrides; found at compile time in AddComponent.
@@ -89,10 +111,10 @@ enum ContactHook : std::uint8_t {
 
 class Behaviour : public Component {
   public:
-    bool enabled() const { return enabled_; }
+    bool enabled() const { return (idle_ & kDisabled) == 0; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
-    bool isEnabledFlag() const override { return enabled_; }
+    bool isEnabledFlag() const override { return enabled(); }
 
     virtual void Start() {}
     virtual void Update() {}
@@ -123,17 +145,35 @@ class Behaviour : public Component {
     void StopCoroutine(std::uint64_t id);
     void StopAllCoroutines();
 
-    bool hasStarted() const { return started_; }
+    bool hasStarted() const { return (idle_ & kUnstarted) == 0; }
     std::uint8_t callbacks() const { return callbacks_; }
     std::uint8_t contactHooks() const { return contactHooks_; }
 
   private:
     friend class Engine;
     friend class GameObject;
-    bool enabled_ = true;
-    bool started_ = false;
+    friend class CallbackLists;
+    friend class RoutineScheduler;
+    friend class InvokeScheduler;
     std::uint8_t callbacks_ = 0;
     std::uint8_t contactHooks_ = 0;
+    // Routines not stopped and delayed calls not cancelled: most behaviours have none, so
+    // stopping and cancelling them on removal needs no search.
+    std::uint32_t routineCount_ = 0;
+    std::uint32_t invokeCount_ = 0;
 };
+
+inline void MessageTable::Entry::Call(Behaviour& b, const MessageArg& arg) const {
+    switch (parameter) {
+        case MessageArg::Kind::None:
+            return (b.*method.takesNothing)();
+        case MessageArg::Kind::Float:
+            return (b.*method.takesFloat)(arg.f);
+        case MessageArg::Kind::Int:
+            return (b.*method.takesInt)(arg.i);
+        case MessageArg::Kind::Vector:
+            return (b.*method.takesVector)(arg.v);
+    }
+}
 
 }  // namespace engine

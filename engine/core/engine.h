@@ -1,6 +1,13 @@
 #pragma once
-// The engine: owns every object, runs the frame in a fixed order, and holds the per-engine
-// clock, random generator, input, scene list and systems (physics, navigation, ...).
+// The engine: the façade game code talks to. It owns the clock, random generator, input, scene
+// list and systems (physics, navigation, ...), and the parts that do the work:
+//   ObjectRegistry    every object, in creation order, and the lookups (object_registry.h)
+//   CallbackLists     the per-frame callback passes and the Start queue (callback_lists.h)
+//   InvokeScheduler   delayed calls (invoke_scheduler.h)
+//   RoutineScheduler  routines (routine_scheduler.h)
+//   DestructionQueue  deferred destruction (destruction_queue.h)
+// The frame order is written down in frame_loop.h; the error boundary in error_boundary.h.
+// Here: the life cycle (Awake, OnEnable, OnDisable, activation), build scopes and scene loads.
 
 #include <cstdint>
 #include <exception>
@@ -11,11 +18,18 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/callback_lists.h"
 #include "engine/core/component.h"
+#include "engine/core/destruction_queue.h"
+#include "engine/core/error_boundary.h"
+#include "engine/core/frame_loop.h"
 #include "engine/core/game_object.h"
+#include "engine/core/invoke_scheduler.h"
 #include "engine/core/log.h"
+#include "engine/core/object_registry.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/routine_scheduler.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -55,7 +69,7 @@ class Engine {
     // The engine the static helpers (Time, Random, Input, Find...) talk to: the newest alive.
     static Engine* Current();
 
-    // One frame, in the documented order. realDelta is capped at maximumDeltaTime.
+    // One frame, in the order of frame_loop.h. realDelta is capped at maximumDeltaTime.
     void Frame(float realDelta);
 
     TimeState& time() { return time_; }
@@ -84,13 +98,19 @@ class Engine {
 
     // Active objects in creation order.
     template <class T>
-    Ref<T> FindObjectOfType() const;
+    Ref<T> FindObjectOfType() const {
+        return objects_.FindObjectOfType<T>();
+    }
     template <class T>
-    std::vector<Ref<T>> FindObjectsOfType() const;
-    Ref<GameObject> Find(std::string_view name) const;
-    Ref<GameObject> FindWithTag(std::string_view tag) const;
-    std::vector<Ref<GameObject>> FindGameObjectsWithTag(std::string_view tag) const;
-    const std::vector<GameObject*>& allObjects() const { return objects_; }
+    std::vector<Ref<T>> FindObjectsOfType() const {
+        return objects_.FindObjectsOfType<T>();
+    }
+    Ref<GameObject> Find(std::string_view name) const { return objects_.Find(name); }
+    Ref<GameObject> FindWithTag(std::string_view tag) const { return objects_.FindWithTag(tag); }
+    std::vector<Ref<GameObject>> FindGameObjectsWithTag(std::string_view tag) const {
+        return objects_.FindGameObjectsWithTag(tag);
+    }
+    const std::vector<GameObject*>& allObjects() const { return objects_.all(); }
 
     template <class T>
     T& System();
@@ -99,17 +119,25 @@ class Engine {
 
     // Runs fn as one unit: an exception is logged naming the component and callback.
     template <class Fn>
-    void Guard(const Object* who, const char* callback, Fn&& fn);
-    void ReportException(const Object* who, const char* callback, std::exception_ptr error);
+    void Guard(const Object* who, CallbackName callback, Fn&& fn) {
+        engine::Guard(who, callback, std::forward<Fn>(fn));
+    }
+    void ReportException(const Object* who, CallbackName callback, std::exception_ptr error) {
+        engine::ReportException(who, callback, std::move(error));
+    }
 
     // Delayed calls and routines (used by Behaviour).
-    void ScheduleInvoke(Behaviour& b, MessageId method, float delay, float repeat);
-    void CancelInvokes(const Behaviour& b, const MessageId* method);
-    bool HasInvoke(const Behaviour& b, MessageId method) const;
-    std::uint64_t StartRoutine(Behaviour& b, Routine routine);
-    void StopRoutine(const Behaviour& b, std::uint64_t id);
-    void StopRoutines(const Behaviour& b);
-    std::size_t runningRoutineCount() const;
+    void ScheduleInvoke(Behaviour& b, MessageId method, float delay, float repeat) {
+        invokes_.Schedule(b, method, time_.time + (delay > 0 ? delay : 0.0f), repeat);
+    }
+    void CancelInvokes(const Behaviour& b, const MessageId* method) { invokes_.Cancel(b, method); }
+    bool HasInvoke(const Behaviour& b, MessageId method) const { return invokes_.Has(b, method); }
+    std::uint64_t StartRoutine(Behaviour& b, Routine routine) {
+        return routines_.Start(b, std::move(routine));
+    }
+    void StopRoutine(const Behaviour& b, std::uint64_t id) { routines_.Stop(b, id); }
+    void StopRoutines(const Behaviour& b) { routines_.StopAll(b); }
+    std::size_t runningRoutineCount() const { return routines_.runningCount(); }
 
     // Message delivery counts receivers and logs a missing one when required.
     void LogMissingReceiver(MessageId name, const GameObject& target) const;
@@ -129,31 +157,16 @@ class Engine {
 
   private:
     friend class GameObject;
-    struct InvokeEntry {
-        // Valid while not cancelled: removing a behaviour cancels its calls (no handle to copy
-        // per call).
-        Behaviour* target = nullptr;
-        MessageId method;
-        const MessageTable::Entry* entry = nullptr;  // null: nothing to call, logged when due
-        double due = 0;
-        float repeat = -1;
-        bool cancelled = false;
-    };
-    struct RoutineRecord {
-        // What each frame's pass reads comes first.
-        bool stopped = false;
-        bool running = false;
-        // Valid while not stopped: removing a behaviour stops its routines first.
-        Behaviour* ownerWhileRunning = nullptr;
-        RoutineState state;
-        std::uint64_t id = 0;
-        Ref<Behaviour> owner;
-        Routine top;
-    };
-    struct PendingDestroy {
-        Ref<GameObject> object;
-        Ref<Component> component;
-        double due = 0;
+    // Makes this engine the current one for a while.
+    class CurrentScope {
+      public:
+        explicit CurrentScope(Engine& e);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+      private:
+        Engine* saved_;
     };
 
     void RegisterComponent(Component& c);
@@ -161,20 +174,10 @@ class Engine {
     void Awaken(Component& c);
     void CallEnable(Component& c);
     void CallDisable(Component& c);
-    void RunStarts();
     void RunFixedSteps();
-    void RunUpdates(std::uint8_t flag);
-    template <void (Behaviour::*Hook)()>
-    void RunList(std::vector<Behaviour*>& list, const char* name);
-    void RunInvokes();
-    void ResumeRoutines(bool endOfFrame);
-    bool WaitOver(const RoutineRecord& r, bool endOfFrame) const;
-    void Resume(RoutineRecord& r);
-    void ProcessDestructions();
-    void MarkDestroy(GameObject& object);
-    void RemoveObjectNow(GameObject& object);
+    // A component's last callbacks before removal: OnDisable, its routines stop, OnDestroy.
     void RemoveComponentNow(Component& c);
-    void CompactLists();
+    void ProcessDestructions();
     void SortSystems();
 
     TimeState time_;
@@ -183,28 +186,16 @@ class Engine {
     SceneManager scenes_;
     Engine* previous_ = nullptr;
 
-    std::vector<GameObject*> objects_;  // creation order; owned via owned_
-    std::vector<std::unique_ptr<GameObject>> owned_;
-    // One list per per-frame callback, of the behaviours whose class overrides it (creation
-    // order), and the behaviours still waiting for Start: the frame passes over nothing else.
-    std::vector<Behaviour*>& CallbackList(std::uint8_t flag);
-    std::vector<Behaviour*> updateList_, lateUpdateList_, fixedUpdateList_, guiList_;
-    std::vector<Behaviour*> waitingToStart_;
+    ObjectRegistry objects_;
+    CallbackLists callbacks_;
+    InvokeScheduler invokes_;
+    RoutineScheduler routines_{time_};
+    DestructionQueue destructions_;
+    FixedStepClock fixedSteps_;
     std::vector<Component*> awakeQueue_;
     int buildDepth_ = 0;
-    bool needsCompaction_ = false;
-
-    std::vector<InvokeEntry> invokes_;
-    std::vector<std::unique_ptr<RoutineRecord>> routines_;
-    std::uint64_t nextRoutineId_ = 1;
-    bool routinesStopped_ = false;  // some record may be erased
-    bool runningInvokes_ = false;   // RunInvokes is walking invokes_: cancel, do not erase
-    std::vector<PendingDestroy> delayedDestroys_;
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
-    double fixedAccumulator_ = 0;
 };
 
 // Helpers in the game's words, all on the current engine.
@@ -227,29 +218,6 @@ std::vector<Ref<T>> FindObjectsOfType() {
 // ---- templates ----
 
 template <class T>
-Ref<T> Engine::FindObjectOfType() const {
-    for (GameObject* go : objects_) {
-        if (go == nullptr || !go->activeInHierarchy()) continue;
-        for (const auto& c : go->components()) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t);
-        }
-    }
-    return {};
-}
-
-template <class T>
-std::vector<Ref<T>> Engine::FindObjectsOfType() const {
-    std::vector<Ref<T>> out;
-    for (GameObject* go : objects_) {
-        if (go == nullptr || !go->activeInHierarchy()) continue;
-        for (const auto& c : go->components()) {
-            if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t);
-        }
-    }
-    return out;
-}
-
-template <class T>
 T& Engine::System() {
     for (auto& [type, sys] : systems_) {
         if (type == std::type_index(typeid(T))) return static_cast<T&>(*sys);
@@ -267,15 +235,6 @@ T* Engine::FindSystem() const {
         if (type == std::type_index(typeid(T))) return static_cast<T*>(sys.get());
     }
     return nullptr;
-}
-
-template <class Fn>
-void Engine::Guard(const Object* who, const char* callback, Fn&& fn) {
-    try {
-        fn();
-    } catch (...) {
-        ReportException(who, callback, std::current_exception());
-    }
 }
 
 }  // namespace engine

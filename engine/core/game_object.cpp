@@ -9,7 +9,8 @@ GameObject::GameObject(Engine& engine, std::string name)
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     transform_->owner_ = this;
-    transform_->awoken_ = true;
+    transform_->engine_ = &engine;
+    transform_->SetIdle(Component::kAsleep, false);
     components_.push_back(std::move(t));
 }
 
@@ -30,48 +31,55 @@ void GameObject::RefreshActivation() {
     bool active = activeSelf_ && (p == nullptr || p->gameObject().activeInHierarchy_);
     if (active == activeInHierarchy_) return;
     activeInHierarchy_ = active;
-    for (auto& c : components_) c->objectActive_ = active;
+    for (auto& c : components_) c->SetIdle(Component::kObjectInactive, !active);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, Component& raw) {
     raw.owner_ = this;
-    raw.objectActive_ = activeInHierarchy_;
+    raw.engine_ = engine_;
+    raw.SetIdle(Component::kObjectInactive, !activeInHierarchy_);
     components_.push_back(std::move(component));
     engine_->RegisterComponent(raw);
 }
+
+namespace {
+// A receiver that takes another kind than was sent: converted when they can meet.
+[[gnu::cold, gnu::noinline]] void CallConverted(MessageId name, Behaviour& b,
+                                                const MessageTable::Entry& entry,
+                                                const MessageArg& sent) {
+    MessageArg converted;
+    if (!AdaptMessageArg(entry.parameter, sent, converted)) {
+        Log::Error("Failed to call function " + name.name() + " of class " + b.TypeName() +
+                   ": the argument does not match");
+        return;
+    }
+    Guard(&b, name, [&] { entry.Call(b, converted); });
+}
+}  // namespace
 
 int GameObject::Deliver(MessageId name, const MessageArg& arg) {
     if (!activeInHierarchy_) return 0;
     int taken = 0;
     // Index loop: a receiver may add components.
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        Behaviour* b = components_[i]->asBehaviour();
-        if (b == nullptr) continue;
-        const MessageTable* table = b->messageTable();
+        const Component& c = *components_[i];
+        const MessageTable* table = c.receivers();
         if (table == nullptr) continue;
         const MessageTable::Entry* entry = table->Find(name);
         if (entry == nullptr) continue;
         ++taken;
-        MessageArg adapted;
-        if (!AdaptMessageArg(entry->parameter, arg, adapted)) {
-            Log::Error("Failed to call function " + name.name() + " of class " + b->TypeName() +
-                       ": the argument does not match");
-            continue;
-        }
-        // The name is looked up only when a receiver throws.
-        try {
-            entry->call(*b, adapted);
-        } catch (...) {
-            engine_->ReportException(b, name.name().c_str(), std::current_exception());
+        Behaviour& b = *c.asBehaviour();
+        if (entry->parameter == arg.kind || entry->parameter == MessageArg::Kind::None) {
+            Guard(&b, name, [&] { entry->Call(b, arg); });
+        } else {
+            CallConverted(name, b, *entry, arg);
         }
     }
     return taken;
 }
 
-void GameObject::SendMessage(MessageId name, MessageArg arg, SendMessageOptions o) {
-    int taken = Deliver(name, arg);
-    if (taken == 0 && o == SendMessageOptions::RequireReceiver)
-        engine_->LogMissingReceiver(name, *this);
+void GameObject::LogMissingReceiver(MessageId name) const {
+    engine_->LogMissingReceiver(name, *this);
 }
 
 void GameObject::SendMessageUpwards(MessageId name, MessageArg arg, SendMessageOptions o) {

@@ -52,7 +52,10 @@ class GameObject : public Object {
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     void SendMessage(MessageId name, MessageArg arg = {},
-                     SendMessageOptions o = SendMessageOptions::DontRequireReceiver);
+                     SendMessageOptions o = SendMessageOptions::DontRequireReceiver) {
+        if (Deliver(name, arg) == 0 && o == SendMessageOptions::RequireReceiver)
+            LogMissingReceiver(name);
+    }
     void SendMessageUpwards(MessageId name, MessageArg arg = {},
                             SendMessageOptions o = SendMessageOptions::DontRequireReceiver);
     void BroadcastMessage(MessageId name, MessageArg arg = {},
@@ -66,9 +69,11 @@ class GameObject : public Object {
   private:
     friend class Engine;
     friend class Transform;
+    friend class DestructionQueue;
     void Attach(std::unique_ptr<Component> component, Component& raw);
     // Delivers the message to this object's receivers; returns how many took it.
     int Deliver(MessageId name, const MessageArg& arg);
+    void LogMissingReceiver(MessageId name) const;
     void RefreshActivation();
 
     Engine* engine_;

@@ -50,6 +50,7 @@ T& GameObject::AddComponent(Args&&... args) {
         auto& behaviour = static_cast<Behaviour&>(raw);
         behaviour.callbacks_ = detail::OverriddenCallbacks<T>();
         behaviour.contactHooks_ = detail::OverriddenContactHooks<T>();
+        raw.receivers_ = behaviour.messageTable();
         raw.behaviour_ = &behaviour;
     }
     Attach(std::move(owned), raw);

@@ -28,30 +28,6 @@ NameRegistry& Registry() {
     return registry;
 }
 
-// Game code sends by literal ("Damage"), so the same pointer comes back again and again: a
-// small cache by address saves the hash, and the text is compared in case the pointer is a
-// buffer that now holds another name.
-struct LiteralSlot {
-    const char* text = nullptr;
-    const std::string* name = nullptr;
-    std::uint32_t id = 0;
-};
-constexpr std::size_t kLiteralSlots = 256;
-
-// Stops at the first difference, so it never reads past the end of a shorter text.
-bool SameText(const char* text, const std::string& name) {
-    for (char c : name) {
-        if (*text++ != c) return false;
-    }
-    return *text == '\0';
-}
-
-LiteralSlot& SlotFor(const char* text) {
-    static LiteralSlot slots[kLiteralSlots];
-    auto address = reinterpret_cast<std::uintptr_t>(text);
-    return slots[(address ^ (address >> 9)) % kLiteralSlots];
-}
-
 std::uint32_t Intern(std::string_view name) {
     NameRegistry& r = Registry();
     auto it = r.ids.find(name);
@@ -66,15 +42,11 @@ std::uint32_t Intern(std::string_view name) {
 
 MessageId::MessageId(std::string_view name) : value_(Intern(name)) {}
 
-MessageId::MessageId(const char* name) {
-    if (name == nullptr) return;  // the empty name
-    LiteralSlot& slot = SlotFor(name);
-    if (slot.text == name && SameText(name, *slot.name)) {
-        value_ = slot.id;
-        return;
-    }
-    value_ = Intern(name);
-    slot = {name, &Registry().names[value_], value_};
+std::uint32_t MessageId::InternAt(const char* address, std::string_view name) {
+    std::uint32_t id = Intern(name);
+    const std::string& interned = Registry().names[id];
+    detail::LiteralSlotFor(address) = {address, interned.c_str(), interned.size() + 1, id};
+    return id;
 }
 
 const std::string& MessageId::name() const {
@@ -92,13 +64,6 @@ MessageTable::MessageTable(const MessageTable* base, std::initializer_list<Entry
             entries_.push_back(e);
         }
     }
-}
-
-const MessageTable::Entry* MessageTable::Find(MessageId id) const {
-    for (const Entry& e : entries_) {
-        if (e.id == id) return &e;
-    }
-    return nullptr;
 }
 
 bool AdaptMessageArg(MessageArg::Kind wanted, const MessageArg& sent, MessageArg& out) {

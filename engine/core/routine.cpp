@@ -1,7 +1,5 @@
 #include "engine/core/routine.h"
 
-#include "engine/core/engine.h"
-
 namespace engine {
 
 Routine& Routine::operator=(Routine&& o) noexcept {
@@ -39,20 +37,6 @@ std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noex
 
 void Routine::ChildAwaiter::await_resume() {
     if (child && child.promise().error) std::rethrow_exception(child.promise().error);
-}
-
-void WaitAwaiter::await_suspend(Routine::Handle h) {
-    RoutineState* s = h.promise().state;
-    if (s == nullptr) return;  // a routine awaited outside the scheduler never resumes
-    Engine* e = Engine::Current();
-    s->current = h;
-    s->wait = kind;
-    if (kind == WaitKind::Until || s->predicate) s->predicate = std::move(predicate);
-    s->sinceFrame = e != nullptr ? e->time().frameCount : 0;
-    if (e != nullptr) {
-        if (kind == WaitKind::GameSeconds) s->until = e->time().time + seconds;
-        if (kind == WaitKind::RealSeconds) s->until = e->time().unscaledTime + seconds;
-    }
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -74,40 +75,89 @@ class Routine {
 };
 
 // What the innermost routine of a chain is waiting for; owned by the engine's scheduler.
+// What each frame's pass reads comes first.
 struct RoutineState {
     Routine::Handle current;
+    // An Until wait's test: `test(testContext)`. The context is the predicate inside the
+    // awaiter, which lives in the suspended routine's frame, or keptPredicate below.
+    bool (*test)(void*) = nullptr;
+    void* testContext = nullptr;
+    // A timed wait's seconds as the routine suspends; once it has, the scheduler makes it the
+    // game or real time at which the wait ends (and notes the frame: waits end no earlier
+    // than the next one).
+    double until = 0;
+    std::uint64_t sinceFrame = 0;
     WaitKind wait = WaitKind::None;
     bool finished = false;
-    double until = 0;              // game or real time at which a timed wait ends
-    std::uint64_t sinceFrame = 0;  // waits end no earlier than the next frame
-    std::function<bool()> predicate;
     std::exception_ptr error;
+    // A predicate with a destructor is moved here: GCC 12 may destroy a co_await temporary
+    // twice, and a moved-from one has nothing left to free. Freed when its wait is over.
+    std::function<bool()> keptPredicate;
 };
+
+// Notes the wait in the routine's state; null for a routine awaited outside the scheduler
+// (it never resumes).
+inline RoutineState* BeginWait(Routine::Handle h, WaitKind kind, double seconds) {
+    RoutineState* s = h.promise().state;
+    if (s == nullptr) return nullptr;
+    s->current = h;
+    s->wait = kind;
+    s->test = nullptr;
+    s->testContext = nullptr;
+    s->until = seconds;
+    return s;
+}
 
 struct WaitAwaiter {
     WaitKind kind;
     double seconds = 0;
-    std::function<bool()> predicate;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h);
+    void await_suspend(Routine::Handle h) noexcept { BeginWait(h, kind, seconds); }
     void await_resume() const noexcept {}
 };
 
+template <class Predicate>
+struct UntilAwaiter {
+    Predicate predicate;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept {
+        RoutineState* s = BeginWait(h, WaitKind::Until, 0);
+        if (s == nullptr) return;
+        if constexpr (std::is_trivially_destructible_v<Predicate>) {
+            s->test = &Test<Predicate>;
+            s->testContext = &predicate;
+        } else {
+            s->keptPredicate = std::move(predicate);
+            if (!s->keptPredicate) return;  // an empty function: the wait is over
+            s->test = &Test<std::function<bool()>>;
+            s->testContext = &s->keptPredicate;
+        }
+    }
+    void await_resume() const noexcept {}
+
+    template <class P>
+    static bool Test(void* p) {
+        return static_cast<bool>((*static_cast<P*>(p))());
+    }
+};
+
 inline WaitAwaiter NextFrame() {
-    return {WaitKind::NextFrame, 0, {}};
+    return {WaitKind::NextFrame, 0};
 }
 inline WaitAwaiter Seconds(double s) {
-    return {WaitKind::GameSeconds, s, {}};
+    return {WaitKind::GameSeconds, s};
 }
 inline WaitAwaiter RealSeconds(double s) {
-    return {WaitKind::RealSeconds, s, {}};
+    return {WaitKind::RealSeconds, s};
 }
-inline WaitAwaiter Until(std::function<bool()> predicate) {
-    return {WaitKind::Until, 0, std::move(predicate)};
+template <class Predicate>
+UntilAwaiter<std::decay_t<Predicate>> Until(Predicate&& predicate) {
+    return {std::forward<Predicate>(predicate)};
 }
 inline WaitAwaiter EndOfFrame() {
-    return {WaitKind::EndOfFrame, 0, {}};
+    return {WaitKind::EndOfFrame, 0};
 }
 
 }  // namespace engine

@@ -83,6 +83,7 @@ class Transform : public Component {
   private:
     friend class GameObject;
     friend class Engine;
+    friend class DestructionQueue;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
