@@ -376,7 +376,7 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - kProgramStart)
                                 .count();
-            engine::Log::Info("First frame shown " + std::to_string(ms) + " ms after start");
+            engine::Log::Info("First frame shown after " + std::to_string(ms) + " ms");
         }
         if (timeUp || engine::Application::QuitRequested()) running = false;
         if (background.minimized()) SDL_Delay(16);  // nothing to show; do not spin
