@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/desktop/fill_geometry.h"
+#include "app/desktop/tessellation.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/light.h"
@@ -38,45 +39,88 @@ uniform mat4 uShadowMatrix;
 uniform vec3 uScale;
 uniform vec2 uTile;
 uniform int uMeshUv;
+uniform vec3 uCamera;
+uniform vec3 uAmbient;
+uniform vec2 uFogRange;  // start, end; no fog when end <= start
+uniform int uSunCount;
+uniform int uLampCount;
+uniform vec4 uLightPosition[16];
+uniform vec4 uLightColor[16];
+uniform vec4 uLightSpot[16];
+uniform int uShadowLight;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vShadow;
+out vec3 vShadow;
+out vec3 vLight;
+out vec3 vSun;
+out float vFog;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormal * aNormal;
+    vec3 toCamera = uCamera - world.xyz;
+    vec3 n = normalize(uNormal * aNormal);
+    // Both sides of a flat triangle agree on which side faces the camera.
+    if (dot(n, toCamera) < 0.0) n = -n;
+    vNormal = n;
     if (uMeshUv == 1) {
         vUv = aUv * uTile;
     } else {
         vec3 p = aPosition * uScale;
-        vec3 n = abs(aNormal);
-        vUv = (n.x > n.y && n.x > n.z) ? p.zy : (n.y > n.z ? p.xz : p.xy);
+        vec3 a = abs(aNormal);
+        vUv = (a.x > a.y && a.x > a.z) ? p.zy : (a.y > a.z ? p.xz : p.xy);
         vUv *= uTile.x;
     }
-    vShadow = uShadowMatrix * world;
+    vec3 light = uAmbient;
+    vSun = vec3(0.0);
+    float shadowFacing = 1.0;
+    for (int i = 0; i < uSunCount; ++i) {
+        float facing = max(dot(n, uLightPosition[i].xyz), 0.0);
+        if (i == uShadowLight) {
+            vSun = uLightColor[i].rgb * facing;
+            shadowFacing = facing;
+        } else {
+            light += uLightColor[i].rgb * facing;
+        }
+    }
+    for (int i = uSunCount; i < uLampCount; ++i) {
+        vec3 d = uLightPosition[i].xyz - world.xyz;
+        float reach = length(d);
+        float falloff = clamp(1.0 - reach / uLightColor[i].a, 0.0, 1.0);
+        light += uLightColor[i].rgb * (falloff * falloff * max(dot(n, d / max(reach, 1e-4)), 0.0));
+    }
+    vLight = light;
+    // The shadow map's box is orthographic (no divide); surfaces turned from the sun need more
+    // bias against acne.
+    vShadow = (uShadowMatrix * world).xyz;
+    vShadow.z -= 0.0008 + 0.002 * (1.0 - shadowFacing);
+    vFog = uFogRange.y > uFogRange.x
+               ? clamp((length(toCamera) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0)
+               : 0.0;
     gl_Position = uViewProjection * world;
 }
 )";
 
-// Lighting in engine world space. The first uSunCount lights are directional (position xyz
-// towards the light), the rest point or spot lights (colour a: range; spot w: the cosine of
-// half the cone, below -1 for a point light). uShadowLight is the light the shadow map sees.
+// Lighting in engine world space. The lights come sorted: the first uSunCount directional
+// (position xyz towards the light), up to uLampCount point lamps, up to uLightCount spots
+// (colour a: range; spot xyz: direction, w: the cosine of half the cone). Suns and lamps are
+// lit per vertex; per pixel are the sun's shadow (uShadowLight, a directional one) and the
+// spots, whose cones are too narrow for vertex lighting.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vShadow;
+in vec3 vShadow;
+in vec3 vLight;
+in vec3 vSun;
+in float vFog;
 uniform vec4 uColor;
-uniform vec3 uCamera;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;  // start, end; no fog when end <= start
-uniform int uSunCount;
+uniform int uLampCount;
 uniform int uLightCount;
-uniform vec4 uLightPosition[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightSpot[8];
+uniform vec4 uLightPosition[16];
+uniform vec4 uLightColor[16];
+uniform vec4 uLightSpot[16];
 uniform int uShadowLight;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
@@ -84,40 +128,46 @@ uniform float uTextureGain;
 out vec4 fragColor;
 void main() {
     vec4 surface = texture(uTexture, vUv);
-    vec3 n = normalize(vNormal);
-    vec3 toCamera = uCamera - vWorld;
-    if (dot(n, toCamera) < 0.0) n = -n;
-    vec3 light = uAmbient;
-    // The shadow map's box is orthographic (no divide) and clamps to a border of "far", so
-    // outside it everything is sunlit without a test. One filtered tap: the depth texture
-    // compares its four nearest texels and blends them.
-    float sunlit = 1.0;
-    if (uShadowLight >= 0) {
-        float facing = max(dot(n, uLightPosition[uShadowLight].xyz), 0.0);
-        sunlit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - (0.0008 + 0.002 * (1.0 - facing))));
-    }
-    for (int i = 0; i < uSunCount; ++i) {
-        float facing = max(dot(n, uLightPosition[i].xyz), 0.0);
-        light += uLightColor[i].rgb * (facing * (i == uShadowLight ? sunlit : 1.0));
-    }
-    for (int i = uSunCount; i < uLightCount; ++i) {
+    vec3 light = vLight;
+    // One filtered tap: the depth texture compares its four nearest texels and blends them.
+    // Outside the box it clamps to a border of "far", so there everything is sunlit.
+    light += uShadowLight >= 0 ? vSun * texture(uShadowMap, vShadow) : vSun;
+    for (int i = uLampCount; i < uLightCount; ++i) {
         vec3 d = uLightPosition[i].xyz - vWorld;
-        float range = uLightColor[i].a;
         float reach = length(d);
         vec3 l = d / max(reach, 1e-4);
-        float falloff = clamp(1.0 - reach / range, 0.0, 1.0);
+        float falloff = clamp(1.0 - reach / uLightColor[i].a, 0.0, 1.0);
         float w = uLightSpot[i].w;
         float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
-        light += uLightColor[i].rgb * (falloff * falloff * cone * max(dot(n, l), 0.0));
+        light += uLightColor[i].rgb *
+                 (falloff * falloff * cone * max(dot(normalize(vNormal), l), 0.0));
     }
     // A gentle lift of the darks (close to a power of 1 / 1.15, cheaper than pow).
     vec3 c = uColor.rgb * surface.rgb * uTextureGain * light;
     c = mix(c, sqrt(max(c, 0.0)), 0.3);
-    if (uFogRange.y > uFogRange.x) {
-        float fog = clamp((length(toCamera) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-        c = mix(c, uFogColor, fog);
-    }
+    c = mix(c, uFogColor, vFog);
     fragColor = vec4(c, uColor.a * surface.a);
+}
+)";
+
+// The sky: a gradient from the horizon colour below to the top colour overhead, drawn after
+// the opaque scene at the far plane, so only the pixels nothing covers pay for it.
+const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec3 vColor;
+void main() {
+    vColor = mix(uBottom, uTop, aPosition.y * 0.5 + 0.5);
+    gl_Position = vec4(aPosition, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -156,10 +206,6 @@ in vec4 vColor;
 uniform int uGlow;
 out vec4 fragColor;
 void main() {
-    if (uGlow == 2) {
-        fragColor = vColor;
-        return;
-    }
     vec2 q = vUv * 2.0 - 1.0;
     float r = length(q);
     if (uGlow == 1) {
@@ -222,6 +268,7 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
     if (!depth_.Build(kDepthVertex, kDepthFragment, error)) return false;
+    if (!sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
     if (!particles_.Build(kParticleVertex, kParticleFragment, error)) return false;
     if (!text_.Build(kParticleVertex, kTextFragment, error)) return false;
     textViewProjection_ = text_.Uniform("uViewProjection");
@@ -237,9 +284,11 @@ bool SceneRenderer::Init(std::string& error) {
                     lit_.Uniform("uShadowMap"),      lit_.Uniform("uTexture"),
                     lit_.Uniform("uTextureGain"),    lit_.Uniform("uScale"),
                     lit_.Uniform("uTile"),           lit_.Uniform("uMeshUv"),
-                    lit_.Uniform("uSunCount")};
+                    lit_.Uniform("uSunCount"),       lit_.Uniform("uLampCount")};
     depthModel_ = depth_.Uniform("uModel");
     depthViewProjection_ = depth_.Uniform("uViewProjection");
+    skyTop_ = sky_.Uniform("uTop");
+    skyBottom_ = sky_.Uniform("uBottom");
     particleViewProjection_ = particles_.Uniform("uViewProjection");
     particleGlow_ = particles_.Uniform("uGlow");
     lit_.Use();
@@ -247,6 +296,8 @@ bool SceneRenderer::Init(std::string& error) {
     glUniform1i(litUniforms_.shadowMap, 1);
     // Every primitive shape goes to the GPU once, up front, and so does every pattern.
     for (engine::PrimitiveType type : kPrimitives) MeshFor(engine::Mesh::Primitive(type));
+    cube_ = engine::Mesh::Primitive(engine::PrimitiveType::Cube).get();
+    plane_ = engine::Mesh::Primitive(engine::PrimitiveType::Plane).get();
     for (int i = 0; i < kSurfacePatternCount; ++i) {
         const TextureImage image = GeneratePattern(static_cast<SurfacePattern>(i), 128);
         patterns_[i].Upload(image.width, image.height, image.rgba.data());
@@ -276,7 +327,7 @@ bool SceneRenderer::Init(std::string& error) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    // Particles, the sky and texts share one vertex layout: position, uv, colour.
+    // Particles and texts share one vertex layout: position, uv, colour.
     for (StreamBuffer* buffer : {&particleBuffer_, &textBuffer_}) {
         buffer->Create();
         const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
@@ -290,9 +341,17 @@ bool SceneRenderer::Init(std::string& error) {
                               reinterpret_cast<const void*>(5 * sizeof(float)));
         glBindVertexArray(0);
     }
+    // The sky's full-screen quad never changes: its own buffer, filled once.
+    skyBuffer_.Create();
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    skyBuffer_.Fill(corners, sizeof corners);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
     textVertices_.reserve(6 * 256);
     particleVertices_.reserve(6 * 1024);
     draws_.reserve(1024);
+    items_.reserve(1024);
     return true;
 }
 
@@ -352,34 +411,36 @@ const SceneRenderer::SurfaceLook& SceneRenderer::LookFor(const engine::MeshRende
     return look;
 }
 
+const GpuMesh& SceneRenderer::LitMeshFor(const FrameItem& item) {
+    // Lamps light per vertex: big cubes and planes are drawn cut into cells of a few metres.
+    const engine::Mesh* shape = item.renderer->mesh.get();
+    if (shape != cube_ && shape != plane_) return item.mesh->gpu;
+    const bool cube = shape == cube_;
+    const float unit = cube ? 1.0f : 10.0f;
+    const int x = CellsAlong(std::fabs(item.scale.x) * unit);
+    const int y = cube ? CellsAlong(std::fabs(item.scale.y)) : 1;
+    const int z = CellsAlong(std::fabs(item.scale.z) * unit);
+    if (x == 1 && y == 1 && z == 1) return item.mesh->gpu;
+    const std::uint64_t key = (cube ? 1ull << 48 : 2ull << 48) |
+                              static_cast<std::uint64_t>(x) << 32 |
+                              static_cast<std::uint64_t>(y) << 16 | static_cast<std::uint64_t>(z);
+    auto it = tessellated_.find(key);
+    if (it == tessellated_.end()) {
+        GpuMesh gpu;
+        gpu.Upload(cube ? TessellatedCube(x, y, z) : TessellatedPlane(x, z));
+        it = tessellated_.emplace(key, std::move(gpu)).first;
+    }
+    return it->second;
+}
+
 void SceneRenderer::Clear(const engine::Camera& camera) {
     using engine::CameraClearFlags;
     switch (camera.clearFlags) {
         case CameraClearFlags::Skybox: {
-            // A sky gradient: the horizon colour below, deeper blue overhead, unless the scene
-            // has its own.
-            Color top(0.30f, 0.48f, 0.78f), bottom(0.72f, 0.80f, 0.88f);
-            if (auto env = engine::RenderEnvironment::Current()) {
-                top = env->skyTop;
-                bottom = env->skyHorizon;
-            }
+            // The horizon colour until DrawSky fills what the scene leaves uncovered.
+            const Color bottom = look_.skyBottom;
             glClearColor(bottom.r, bottom.g, bottom.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            particleVertices_.clear();
-            auto vertex = [&](float x, float y, Color c) {
-                particleVertices_.push_back({x, y, 0.999f, 0.5f, 0.5f, c.r, c.g, c.b, 1});
-            };
-            vertex(-1, -1, bottom), vertex(1, -1, bottom), vertex(1, 1, top);
-            vertex(-1, -1, bottom), vertex(1, 1, top), vertex(-1, 1, top);
-            particles_.Use();
-            glUniformMatrix4fv(particleViewProjection_, 1, GL_FALSE, Mat4::Identity().data());
-            glUniform1i(particleGlow_, 2);  // neither: a plain, solid colour
-            particleBuffer_.Fill(particleVertices_.data(),
-                                 particleVertices_.size() * sizeof(ParticleVertex));
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
-            glDepthMask(GL_TRUE);
             break;
         }
         case CameraClearFlags::SolidColor: {
@@ -393,6 +454,38 @@ void SceneRenderer::Clear(const engine::Camera& camera) {
             break;
         case CameraClearFlags::Nothing:
             break;
+    }
+}
+
+void SceneRenderer::DrawSky(const engine::Camera& camera) {
+    if (camera.clearFlags != engine::CameraClearFlags::Skybox) return;
+    sky_.Use();
+    glUniform3f(skyTop_, look_.skyTop.r, look_.skyTop.g, look_.skyTop.b);
+    glUniform3f(skyBottom_, look_.skyBottom.r, look_.skyBottom.g, look_.skyBottom.b);
+    skyBuffer_.Bind();
+    // At the far plane, where the depth is still as cleared.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    lit_.Use();
+}
+
+void SceneRenderer::ReadLook() {
+    // Without a look of its own a scene gets a light haze in the sky's horizon colour, so far
+    // walls sink into the sky rather than end against it; and a plain blue sky.
+    look_ = SceneLook{};
+    if (auto env = engine::RenderEnvironment::Current()) {
+        look_.skyTop = env->skyTop;
+        look_.skyBottom = env->skyHorizon;
+        look_.ambient = env->ambient;
+        look_.fogStart = look_.fogEnd = 0;  // none unless it asks
+        if (env->fog) {
+            look_.fogColor = env->fogColor;
+            look_.fogStart = env->fogStart;
+            look_.fogEnd = env->fogEnd;
+        }
     }
 }
 
@@ -433,18 +526,20 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         if (&light == shadowLight_ && shadowsReady_) shadowIndex = i;
         const engine::Transform& t = light.transform();
         Vector3 p = light.type == engine::LightType::Directional ? -t.forward() : t.position();
-        float kind = light.type == engine::LightType::Directional ? 0.0f
-                     : light.type == engine::LightType::Point     ? 1.0f
-                                                                  : 2.0f;
+        const LightKind kind = light.type == engine::LightType::Directional ? LightKind::Sun
+                               : light.type == engine::LightType::Point     ? LightKind::Lamp
+                                                                            : LightKind::Spot;
         Vector3 f = t.forward().normalized();
-        if (kind == 0.0f) p = p.normalized();
-        float halfCone = kind == 2.0f ? std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad)
-                                      : -2.0f;  // a point light: no cone
-        const float position[4] = {p.x, p.y, p.z, kind};
+        if (kind == LightKind::Sun) p = p.normalized();
+        float halfCone = kind == LightKind::Spot
+                             ? std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad)
+                             : -2.0f;  // no cone
+        const float position[4] = {p.x, p.y, p.z, 0};
         const float colour[4] = {light.color.r * light.intensity, light.color.g * light.intensity,
                                  light.color.b * light.intensity, light.range};
         const float spot[4] = {f.x, f.y, f.z, halfCone};
-        const float reach[4] = {p.x, p.y, p.z, kind == 0.0f ? -1.0f : light.range};
+        const float reach[4] = {p.x, p.y, p.z, kind == LightKind::Sun ? -1.0f : light.range};
+        lightKind_[i] = kind;
         for (int k = 0; k < 4; ++k) {
             lightPosition_[i * 4 + k] = position[k];
             lightColor_[i * 4 + k] = colour[k];
@@ -459,23 +554,14 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         const float colour[4] = {0.75f, 0.75f, 0.72f, 0};
         for (int k = 0; k < 4; ++k) lightPosition_[k] = position[k], lightColor_[k] = colour[k];
         lightReach_[3] = -1;
+        lightKind_[0] = LightKind::Sun;
         lightCount_ = 1;
     }
     shadowLightIndex_ = shadowIndex;
     glUniformMatrix4fv(litUniforms_.shadowMatrix, 1, GL_FALSE, shadowMatrix_.data());
-    // Without a look of its own a scene gets a light haze in the sky's horizon colour, so far
-    // walls sink into the sky rather than end against it.
-    Color ambient(0.38f, 0.40f, 0.44f);
-    Color fogColor(0.72f, 0.80f, 0.88f);
-    float fogStart = 45, fogEnd = 260;
-    if (auto env = engine::RenderEnvironment::Current()) {
-        ambient = env->ambient;
-        fogStart = fogEnd = 0;  // none unless it asks
-        if (env->fog) fogColor = env->fogColor, fogStart = env->fogStart, fogEnd = env->fogEnd;
-    }
-    glUniform3f(litUniforms_.ambient, ambient.r, ambient.g, ambient.b);
-    glUniform3f(litUniforms_.fogColor, fogColor.r, fogColor.g, fogColor.b);
-    glUniform2f(litUniforms_.fogRange, fogStart, fogEnd);
+    glUniform3f(litUniforms_.ambient, look_.ambient.r, look_.ambient.g, look_.ambient.b);
+    glUniform3f(litUniforms_.fogColor, look_.fogColor.r, look_.fogColor.g, look_.fogColor.b);
+    glUniform2f(litUniforms_.fogRange, look_.fogStart, look_.fogEnd);
 }
 
 unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
@@ -493,13 +579,11 @@ unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
 }
 
 void SceneRenderer::UseLights(unsigned mask) {
-    int count = 0, shadow = -1, suns = 0;
-    // Directional lights first: the shader lights them in a loop of their own.
-    for (int pass = 0; pass < 2; ++pass) {
+    int count = 0, shadow = -1, suns = 0, lampsEnd = 0;
+    // Suns, then lamps, then spots: the shaders light each kind in a loop of its own.
+    for (LightKind kind : {LightKind::Sun, LightKind::Lamp, LightKind::Spot}) {
         for (int i = 0; i < lightCount_; ++i) {
-            if ((mask & (1u << i)) == 0) continue;
-            if ((lightReach_[i * 4 + 3] < 0) != (pass == 0)) continue;
-            if (pass == 0) ++suns;
+            if ((mask & (1u << i)) == 0 || lightKind_[i] != kind) continue;
             if (i == shadowLightIndex_) shadow = count;
             for (int k = 0; k < 4; ++k) {
                 usedPosition_[count * 4 + k] = lightPosition_[i * 4 + k];
@@ -508,8 +592,11 @@ void SceneRenderer::UseLights(unsigned mask) {
             }
             ++count;
         }
+        if (kind == LightKind::Sun) suns = count;
+        if (kind == LightKind::Lamp) lampsEnd = count;
     }
     glUniform1i(litUniforms_.sunCount, suns);
+    glUniform1i(litUniforms_.lampCount, lampsEnd);
     glUniform1i(litUniforms_.lightCount, count);
     if (count > 0) {
         glUniform4fv(litUniforms_.lightPosition, count, usedPosition_);
@@ -517,6 +604,35 @@ void SceneRenderer::UseLights(unsigned mask) {
         glUniform4fv(litUniforms_.lightSpot, count, usedSpot_);
     }
     glUniform1i(litUniforms_.shadowLight, shadow);
+}
+
+void SceneRenderer::GatherFrame(engine::Engine& engine) {
+    items_.clear();
+    auto* world = engine.FindSystem<engine::RenderWorld>();
+    if (world == nullptr) return;
+    for (const auto& ref : world->renderers()) {
+        if (!ref) continue;
+        const engine::MeshRenderer& renderer = *ref;
+        const CachedMesh* mesh = MeshFor(renderer.mesh);
+        if (mesh == nullptr || mesh->gpu.empty()) continue;
+        const auto& material = renderer.sharedMaterial();
+        FrameItem item;
+        item.renderer = &renderer;
+        item.mesh = mesh;
+        item.color = material ? material->color : Color::white();
+        renderer.WorldBounds(item.lo, item.hi);
+        const engine::Transform& t = renderer.transform();
+        item.scale = t.lossyScale();
+        item.model = ModelMatrix(t.position(), t.rotation(), item.scale);
+        item.normal = NormalMatrix(t.rotation(), item.scale);
+        items_.push_back(item);
+    }
+}
+
+void SceneRenderer::BeginFrame(engine::Engine& engine, const engine::Camera* viewer) {
+    GatherFrame(engine);
+    ReadLook();
+    PrepareShadows(engine, viewer);
 }
 
 void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera* viewer) {
@@ -550,89 +666,71 @@ void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera*
     glUniformMatrix4fv(depthViewProjection_, 1, GL_FALSE, box.viewProjection.data());
     // Casters near enough to reach the box: its radius, plus room for tall ones beside it.
     const float reach = box.radius * 1.5f + 20;
-    for (const auto& ref : world->renderers()) {
-        if (!ref) continue;
-        const engine::MeshRenderer& renderer = *ref;
-        if (!renderer.castShadows) continue;
-        const auto& material = renderer.sharedMaterial();
-        if (material && material->color.a < 0.999f) continue;
-        const CachedMesh* mesh = MeshFor(renderer.mesh);
-        if (mesh == nullptr || mesh->gpu.empty()) continue;
-        Vector3 lo, hi;
-        renderer.WorldBounds(lo, hi);
-        const Vector3 nearest = Vector3::Max(lo, Vector3::Min(box.centre, hi));
+    for (const FrameItem& item : items_) {
+        if (!item.renderer->castShadows || item.color.a < 0.999f) continue;
+        const Vector3 nearest = Vector3::Max(item.lo, Vector3::Min(box.centre, item.hi));
         if ((nearest - box.centre).sqrMagnitude() > reach * reach) continue;
-        const engine::Transform& t = renderer.transform();
-        const Mat4 model = ModelMatrix(t.position(), t.rotation(), t.lossyScale());
-        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, model.data());
-        mesh->gpu.Draw();
+        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, item.model.data());
+        item.mesh->gpu.Draw();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowsReady_ = true;
 }
 
-void SceneRenderer::CollectDraws(engine::Engine& engine, const engine::Camera& camera,
-                                 const Mat4& viewProjection) {
+void SceneRenderer::CollectDraws(const engine::Camera& camera, const Mat4& viewProjection) {
     draws_.clear();
     drawn_ = 0;
-    auto* world = engine.FindSystem<engine::RenderWorld>();
-    if (world == nullptr) return;
     // Stale looks of renderers that have gone are dropped now and then, not every frame.
-    if (looks_.size() > 2 * world->renderers().size() + 256) {
-        looks_.clear();
-    }
-    for (const auto& ref : world->renderers()) {
-        if (!ref) continue;
-        const engine::MeshRenderer& renderer = *ref;
-        if (!Drawn(camera, renderer.gameObject())) continue;
-        const auto& material = renderer.sharedMaterial();
-        if (material && material->color.a <= 0.001f) continue;
-        const CachedMesh* mesh = MeshFor(renderer.mesh);
-        if (mesh == nullptr || mesh->gpu.empty()) continue;
-        Vector3 lo, hi;
-        renderer.WorldBounds(lo, hi);
-        if (!BoxInView(viewProjection, lo, hi)) continue;
-        draws_.push_back({&renderer, mesh, &LookFor(renderer), LightsReaching(lo, hi)});
+    if (looks_.size() > 2 * items_.size() + 256) looks_.clear();
+    const Vector3 eye = camera.transform().position();
+    for (const FrameItem& item : items_) {
+        if (!Drawn(camera, item.renderer->gameObject())) continue;
+        if (item.color.a <= 0.001f) continue;
+        if (!BoxInView(viewProjection, item.lo, item.hi)) continue;
+        Draw draw;
+        draw.item = &item;
+        draw.gpu = &LitMeshFor(item);
+        draw.look = &LookFor(*item.renderer);
+        draw.lights = LightsReaching(item.lo, item.hi);
+        draw.transparent = item.color.a < 0.999f;
+        draw.distance = ((item.lo + item.hi) * 0.5f - eye).sqrMagnitude();
+        draws_.push_back(draw);
     }
     drawn_ = static_cast<int>(draws_.size());
-    // Fewer texture and mesh switches; the depth test keeps the picture the same.
+    // Opaque surfaces near to far, so the depth test spares the shading of what they hide;
+    // then the see-through ones far to near, so each blends over what lies behind it.
     std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
-        if (a.look->texture != b.look->texture) return a.look->texture < b.look->texture;
-        if (a.lights != b.lights) return a.lights < b.lights;
-        return a.mesh < b.mesh;
+        if (a.transparent != b.transparent) return b.transparent;
+        return a.transparent ? a.distance > b.distance : a.distance < b.distance;
     });
 }
 
 void SceneRenderer::DrawList(bool transparent) {
     GLuint boundTexture = 0;
-    const CachedMesh* boundMesh = nullptr;
+    const GpuMesh* boundMesh = nullptr;
     unsigned usedLights = ~0u;
     glActiveTexture(GL_TEXTURE0);
     for (const Draw& draw : draws_) {
-        const auto& material = draw.renderer->sharedMaterial();
-        const Color c = material ? material->color : Color::white();
-        if ((c.a < 0.999f) != transparent) continue;
+        if (draw.transparent != transparent) continue;
+        const FrameItem& item = *draw.item;
         const SurfaceLook& look = *draw.look;
         if (look.texture != boundTexture) {
             glBindTexture(GL_TEXTURE_2D, look.texture);
             boundTexture = look.texture;
             glUniform1f(litUniforms_.textureGain, look.gain);
-            glUniform1i(litUniforms_.meshUv, look.meshUv ? 1 : 0);
         }
         if (draw.lights != usedLights) {
             UseLights(draw.lights);
             usedLights = draw.lights;
         }
-        const engine::Transform& t = draw.renderer->transform();
-        const Vector3 scale = t.lossyScale();
-        const Mat4 model = ModelMatrix(t.position(), t.rotation(), scale);
-        const auto normal = NormalMatrix(t.rotation(), scale);
-        glUniformMatrix4fv(litUniforms_.model, 1, GL_FALSE, model.data());
-        glUniformMatrix3fv(litUniforms_.normal, 1, GL_FALSE, normal.data());
+        const Vector3 scale = item.scale;
+        const Color c = item.color;
+        glUniformMatrix4fv(litUniforms_.model, 1, GL_FALSE, item.model.data());
+        glUniformMatrix3fv(litUniforms_.normal, 1, GL_FALSE, item.normal.data());
         glUniform4f(litUniforms_.color, c.r, c.g, c.b, c.a);
         glUniform3f(litUniforms_.scale, scale.x, scale.y, scale.z);
-        if (look.meshUv || !draw.mesh->boxMapped) {
+        if (look.meshUv || !item.mesh->boxMapped) {
             // Round meshes: once around per circumference, once up per height, in tiles.
             const float around = look.meshUv ? 1 : 3.14159f * std::max(scale.x, scale.z);
             const float up = look.meshUv ? 1 : 2 * scale.y;
@@ -643,11 +741,11 @@ void SceneRenderer::DrawList(bool transparent) {
             glUniform1i(litUniforms_.meshUv, 0);
             glUniform2f(litUniforms_.tile, look.tilesPerMetre, look.tilesPerMetre);
         }
-        if (draw.mesh != boundMesh) {
-            draw.mesh->gpu.Bind();
-            boundMesh = draw.mesh;
+        if (draw.gpu != boundMesh) {
+            draw.gpu->Bind();
+            boundMesh = draw.gpu;
         }
-        draw.mesh->gpu.DrawBound();
+        draw.gpu->DrawBound();
     }
 }
 
@@ -831,8 +929,9 @@ void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, f
     SetLights(engine, eye);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    CollectDraws(engine, camera, viewProjection);
+    CollectDraws(camera, viewProjection);
     DrawList(false);
+    DrawSky(camera);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

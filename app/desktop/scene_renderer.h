@@ -1,9 +1,13 @@
 #pragma once
-// The 3-D pass. Once a frame, the sun's shadow map (the first directional light with shadows
-// on, around the main camera). Then for each camera: the clear (sky, colour or depth), every
-// enabled MeshRenderer in its view with its material's colour and surface texture under the
-// scene's lights, the sun's shadow and fog, and the particles as camera-facing glows and puffs.
+// The 3-D pass. Once a frame, every renderer's pose and bounds, and the sun's shadow map (the
+// first directional light with shadows on, around the main camera). Then for each camera: the
+// clear (colour or depth), every enabled MeshRenderer in its view near to far with its
+// material's colour and surface texture under the scene's lights, the sun's shadow and fog,
+// the sky where nothing covers it, see-through surfaces far to near, and the particles as
+// camera-facing glows and puffs.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -37,15 +41,17 @@ class SceneRenderer {
         font_ = font;
         fontTexture_ = atlasTexture;
     }
-    // Renders the shadow map for this frame as seen around `viewer` (none: no shadows). Binds
-    // its own framebuffer: call before the cameras' target is bound.
-    void PrepareShadows(engine::Engine& engine, const engine::Camera* viewer);
+    // Once a frame, before any DrawCamera: gathers the renderers' poses and the scene's look,
+    // and renders the shadow map as seen around `viewer` (none: no shadows). Binds its own
+    // framebuffer: call before the cameras' target is bound.
+    void BeginFrame(engine::Engine& engine, const engine::Camera* viewer);
     // Draws what the camera sees into the current viewport, whose width / height is `aspect`.
     // `fieldOfViewScale` widens or narrows the camera's own field of view (the desktop setting).
     void DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect,
                     float fieldOfViewScale = 1);
 
-    static constexpr int kMaxLights = 8;
+    // Lamps are lit per vertex, so a busy street's every lamp fits.
+    static constexpr int kMaxLights = 16;
     static constexpr int kShadowMapSize = 1024;
     static constexpr float kShadowRadius = 32;  // metres around the point ahead of the camera
 
@@ -70,19 +76,44 @@ class SceneRenderer {
         float gain = 1.2f;  // patterns darken on average; this brings the colour back
         bool meshUv = false;
     };
+    // One renderer as this frame has it, worked out once for the shadow and every camera.
+    struct FrameItem {
+        const engine::MeshRenderer* renderer = nullptr;
+        const CachedMesh* mesh = nullptr;
+        engine::Color color;     // the material's
+        engine::Vector3 lo, hi;  // world bounds
+        engine::Vector3 scale;
+        Mat4 model;
+        std::array<float, 9> normal{};
+    };
     struct Draw {
-        const engine::MeshRenderer* renderer;
-        const CachedMesh* mesh;
+        const FrameItem* item;
+        const GpuMesh* gpu;  // the item's mesh, or a version cut into cells for lamp light
         const SurfaceLook* look;
         unsigned lights;  // bit i: the camera's light i reaches the renderer's bounds
+        float distance;   // squared, from the camera to the bounds' middle
+        bool transparent;
     };
+    // The scene's sky, ambient light and fog, read once a frame.
+    struct SceneLook {
+        engine::Color skyTop{0.30f, 0.48f, 0.78f};
+        engine::Color skyBottom{0.72f, 0.80f, 0.88f};
+        engine::Color ambient{0.38f, 0.40f, 0.44f};
+        engine::Color fogColor{0.72f, 0.80f, 0.88f};
+        float fogStart = 45, fogEnd = 260;
+    };
+    enum class LightKind : std::uint8_t { Sun, Lamp, Spot };
     CachedMesh* MeshFor(const std::shared_ptr<const engine::Mesh>& mesh);
+    const GpuMesh& LitMeshFor(const FrameItem& item);
     const SurfaceLook& LookFor(const engine::MeshRenderer& renderer);
     GLuint ImageTexture(const std::string& name);
+    void GatherFrame(engine::Engine& engine);
+    void ReadLook();
+    void PrepareShadows(engine::Engine& engine, const engine::Camera* viewer);
     void Clear(const engine::Camera& camera);
+    void DrawSky(const engine::Camera& camera);
     void SetLights(engine::Engine& engine, engine::Vector3 cameraPosition);
-    void CollectDraws(engine::Engine& engine, const engine::Camera& camera,
-                      const Mat4& viewProjection);
+    void CollectDraws(const engine::Camera& camera, const Mat4& viewProjection);
     void DrawList(bool transparent);
     // Which of the camera's lights reach a world box: the sun always, lamps within range.
     unsigned LightsReaching(engine::Vector3 min, engine::Vector3 max) const;
@@ -101,6 +132,10 @@ class SceneRenderer {
 
     ShaderProgram lit_;
     ShaderProgram depth_;
+    ShaderProgram sky_;
+    GLint skyTop_ = -1, skyBottom_ = -1;
+    StreamBuffer skyBuffer_;
+    SceneLook look_;
     ShaderProgram particles_;
     ShaderProgram text_;
     GLint textViewProjection_ = -1;
@@ -115,6 +150,11 @@ class SceneRenderer {
     std::vector<ParticleVertex> textVertices_;
     StreamBuffer textBuffer_;
     std::unordered_map<const engine::Mesh*, CachedMesh> meshes_;
+    // Cut cubes and planes by shape and cells (see LitMeshFor).
+    std::unordered_map<std::uint64_t, GpuMesh> tessellated_;
+    const engine::Mesh* cube_ = nullptr;
+    const engine::Mesh* plane_ = nullptr;
+    std::vector<FrameItem> items_;
     std::unordered_map<int, SurfaceLook> looks_;
     Texture2D patterns_[kSurfacePatternCount];
     std::unordered_map<std::string, std::unique_ptr<Texture2D>> images_;
@@ -124,13 +164,14 @@ class SceneRenderer {
     struct {
         GLint model, normal, viewProjection, color, camera, ambient, lightCount, lightPosition,
             lightColor, lightSpot, fogColor, fogRange, shadowMatrix, shadowLight, shadowMap,
-            texture, textureGain, scale, tile, meshUv, sunCount;
+            texture, textureGain, scale, tile, meshUv, sunCount, lampCount;
     } litUniforms_{};
     GLint depthModel_ = -1, depthViewProjection_ = -1;
     GLint particleViewProjection_ = -1, particleGlow_ = -1;
     float lightPosition_[kMaxLights * 4] = {};
     float lightColor_[kMaxLights * 4] = {};
     float lightSpot_[kMaxLights * 4] = {};
+    LightKind lightKind_[kMaxLights] = {};
     int lightCount_ = 0;
     int shadowLightIndex_ = -1;
     float lightReach_[kMaxLights * 4] = {};  // centre and range; range < 0: everywhere
