@@ -13,6 +13,18 @@ float FogFactor(float distance, float start, float end) {
     return std::clamp((distance - start) / (end - start), 0.0f, 1.0f);
 }
 
+bool ConeMayReachSphere(Vector3 apex, Vector3 direction, float range, float halfAngleCos,
+                        Vector3 centre, float radius) {
+    const Vector3 v = centre - apex;
+    const float along = Vector3::Dot(v, direction);
+    if (along > range + radius || along < -radius) return false;
+    // The distance from the sphere's centre to the cone's side, measured across the side.
+    const float cosine = std::clamp(halfAngleCos, 0.0f, 1.0f);
+    const float sine = std::sqrt(1 - cosine * cosine);
+    const float across = std::sqrt(std::max(v.sqrMagnitude() - along * along, 0.0f));
+    return cosine * across - along * sine <= radius;
+}
+
 Mat4 OrthographicMatrix(float left, float right, float bottom, float top, float nearPlane,
                         float farPlane) {
     Mat4 r;

@@ -27,6 +27,12 @@ struct ShadowBox {
 ShadowBox FitShadowBox(engine::Vector3 cameraPosition, engine::Vector3 cameraForward,
                        engine::Vector3 lightDirection, float radius, int resolution);
 
+// Whether a spot light's cone may light anything inside a sphere: false only when it surely
+// cannot (the sphere lies beyond the range, behind the apex or outside the cone's angle).
+// `direction` unit length; `halfAngleCos` the cosine of half the cone, which is below 90°.
+bool ConeMayReachSphere(engine::Vector3 apex, engine::Vector3 direction, float range,
+                        float halfAngleCos, engine::Vector3 centre, float radius);
+
 // OpenGL orthographic projection (glOrtho).
 Mat4 OrthographicMatrix(float left, float right, float bottom, float top, float nearPlane,
                         float farPlane);

@@ -48,7 +48,8 @@ uniform vec4 uLightPosition[16];
 uniform vec4 uLightColor[16];
 uniform vec4 uLightSpot[16];
 uniform int uShadowLight;
-out vec3 vWorld;
+uniform vec4 uSpotPosition;
+out vec3 vToSpot;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vShadow;
@@ -57,7 +58,7 @@ out vec3 vSun;
 out float vFog;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
+    vToSpot = uSpotPosition.xyz - world.xyz;
     vec3 toCamera = uCamera - world.xyz;
     vec3 n = normalize(uNormal * aNormal);
     // Both sides of a flat triangle agree on which side faces the camera.
@@ -86,8 +87,11 @@ void main() {
     for (int i = uSunCount; i < uLampCount; ++i) {
         vec3 d = uLightPosition[i].xyz - world.xyz;
         float reach = length(d);
+        vec3 l = d / max(reach, 1e-4);
         float falloff = clamp(1.0 - reach / uLightColor[i].a, 0.0, 1.0);
-        light += uLightColor[i].rgb * (falloff * falloff * max(dot(n, d / max(reach, 1e-4)), 0.0));
+        float w = uLightSpot[i].w;
+        float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
+        light += uLightColor[i].rgb * (falloff * falloff * cone * max(dot(n, l), 0.0));
     }
     vLight = light;
     // The shadow map's box is orthographic (no divide); surfaces turned from the sun need more
@@ -102,12 +106,12 @@ void main() {
 )";
 
 // Lighting in engine world space. The lights come sorted: the first uSunCount directional
-// (position xyz towards the light), up to uLampCount point lamps, up to uLightCount spots
-// (colour a: range; spot xyz: direction, w: the cosine of half the cone). Suns and lamps are
-// lit per vertex; per pixel are the sun's shadow (uShadowLight, a directional one) and the
-// spots, whose cones are too narrow for vertex lighting.
+// (position xyz towards the light), then up to uLampCount point lamps and spots (colour a:
+// range; spot xyz: direction, w: the cosine of half the cone, below -1 for a point light), all
+// lit per vertex. Per pixel are only the sun's shadow (uShadowLight, a directional one) and one
+// spot (uSpot*), whose cone is too narrow for vertex lighting.
 const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
+in vec3 vToSpot;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vShadow;
@@ -116,12 +120,10 @@ in vec3 vSun;
 in float vFog;
 uniform vec4 uColor;
 uniform vec3 uFogColor;
-uniform int uLampCount;
-uniform int uLightCount;
-uniform vec4 uLightPosition[16];
-uniform vec4 uLightColor[16];
-uniform vec4 uLightSpot[16];
 uniform int uShadowLight;
+uniform int uSpotOn;
+uniform vec4 uSpotColor;
+uniform vec4 uSpotDirection;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
 uniform float uTextureGain;
@@ -132,15 +134,13 @@ void main() {
     // One filtered tap: the depth texture compares its four nearest texels and blends them.
     // Outside the box it clamps to a border of "far", so there everything is sunlit.
     light += uShadowLight >= 0 ? vSun * texture(uShadowMap, vShadow) : vSun;
-    for (int i = uLampCount; i < uLightCount; ++i) {
-        vec3 d = uLightPosition[i].xyz - vWorld;
-        float reach = length(d);
-        vec3 l = d / max(reach, 1e-4);
-        float falloff = clamp(1.0 - reach / uLightColor[i].a, 0.0, 1.0);
-        float w = uLightSpot[i].w;
-        float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
-        light += uLightColor[i].rgb *
-                 (falloff * falloff * cone * max(dot(normalize(vNormal), l), 0.0));
+    if (uSpotOn == 1) {
+        float reach = length(vToSpot);
+        vec3 l = vToSpot / max(reach, 1e-4);
+        float falloff = clamp(1.0 - reach / uSpotColor.a, 0.0, 1.0);
+        float w = uSpotDirection.w;
+        float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uSpotDirection.xyz));
+        light += uSpotColor.rgb * (falloff * falloff * cone * max(dot(normalize(vNormal), l), 0.0));
     }
     // A gentle lift of the darks (close to a power of 1 / 1.15, cheaper than pow).
     vec3 c = uColor.rgb * surface.rgb * uTextureGain * light;
@@ -284,7 +284,9 @@ bool SceneRenderer::Init(std::string& error) {
                     lit_.Uniform("uShadowMap"),      lit_.Uniform("uTexture"),
                     lit_.Uniform("uTextureGain"),    lit_.Uniform("uScale"),
                     lit_.Uniform("uTile"),           lit_.Uniform("uMeshUv"),
-                    lit_.Uniform("uSunCount"),       lit_.Uniform("uLampCount")};
+                    lit_.Uniform("uSunCount"),       lit_.Uniform("uLampCount"),
+                    lit_.Uniform("uSpotOn"),         lit_.Uniform("uSpotPosition"),
+                    lit_.Uniform("uSpotColor"),      lit_.Uniform("uSpotDirection")};
     depthModel_ = depth_.Uniform("uModel");
     depthViewProjection_ = depth_.Uniform("uViewProjection");
     skyTop_ = sky_.Uniform("uTop");
@@ -572,6 +574,11 @@ unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
             const Vector3 centre{reach[0], reach[1], reach[2]};
             const Vector3 nearest = Vector3::Max(min, Vector3::Min(centre, max));
             if ((nearest - centre).sqrMagnitude() > reach[3] * reach[3]) continue;
+            const float* spot = &lightSpot_[i * 4];
+            if (lightKind_[i] == LightKind::Spot &&
+                !ConeMayReachSphere(centre, {spot[0], spot[1], spot[2]}, reach[3], spot[3],
+                                    (min + max) * 0.5f, (max - min).magnitude() * 0.5f))
+                continue;
         }
         mask |= 1u << i;
     }
@@ -579,11 +586,17 @@ unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
 }
 
 void SceneRenderer::UseLights(unsigned mask) {
-    int count = 0, shadow = -1, suns = 0, lampsEnd = 0;
-    // Suns, then lamps, then spots: the shaders light each kind in a loop of its own.
-    for (LightKind kind : {LightKind::Sun, LightKind::Lamp, LightKind::Spot}) {
+    int count = 0, shadow = -1, suns = 0, pixelSpot = -1;
+    // Suns, then lamps and spots: the vertex shader lights each kind in a loop of its own. The
+    // first spot (the nearest to the camera) is lit per pixel instead.
+    for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < lightCount_; ++i) {
-            if ((mask & (1u << i)) == 0 || lightKind_[i] != kind) continue;
+            if ((mask & (1u << i)) == 0 || (lightKind_[i] == LightKind::Sun) != (pass == 0))
+                continue;
+            if (lightKind_[i] == LightKind::Spot && pixelSpot < 0) {
+                pixelSpot = i;
+                continue;
+            }
             if (i == shadowLightIndex_) shadow = count;
             for (int k = 0; k < 4; ++k) {
                 usedPosition_[count * 4 + k] = lightPosition_[i * 4 + k];
@@ -592,18 +605,22 @@ void SceneRenderer::UseLights(unsigned mask) {
             }
             ++count;
         }
-        if (kind == LightKind::Sun) suns = count;
-        if (kind == LightKind::Lamp) lampsEnd = count;
+        if (pass == 0) suns = count;
     }
     glUniform1i(litUniforms_.sunCount, suns);
-    glUniform1i(litUniforms_.lampCount, lampsEnd);
-    glUniform1i(litUniforms_.lightCount, count);
+    glUniform1i(litUniforms_.lampCount, count);
     if (count > 0) {
         glUniform4fv(litUniforms_.lightPosition, count, usedPosition_);
         glUniform4fv(litUniforms_.lightColor, count, usedColor_);
         glUniform4fv(litUniforms_.lightSpot, count, usedSpot_);
     }
     glUniform1i(litUniforms_.shadowLight, shadow);
+    glUniform1i(litUniforms_.spotOn, pixelSpot >= 0 ? 1 : 0);
+    if (pixelSpot >= 0) {
+        glUniform4fv(litUniforms_.spotPosition, 1, &lightPosition_[pixelSpot * 4]);
+        glUniform4fv(litUniforms_.spotColor, 1, &lightColor_[pixelSpot * 4]);
+        glUniform4fv(litUniforms_.spotDirection, 1, &lightSpot_[pixelSpot * 4]);
+    }
 }
 
 void SceneRenderer::GatherFrame(engine::Engine& engine) {

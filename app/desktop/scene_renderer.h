@@ -164,7 +164,8 @@ class SceneRenderer {
     struct {
         GLint model, normal, viewProjection, color, camera, ambient, lightCount, lightPosition,
             lightColor, lightSpot, fogColor, fogRange, shadowMatrix, shadowLight, shadowMap,
-            texture, textureGain, scale, tile, meshUv, sunCount, lampCount;
+            texture, textureGain, scale, tile, meshUv, sunCount, lampCount, spotOn, spotPosition,
+            spotColor, spotDirection;
     } litUniforms_{};
     GLint depthModel_ = -1, depthViewProjection_ = -1;
     GLint particleViewProjection_ = -1, particleGlow_ = -1;

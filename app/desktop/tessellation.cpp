@@ -12,8 +12,8 @@ namespace {
 
 // A grid of (cellsU + 1) × (cellsV + 1) vertices at origin + right·u + up·v for u, v in 0 to 1,
 // wound as the primitives' quads are.
-void AddGrid(engine::Mesh& m, Vector3 origin, Vector3 right, Vector3 up, Vector3 normal,
-             int cellsU, int cellsV) {
+void AddGrid(engine::Mesh& m, Vector3 origin, Vector3 right, Vector3 up, Vector3 normal, int cellsU,
+             int cellsV) {
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
     for (int j = 0; j <= cellsV; ++j) {
         for (int i = 0; i <= cellsU; ++i) {

@@ -109,6 +109,31 @@ TEST(ViewCulling, KeepsBoxesInOrAcrossTheViewAndDropsThoseBehindOrBeyond) {
     for (const Case& c : cases) EXPECT_EQ(app::BoxInView(vp, c.min, c.max), c.visible) << c.what;
 }
 
+TEST(SpotCulling, ASpotReachesSpheresInItsConeAndRangeOnly) {
+    // A 30° spot 12 m up, shining straight down with a 30 m range.
+    const Vector3 apex{0, 12, 0}, down{0, -1, 0};
+    const float halfCos = std::cos(15 * Mathf::Deg2Rad);
+    struct Case {
+        const char* what;
+        Vector3 centre;
+        float radius;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"on the axis below", {0, 0, 0}, 0.5f, true},
+        {"a floor under the whole street", {0, -0.5f, 0}, 75, true},
+        {"just inside the cone's edge", {3, 0, 0}, 0.5f, true},
+        {"beside the cone", {8, 0, 0}, 1, false},
+        {"large enough to reach into the cone", {8, 0, 0}, 5, true},
+        {"above the lamp", {0, 15, 0}, 1, false},
+        {"beyond the range", {0, -25, 0}, 1, false},
+        {"touching the range", {0, -18.5f, 0}, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::ConeMayReachSphere(apex, down, 30, halfCos, c.centre, c.radius), c.reached)
+            << c.what;
+}
+
 TEST(WorldCanvas, CanvasPointsLieInTheCanvasObjectsPlaneAroundItsMiddle) {
     const Vector2 size{1280, 720};
     const Vector3 at{5, 2, 10};

@@ -73,7 +73,8 @@ TEST(Tessellation, ACutCubeIsThePrimitiveCubeInMoreCells) {
                             (std::fabs(std::fabs(v.y) - 0.5f) < 1e-5f) +
                             (std::fabs(std::fabs(v.z) - 0.5f) < 1e-5f);
         if (onFaces < 2) continue;
-        ++seen[{static_cast<int>(std::lround(v.x * 1200)), static_cast<int>(std::lround(v.y * 1200)),
+        ++seen[{static_cast<int>(std::lround(v.x * 1200)),
+                static_cast<int>(std::lround(v.y * 1200)),
                 static_cast<int>(std::lround(v.z * 1200))}];
     }
     for (const auto& [point, count] : seen) {
