@@ -366,6 +366,10 @@ SceneRenderer::CachedMesh* SceneRenderer::MeshFor(const std::shared_ptr<const en
     entry.source = mesh;
     entry.gpu.Upload(*mesh);
     entry.boxMapped = mesh->name == "Cube" || mesh->name == "Plane" || mesh->name == "Quad";
+    for (engine::PrimitiveType solid :
+         {engine::PrimitiveType::Cube, engine::PrimitiveType::Sphere,
+          engine::PrimitiveType::Capsule, engine::PrimitiveType::Cylinder})
+        entry.closed = entry.closed || mesh == engine::Mesh::Primitive(solid);
     return &entry;
 }
 
@@ -461,6 +465,8 @@ void SceneRenderer::Clear(const engine::Camera& camera) {
 
 void SceneRenderer::DrawSky(const engine::Camera& camera) {
     if (camera.clearFlags != engine::CameraClearFlags::Skybox) return;
+    glDisable(GL_CULL_FACE);
+    cullState_ = 0;
     sky_.Use();
     glUniform3f(skyTop_, look_.skyTop.r, look_.skyTop.g, look_.skyTop.b);
     glUniform3f(skyBottom_, look_.skyBottom.r, look_.skyBottom.g, look_.skyBottom.b);
@@ -640,6 +646,7 @@ void SceneRenderer::GatherFrame(engine::Engine& engine) {
         renderer.WorldBounds(item.lo, item.hi);
         const engine::Transform& t = renderer.transform();
         item.scale = t.lossyScale();
+        item.mirrored = item.scale.x * item.scale.y * item.scale.z < 0;
         item.model = ModelMatrix(t.position(), t.rotation(), item.scale);
         item.normal = NormalMatrix(t.rotation(), item.scale);
         items_.push_back(item);
@@ -679,6 +686,8 @@ void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera*
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
+    glCullFace(GL_BACK);
+    cullState_ = 0;
     depth_.Use();
     glUniformMatrix4fv(depthViewProjection_, 1, GL_FALSE, box.viewProjection.data());
     // Casters near enough to reach the box: its radius, plus room for tall ones beside it.
@@ -687,9 +696,11 @@ void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera*
         if (!item.renderer->castShadows || item.color.a < 0.999f) continue;
         const Vector3 nearest = Vector3::Max(item.lo, Vector3::Min(box.centre, item.hi));
         if ((nearest - box.centre).sqrMagnitude() > reach * reach) continue;
+        CullFor(item);
         glUniformMatrix4fv(depthModel_, 1, GL_FALSE, item.model.data());
         item.mesh->gpu.Draw();
     }
+    glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowsReady_ = true;
@@ -723,6 +734,19 @@ void SceneRenderer::CollectDraws(const engine::Camera& camera, const Mat4& viewP
     });
 }
 
+void SceneRenderer::CullFor(const FrameItem& item) {
+    const int state = !item.mesh->closed ? 0 : item.mirrored ? 2 : 1;
+    if (state == cullState_) return;
+    if (state == 0) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        if (cullState_ <= 0) glEnable(GL_CULL_FACE);
+        // Our clockwise fronts stay clockwise on screen through the view's flip to GL's space.
+        glFrontFace(state == 1 ? GL_CW : GL_CCW);
+    }
+    cullState_ = state;
+}
+
 void SceneRenderer::DrawList(bool transparent) {
     GLuint boundTexture = 0;
     const GpuMesh* boundMesh = nullptr;
@@ -741,6 +765,7 @@ void SceneRenderer::DrawList(bool transparent) {
             UseLights(draw.lights);
             usedLights = draw.lights;
         }
+        CullFor(item);
         const Vector3 scale = item.scale;
         const Color c = item.color;
         glUniformMatrix4fv(litUniforms_.model, 1, GL_FALSE, item.model.data());
@@ -947,12 +972,15 @@ void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, f
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     CollectDraws(camera, viewProjection);
+    glCullFace(GL_BACK);
+    cullState_ = 0;
     DrawList(false);
     DrawSky(camera);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     DrawList(true);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     DrawTexts(engine, camera, viewProjection);

@@ -63,6 +63,7 @@ class SceneRenderer {
         std::weak_ptr<const engine::Mesh> source;
         GpuMesh gpu;
         bool boxMapped = true;  // flat-sided: textured by planes, else by its own coordinates
+        bool closed = false;    // a solid whose back faces are always hidden by its front
     };
     struct ParticleVertex {
         float x, y, z, u, v, r, g, b, a;
@@ -83,6 +84,7 @@ class SceneRenderer {
         engine::Color color;     // the material's
         engine::Vector3 lo, hi;  // world bounds
         engine::Vector3 scale;
+        bool mirrored = false;  // an odd number of negative scales turns the winding over
         Mat4 model;
         std::array<float, 9> normal{};
     };
@@ -115,6 +117,8 @@ class SceneRenderer {
     void SetLights(engine::Engine& engine, engine::Vector3 cameraPosition);
     void CollectDraws(const engine::Camera& camera, const Mat4& viewProjection);
     void DrawList(bool transparent);
+    // Back faces of closed solids are skipped (half their triangles, none of their pixels).
+    void CullFor(const FrameItem& item);
     // Which of the camera's lights reach a world box: the sun always, lamps within range.
     unsigned LightsReaching(engine::Vector3 min, engine::Vector3 max) const;
     // Hands the shader only the lights in the mask (the per-pixel loop is the costly part).
@@ -155,6 +159,7 @@ class SceneRenderer {
     const engine::Mesh* cube_ = nullptr;
     const engine::Mesh* plane_ = nullptr;
     std::vector<FrameItem> items_;
+    int cullState_ = -1;  // CullFor's last: 0 none, 1 clockwise fronts, 2 mirrored
     std::unordered_map<int, SurfaceLook> looks_;
     Texture2D patterns_[kSurfacePatternCount];
     std::unordered_map<std::string, std::unique_ptr<Texture2D>> images_;
