@@ -13,6 +13,16 @@ float FogFactor(float distance, float start, float end) {
     return std::clamp((distance - start) / (end - start), 0.0f, 1.0f);
 }
 
+bool SphereMayMeetShadowBox(const ShadowBox& box, Vector3 light, Vector3 centre, float radius) {
+    Vector3 along = light.normalized();
+    if (along.sqrMagnitude() < 0.5f) along = Vector3::down();
+    const Vector3 d = centre - box.centre;
+    const Vector3 across = d - along * Vector3::Dot(d, along);
+    // The box's square seen along the light fits in a circle of its half diagonal.
+    const float reach = box.radius * 1.41422f + radius;
+    return across.sqrMagnitude() <= reach * reach;
+}
+
 bool ConeMayReachSphere(Vector3 apex, Vector3 direction, float range, float halfAngleCos,
                         Vector3 centre, float radius) {
     const Vector3 v = centre - apex;

@@ -27,6 +27,11 @@ struct ShadowBox {
 ShadowBox FitShadowBox(engine::Vector3 cameraPosition, engine::Vector3 cameraForward,
                        engine::Vector3 lightDirection, float radius, int resolution);
 
+// Whether anything in a sphere may lie in the shadow box's reach across the light (`light`: the
+// way it travels); false only when the sphere is surely outside, where all is sunlit.
+bool SphereMayMeetShadowBox(const ShadowBox& box, engine::Vector3 light, engine::Vector3 centre,
+                            float radius);
+
 // Whether a spot light's cone may light anything inside a sphere: false only when it surely
 // cannot (the sphere lies beyond the range, behind the apex or outside the cone's angle).
 // `direction` unit length; `halfAngleCos` the cosine of half the cone, which is below 90°.

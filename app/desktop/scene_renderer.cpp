@@ -108,8 +108,9 @@ void main() {
 // Lighting in engine world space. The lights come sorted: the first uSunCount directional
 // (position xyz towards the light), then up to uLampCount point lamps and spots (colour a:
 // range; spot xyz: direction, w: the cosine of half the cone, below -1 for a point light), all
-// lit per vertex. Per pixel are only the sun's shadow (uShadowLight, a directional one) and one
-// spot (uSpot*), whose cone is too narrow for vertex lighting.
+// lit per vertex. Per pixel are only the sun's shadow (SHADOW: the surface lies in the shadow
+// map's box) and one spot (SPOT: uSpot*), whose cone is too narrow for vertex lighting. Each
+// combination is a program of its own: software GL runs both sides of a branch.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vToSpot;
 in vec3 vNormal;
@@ -120,8 +121,6 @@ in vec3 vSun;
 in float vFog;
 uniform vec4 uColor;
 uniform vec3 uFogColor;
-uniform int uShadowLight;
-uniform int uSpotOn;
 uniform vec4 uSpotColor;
 uniform vec4 uSpotDirection;
 uniform sampler2DShadow uShadowMap;
@@ -133,8 +132,13 @@ void main() {
     vec3 light = vLight;
     // One filtered tap: the depth texture compares its four nearest texels and blends them.
     // Outside the box it clamps to a border of "far", so there everything is sunlit.
-    light += uShadowLight >= 0 ? vSun * texture(uShadowMap, vShadow) : vSun;
-    if (uSpotOn == 1) {
+#ifdef SHADOW
+    light += vSun * texture(uShadowMap, vShadow);
+#else
+    light += vSun;
+#endif
+#ifdef SPOT
+    {
         float reach = length(vToSpot);
         vec3 l = vToSpot / max(reach, 1e-4);
         float falloff = clamp(1.0 - reach / uSpotColor.a, 0.0, 1.0);
@@ -142,6 +146,7 @@ void main() {
         float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uSpotDirection.xyz));
         light += uSpotColor.rgb * (falloff * falloff * cone * max(dot(normalize(vNormal), l), 0.0));
     }
+#endif
     // A gentle lift of the darks (close to a power of 1 / 1.15, cheaper than pow).
     vec3 c = uColor.rgb * surface.rgb * uTextureGain * light;
     c = mix(c, sqrt(max(c, 0.0)), 0.3);
@@ -260,13 +265,59 @@ Mat4 ClipToTexture() {
 
 }  // namespace
 
+bool SceneRenderer::BuildLit(int variant, std::string& error) {
+    std::string fragment = kLitFragment;
+    const std::string defines = std::string((variant & kShadowVariant) ? "#define SHADOW\n" : "") +
+                                ((variant & kSpotVariant) ? "#define SPOT\n" : "");
+    fragment.insert(fragment.find('\n') + 1, defines);
+    LitProgram& lit = lit_[variant];
+    if (!lit.program.Build(kLitVertex, fragment.c_str(), error)) return false;
+    const ShaderProgram& p = lit.program;
+    lit.uniforms = {
+        p.Uniform("uModel"),         p.Uniform("uNormal"),       p.Uniform("uViewProjection"),
+        p.Uniform("uColor"),         p.Uniform("uCamera"),       p.Uniform("uAmbient"),
+        p.Uniform("uLightPosition"), p.Uniform("uLightColor"),   p.Uniform("uLightSpot"),
+        p.Uniform("uFogColor"),      p.Uniform("uFogRange"),     p.Uniform("uShadowMatrix"),
+        p.Uniform("uShadowLight"),   p.Uniform("uTextureGain"),  p.Uniform("uScale"),
+        p.Uniform("uTile"),          p.Uniform("uMeshUv"),       p.Uniform("uSunCount"),
+        p.Uniform("uLampCount"),     p.Uniform("uSpotPosition"), p.Uniform("uSpotColor"),
+        p.Uniform("uSpotDirection")};
+    p.Use();
+    glUniform1i(p.Uniform("uTexture"), 0);
+    glUniform1i(p.Uniform("uShadowMap"), 1);
+    return true;
+}
+
+void SceneRenderer::UseLit(int variant) {
+    if (variant == litVariant_) return;
+    litVariant_ = variant;
+    lit_[variant].program.Use();
+    litUniforms_ = lit_[variant].uniforms;
+}
+
+void SceneRenderer::ShareCameraUniforms(const Mat4& viewProjection, Vector3 eye) {
+    for (LitProgram& lit : lit_) {
+        const LitUniforms& u = lit.uniforms;
+        lit.program.Use();
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.data());
+        glUniform3f(u.camera, eye.x, eye.y, eye.z);
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, shadowMatrix_.data());
+        glUniform3f(u.ambient, look_.ambient.r, look_.ambient.g, look_.ambient.b);
+        glUniform3f(u.fogColor, look_.fogColor.r, look_.fogColor.g, look_.fogColor.b);
+        glUniform2f(u.fogRange, look_.fogStart, look_.fogEnd);
+    }
+    litVariant_ = -1;
+}
+
 SceneRenderer::~SceneRenderer() {
     if (shadowFramebuffer_ != 0) glDeleteFramebuffers(1, &shadowFramebuffer_);
     if (shadowTexture_ != 0) glDeleteTextures(1, &shadowTexture_);
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
+    for (int variant = 0; variant < kLitVariants; ++variant) {
+        if (!BuildLit(variant, error)) return false;
+    }
     if (!depth_.Build(kDepthVertex, kDepthFragment, error)) return false;
     if (!sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
     if (!particles_.Build(kParticleVertex, kParticleFragment, error)) return false;
@@ -274,28 +325,12 @@ bool SceneRenderer::Init(std::string& error) {
     textViewProjection_ = text_.Uniform("uViewProjection");
     text_.Use();
     glUniform1i(text_.Uniform("uAtlas"), 0);
-    litUniforms_ = {lit_.Uniform("uModel"),          lit_.Uniform("uNormal"),
-                    lit_.Uniform("uViewProjection"), lit_.Uniform("uColor"),
-                    lit_.Uniform("uCamera"),         lit_.Uniform("uAmbient"),
-                    lit_.Uniform("uLightCount"),     lit_.Uniform("uLightPosition"),
-                    lit_.Uniform("uLightColor"),     lit_.Uniform("uLightSpot"),
-                    lit_.Uniform("uFogColor"),       lit_.Uniform("uFogRange"),
-                    lit_.Uniform("uShadowMatrix"),   lit_.Uniform("uShadowLight"),
-                    lit_.Uniform("uShadowMap"),      lit_.Uniform("uTexture"),
-                    lit_.Uniform("uTextureGain"),    lit_.Uniform("uScale"),
-                    lit_.Uniform("uTile"),           lit_.Uniform("uMeshUv"),
-                    lit_.Uniform("uSunCount"),       lit_.Uniform("uLampCount"),
-                    lit_.Uniform("uSpotOn"),         lit_.Uniform("uSpotPosition"),
-                    lit_.Uniform("uSpotColor"),      lit_.Uniform("uSpotDirection")};
     depthModel_ = depth_.Uniform("uModel");
     depthViewProjection_ = depth_.Uniform("uViewProjection");
     skyTop_ = sky_.Uniform("uTop");
     skyBottom_ = sky_.Uniform("uBottom");
     particleViewProjection_ = particles_.Uniform("uViewProjection");
     particleGlow_ = particles_.Uniform("uGlow");
-    lit_.Use();
-    glUniform1i(litUniforms_.texture, 0);
-    glUniform1i(litUniforms_.shadowMap, 1);
     // Every primitive shape goes to the GPU once, up front, and so does every pattern.
     for (engine::PrimitiveType type : kPrimitives) MeshFor(engine::Mesh::Primitive(type));
     cube_ = engine::Mesh::Primitive(engine::PrimitiveType::Cube).get();
@@ -477,7 +512,7 @@ void SceneRenderer::DrawSky(const engine::Camera& camera) {
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    lit_.Use();
+    litVariant_ = -1;
 }
 
 void SceneRenderer::ReadLook() {
@@ -566,10 +601,6 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         lightCount_ = 1;
     }
     shadowLightIndex_ = shadowIndex;
-    glUniformMatrix4fv(litUniforms_.shadowMatrix, 1, GL_FALSE, shadowMatrix_.data());
-    glUniform3f(litUniforms_.ambient, look_.ambient.r, look_.ambient.g, look_.ambient.b);
-    glUniform3f(litUniforms_.fogColor, look_.fogColor.r, look_.fogColor.g, look_.fogColor.b);
-    glUniform2f(litUniforms_.fogRange, look_.fogStart, look_.fogEnd);
 }
 
 unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
@@ -621,7 +652,6 @@ void SceneRenderer::UseLights(unsigned mask) {
         glUniform4fv(litUniforms_.lightSpot, count, usedSpot_);
     }
     glUniform1i(litUniforms_.shadowLight, shadow);
-    glUniform1i(litUniforms_.spotOn, pixelSpot >= 0 ? 1 : 0);
     if (pixelSpot >= 0) {
         glUniform4fv(litUniforms_.spotPosition, 1, &lightPosition_[pixelSpot * 4]);
         glUniform4fv(litUniforms_.spotColor, 1, &lightColor_[pixelSpot * 4]);
@@ -676,6 +706,8 @@ void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera*
         FitShadowBox(eye.position(), eye.forward(), shadowLight_->transform().forward(),
                      kShadowRadius, kShadowMapSize);
     shadowMatrix_ = ClipToTexture() * box.viewProjection;
+    shadowBox_ = box;
+    shadowDirection_ = shadowLight_->transform().forward();
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
@@ -721,6 +753,7 @@ void SceneRenderer::CollectDraws(const engine::Camera& camera, const Mat4& viewP
         draw.gpu = &LitMeshFor(item);
         draw.look = &LookFor(*item.renderer);
         draw.lights = LightsReaching(item.lo, item.hi);
+        draw.variant = VariantFor(draw.lights, item);
         draw.transparent = item.color.a < 0.999f;
         draw.distance = ((item.lo + item.hi) * 0.5f - eye).sqrMagnitude();
         draws_.push_back(draw);
@@ -747,6 +780,18 @@ void SceneRenderer::CullFor(const FrameItem& item) {
     cullState_ = state;
 }
 
+int SceneRenderer::VariantFor(unsigned lights, const FrameItem& item) const {
+    int variant = 0;
+    for (int i = 0; i < lightCount_; ++i) {
+        if ((lights & (1u << i)) != 0 && lightKind_[i] == LightKind::Spot) variant |= kSpotVariant;
+    }
+    if (shadowLightIndex_ >= 0 && (lights & (1u << shadowLightIndex_)) != 0 &&
+        SphereMayMeetShadowBox(shadowBox_, shadowDirection_, (item.lo + item.hi) * 0.5f,
+                               (item.hi - item.lo).magnitude() * 0.5f))
+        variant |= kShadowVariant;
+    return variant;
+}
+
 void SceneRenderer::DrawList(bool transparent) {
     GLuint boundTexture = 0;
     const GpuMesh* boundMesh = nullptr;
@@ -756,6 +801,12 @@ void SceneRenderer::DrawList(bool transparent) {
         if (draw.transparent != transparent) continue;
         const FrameItem& item = *draw.item;
         const SurfaceLook& look = *draw.look;
+        if (draw.variant != litVariant_) {
+            // Another program: its lights and surface settings are set anew.
+            UseLit(draw.variant);
+            boundTexture = 0;
+            usedLights = ~0u;
+        }
         if (look.texture != boundTexture) {
             glBindTexture(GL_TEXTURE_2D, look.texture);
             boundTexture = look.texture;
@@ -964,11 +1015,9 @@ void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, f
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
-    lit_.Use();
-    glUniformMatrix4fv(litUniforms_.viewProjection, 1, GL_FALSE, viewProjection.data());
     const Vector3 eye = t.position();
-    glUniform3f(litUniforms_.camera, eye.x, eye.y, eye.z);
     SetLights(engine, eye);
+    ShareCameraUniforms(viewProjection, eye);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     CollectDraws(camera, viewProjection);

@@ -95,6 +95,7 @@ class SceneRenderer {
         unsigned lights;  // bit i: the camera's light i reaches the renderer's bounds
         float distance;   // squared, from the camera to the bounds' middle
         bool transparent;
+        int variant;  // of the scene shader
     };
     // The scene's sky, ambient light and fog, read once a frame.
     struct SceneLook {
@@ -134,7 +135,6 @@ class SceneRenderer {
     void PushQuad(engine::Vector3 centre, engine::Vector3 right, engine::Vector3 up,
                   engine::Color c);
 
-    ShaderProgram lit_;
     ShaderProgram depth_;
     ShaderProgram sky_;
     GLint skyTop_ = -1, skyBottom_ = -1;
@@ -166,12 +166,26 @@ class SceneRenderer {
     std::vector<Draw> draws_;
     StreamBuffer particleBuffer_;
     std::vector<ParticleVertex> particleVertices_;
-    struct {
-        GLint model, normal, viewProjection, color, camera, ambient, lightCount, lightPosition,
-            lightColor, lightSpot, fogColor, fogRange, shadowMatrix, shadowLight, shadowMap,
-            texture, textureGain, scale, tile, meshUv, sunCount, lampCount, spotOn, spotPosition,
-            spotColor, spotDirection;
-    } litUniforms_{};
+    struct LitUniforms {
+        GLint model, normal, viewProjection, color, camera, ambient, lightPosition, lightColor,
+            lightSpot, fogColor, fogRange, shadowMatrix, shadowLight, textureGain, scale, tile,
+            meshUv, sunCount, lampCount, spotPosition, spotColor, spotDirection;
+    };
+    // The scene shader with or without the per-pixel shadow and spot.
+    static constexpr int kShadowVariant = 1, kSpotVariant = 2, kLitVariants = 4;
+    struct LitProgram {
+        ShaderProgram program;
+        LitUniforms uniforms{};
+    };
+    bool BuildLit(int variant, std::string& error);
+    void UseLit(int variant);
+    // The camera's and the scene's settings, the same for every draw, into every variant.
+    void ShareCameraUniforms(const Mat4& viewProjection, engine::Vector3 eye);
+    // Which variant a surface needs: the shadow only inside the shadow map's box.
+    int VariantFor(unsigned lights, const FrameItem& item) const;
+    LitProgram lit_[kLitVariants];
+    int litVariant_ = -1;
+    LitUniforms litUniforms_{};  // the current variant's
     GLint depthModel_ = -1, depthViewProjection_ = -1;
     GLint particleViewProjection_ = -1, particleGlow_ = -1;
     float lightPosition_[kMaxLights * 4] = {};
@@ -190,6 +204,8 @@ class SceneRenderer {
     bool shadowsReady_ = false;  // this frame's map holds the sun's view
     const engine::Light* shadowLight_ = nullptr;
     Mat4 shadowMatrix_;  // world to shadow-map texture coordinates and depth (0 to 1)
+    ShadowBox shadowBox_;
+    engine::Vector3 shadowDirection_;
     int drawn_ = 0;
 };
 

@@ -109,6 +109,28 @@ TEST(ViewCulling, KeepsBoxesInOrAcrossTheViewAndDropsThoseBehindOrBeyond) {
     for (const Case& c : cases) EXPECT_EQ(app::BoxInView(vp, c.min, c.max), c.visible) << c.what;
 }
 
+TEST(ShadowBoxReach, SpheresAcrossTheLightFromTheBoxAreSurelyOutsideAndTheRestMayMeetIt) {
+    // Sun straight down: the box is a 64 m square around its centre seen from above.
+    const Vector3 down{0, -1, 0};
+    const app::ShadowBox box = app::FitShadowBox({0, 2, 0}, {0, 0, 1}, down, 32, 1024);
+    struct Case {
+        const char* what;
+        Vector3 offset;  // from the box's centre
+        float radius;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"at the middle", {0, 0, 0}, 1, true},
+        {"high above the middle, along the light", {0, 80, 0}, 1, true},
+        {"at a corner of the square", {31, 0, 31}, 1, true},
+        {"far off to the side", {120, 0, 0}, 5, false},
+        {"a big floor reaching in", {90, 0, 0}, 50, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::SphereMayMeetShadowBox(box, down, box.centre + c.offset, c.radius), c.meets)
+            << c.what;
+}
+
 TEST(SpotCulling, ASpotReachesSpheresInItsConeAndRangeOnly) {
     // A 30° spot 12 m up, shining straight down with a 30 m range.
     const Vector3 apex{0, 12, 0}, down{0, -1, 0};
