@@ -141,6 +141,13 @@ void GpuMesh::DrawBound() const {
     if (indexCount_ != 0) glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
 }
 
+void GpuMesh::DrawBoundRange(std::uint32_t first, std::uint32_t count) const {
+    if (count == 0 || first + count > static_cast<std::uint32_t>(indexCount_)) return;
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+}
+
 Texture2D::~Texture2D() {
     if (id_ != 0) glDeleteTextures(1, &id_);
 }

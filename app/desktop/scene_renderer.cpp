@@ -452,26 +452,28 @@ const SceneRenderer::SurfaceLook& SceneRenderer::LookFor(const engine::MeshRende
     return look;
 }
 
-const GpuMesh& SceneRenderer::LitMeshFor(const FrameItem& item) {
+const SceneRenderer::CutMesh* SceneRenderer::LitMeshFor(const FrameItem& item) {
     // Lamps light per vertex: big cubes and planes are drawn cut into cells of a few metres.
     const engine::Mesh* shape = item.renderer->mesh.get();
-    if (shape != cube_ && shape != plane_) return item.mesh->gpu;
+    if (shape != cube_ && shape != plane_) return nullptr;
     const bool cube = shape == cube_;
     const float unit = cube ? 1.0f : 10.0f;
     const int x = CellsAlong(std::fabs(item.scale.x) * unit);
     const int y = cube ? CellsAlong(std::fabs(item.scale.y)) : 1;
     const int z = CellsAlong(std::fabs(item.scale.z) * unit);
-    if (x == 1 && y == 1 && z == 1) return item.mesh->gpu;
+    if (x == 1 && y == 1 && z == 1) return nullptr;
     const std::uint64_t key = (cube ? 1ull << 48 : 2ull << 48) |
                               static_cast<std::uint64_t>(x) << 32 |
                               static_cast<std::uint64_t>(y) << 16 | static_cast<std::uint64_t>(z);
     auto it = tessellated_.find(key);
     if (it == tessellated_.end()) {
-        GpuMesh gpu;
-        gpu.Upload(cube ? TessellatedCube(x, y, z) : TessellatedPlane(x, z));
-        it = tessellated_.emplace(key, std::move(gpu)).first;
+        const TessellatedMesh cut = cube ? TessellatedCube(x, y, z) : TessellatedPlane(x, z);
+        CutMesh entry;
+        entry.gpu.Upload(cut.mesh);
+        entry.parts = cut.parts;
+        it = tessellated_.emplace(key, std::move(entry)).first;
     }
-    return it->second;
+    return &it->second;
 }
 
 void SceneRenderer::Clear(const engine::Camera& camera) {
@@ -748,15 +750,25 @@ void SceneRenderer::CollectDraws(const engine::Camera& camera, const Mat4& viewP
         if (!Drawn(camera, item.renderer->gameObject())) continue;
         if (item.color.a <= 0.001f) continue;
         if (!BoxInView(viewProjection, item.lo, item.hi)) continue;
-        Draw draw;
+        Draw draw{};
         draw.item = &item;
-        draw.gpu = &LitMeshFor(item);
         draw.look = &LookFor(*item.renderer);
-        draw.lights = LightsReaching(item.lo, item.hi);
-        draw.variant = VariantFor(draw.lights, item);
         draw.transparent = item.color.a < 0.999f;
-        draw.distance = ((item.lo + item.hi) * 0.5f - eye).sqrMagnitude();
-        draws_.push_back(draw);
+        const CutMesh* cut = LitMeshFor(item);
+        draw.gpu = cut != nullptr ? &cut->gpu : &item.mesh->gpu;
+        if (cut == nullptr || cut->parts.size() <= 1) {
+            AddDraw(draw, item.lo, item.hi, eye);
+            continue;
+        }
+        // A big surface part by part: each culled, ordered and lit on its own.
+        for (const MeshPart& part : cut->parts) {
+            Vector3 lo, hi;
+            TransformedBounds(item.model, part.min, part.max, lo, hi);
+            if (!BoxInView(viewProjection, lo, hi)) continue;
+            draw.first = part.firstIndex;
+            draw.count = part.indexCount;
+            AddDraw(draw, lo, hi, eye);
+        }
     }
     drawn_ = static_cast<int>(draws_.size());
     // Opaque surfaces near to far, so the depth test spares the shading of what they hide;
@@ -780,14 +792,22 @@ void SceneRenderer::CullFor(const FrameItem& item) {
     cullState_ = state;
 }
 
-int SceneRenderer::VariantFor(unsigned lights, const FrameItem& item) const {
+void SceneRenderer::AddDraw(const Draw& whole, Vector3 lo, Vector3 hi, Vector3 eye) {
+    Draw draw = whole;
+    draw.lights = LightsReaching(lo, hi);
+    draw.variant = VariantFor(draw.lights, lo, hi);
+    draw.distance = ((lo + hi) * 0.5f - eye).sqrMagnitude();
+    draws_.push_back(draw);
+}
+
+int SceneRenderer::VariantFor(unsigned lights, Vector3 lo, Vector3 hi) const {
     int variant = 0;
     for (int i = 0; i < lightCount_; ++i) {
         if ((lights & (1u << i)) != 0 && lightKind_[i] == LightKind::Spot) variant |= kSpotVariant;
     }
     if (shadowLightIndex_ >= 0 && (lights & (1u << shadowLightIndex_)) != 0 &&
-        SphereMayMeetShadowBox(shadowBox_, shadowDirection_, (item.lo + item.hi) * 0.5f,
-                               (item.hi - item.lo).magnitude() * 0.5f))
+        SphereMayMeetShadowBox(shadowBox_, shadowDirection_, (lo + hi) * 0.5f,
+                               (hi - lo).magnitude() * 0.5f))
         variant |= kShadowVariant;
     return variant;
 }
@@ -795,6 +815,7 @@ int SceneRenderer::VariantFor(unsigned lights, const FrameItem& item) const {
 void SceneRenderer::DrawList(bool transparent) {
     GLuint boundTexture = 0;
     const GpuMesh* boundMesh = nullptr;
+    const FrameItem* itemSet = nullptr;
     unsigned usedLights = ~0u;
     glActiveTexture(GL_TEXTURE0);
     for (const Draw& draw : draws_) {
@@ -806,6 +827,7 @@ void SceneRenderer::DrawList(bool transparent) {
             UseLit(draw.variant);
             boundTexture = 0;
             usedLights = ~0u;
+            itemSet = nullptr;
         }
         if (look.texture != boundTexture) {
             glBindTexture(GL_TEXTURE_2D, look.texture);
@@ -817,28 +839,39 @@ void SceneRenderer::DrawList(bool transparent) {
             usedLights = draw.lights;
         }
         CullFor(item);
-        const Vector3 scale = item.scale;
-        const Color c = item.color;
-        glUniformMatrix4fv(litUniforms_.model, 1, GL_FALSE, item.model.data());
-        glUniformMatrix3fv(litUniforms_.normal, 1, GL_FALSE, item.normal.data());
-        glUniform4f(litUniforms_.color, c.r, c.g, c.b, c.a);
-        glUniform3f(litUniforms_.scale, scale.x, scale.y, scale.z);
-        if (look.meshUv || !item.mesh->boxMapped) {
-            // Round meshes: once around per circumference, once up per height, in tiles.
-            const float around = look.meshUv ? 1 : 3.14159f * std::max(scale.x, scale.z);
-            const float up = look.meshUv ? 1 : 2 * scale.y;
-            glUniform1i(litUniforms_.meshUv, 1);
-            glUniform2f(litUniforms_.tile, around * (look.meshUv ? 1 : look.tilesPerMetre),
-                        up * (look.meshUv ? 1 : look.tilesPerMetre));
-        } else {
-            glUniform1i(litUniforms_.meshUv, 0);
-            glUniform2f(litUniforms_.tile, look.tilesPerMetre, look.tilesPerMetre);
+        if (&item != itemSet) {
+            SetItemUniforms(item, look);
+            itemSet = &item;
         }
         if (draw.gpu != boundMesh) {
             draw.gpu->Bind();
             boundMesh = draw.gpu;
         }
-        draw.gpu->DrawBound();
+        if (draw.count == 0) {
+            draw.gpu->DrawBound();
+        } else {
+            draw.gpu->DrawBoundRange(draw.first, draw.count);
+        }
+    }
+}
+
+void SceneRenderer::SetItemUniforms(const FrameItem& item, const SurfaceLook& look) {
+    const Vector3 scale = item.scale;
+    const Color c = item.color;
+    glUniformMatrix4fv(litUniforms_.model, 1, GL_FALSE, item.model.data());
+    glUniformMatrix3fv(litUniforms_.normal, 1, GL_FALSE, item.normal.data());
+    glUniform4f(litUniforms_.color, c.r, c.g, c.b, c.a);
+    glUniform3f(litUniforms_.scale, scale.x, scale.y, scale.z);
+    if (look.meshUv || !item.mesh->boxMapped) {
+        // Round meshes: once around per circumference, once up per height, in tiles.
+        const float around = look.meshUv ? 1 : 3.14159f * std::max(scale.x, scale.z);
+        const float up = look.meshUv ? 1 : 2 * scale.y;
+        glUniform1i(litUniforms_.meshUv, 1);
+        glUniform2f(litUniforms_.tile, around * (look.meshUv ? 1 : look.tilesPerMetre),
+                    up * (look.meshUv ? 1 : look.tilesPerMetre));
+    } else {
+        glUniform1i(litUniforms_.meshUv, 0);
+        glUniform2f(litUniforms_.tile, look.tilesPerMetre, look.tilesPerMetre);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "app/desktop/gl_resources.h"
 #include "app/desktop/lighting_math.h"
 #include "app/desktop/surface_textures.h"
+#include "app/desktop/tessellation.h"
 #include "app/desktop/text_layout.h"
 #include "app/desktop/view_math.h"
 #include "engine/render/camera.h"
@@ -88,9 +89,15 @@ class SceneRenderer {
         Mat4 model;
         std::array<float, 9> normal{};
     };
+    // A cube or plane cut into cells and parts for lamp light (see LitMeshFor).
+    struct CutMesh {
+        GpuMesh gpu;
+        std::vector<MeshPart> parts;
+    };
     struct Draw {
         const FrameItem* item;
-        const GpuMesh* gpu;  // the item's mesh, or a version cut into cells for lamp light
+        const GpuMesh* gpu;          // the item's mesh, or a version cut into cells for lamp light
+        std::uint32_t first, count;  // the part of the index list; count 0: all of it
         const SurfaceLook* look;
         unsigned lights;  // bit i: the camera's light i reaches the renderer's bounds
         float distance;   // squared, from the camera to the bounds' middle
@@ -107,7 +114,9 @@ class SceneRenderer {
     };
     enum class LightKind : std::uint8_t { Sun, Lamp, Spot };
     CachedMesh* MeshFor(const std::shared_ptr<const engine::Mesh>& mesh);
-    const GpuMesh& LitMeshFor(const FrameItem& item);
+    // Null when the item draws its own mesh.
+    const CutMesh* LitMeshFor(const FrameItem& item);
+    void AddDraw(const Draw& whole, engine::Vector3 lo, engine::Vector3 hi, engine::Vector3 eye);
     const SurfaceLook& LookFor(const engine::MeshRenderer& renderer);
     GLuint ImageTexture(const std::string& name);
     void GatherFrame(engine::Engine& engine);
@@ -155,7 +164,7 @@ class SceneRenderer {
     StreamBuffer textBuffer_;
     std::unordered_map<const engine::Mesh*, CachedMesh> meshes_;
     // Cut cubes and planes by shape and cells (see LitMeshFor).
-    std::unordered_map<std::uint64_t, GpuMesh> tessellated_;
+    std::unordered_map<std::uint64_t, CutMesh> tessellated_;
     const engine::Mesh* cube_ = nullptr;
     const engine::Mesh* plane_ = nullptr;
     std::vector<FrameItem> items_;
@@ -182,7 +191,9 @@ class SceneRenderer {
     // The camera's and the scene's settings, the same for every draw, into every variant.
     void ShareCameraUniforms(const Mat4& viewProjection, engine::Vector3 eye);
     // Which variant a surface needs: the shadow only inside the shadow map's box.
-    int VariantFor(unsigned lights, const FrameItem& item) const;
+    int VariantFor(unsigned lights, engine::Vector3 lo, engine::Vector3 hi) const;
+    // The item's pose, colour and texture tiling.
+    void SetItemUniforms(const FrameItem& item, const SurfaceLook& look);
     LitProgram lit_[kLitVariants];
     int litVariant_ = -1;
     LitUniforms litUniforms_{};  // the current variant's

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 using engine::Mesh;
@@ -47,7 +48,7 @@ TEST(Tessellation, CellsAlongASideAreAboutTheCellSizeAndBounded) {
 
 TEST(Tessellation, ACutCubeIsThePrimitiveCubeInMoreCells) {
     const Mesh& primitive = *Mesh::Primitive(engine::PrimitiveType::Cube);
-    const Mesh one = app::TessellatedCube(1, 1, 1);
+    const Mesh one = app::TessellatedCube(1, 1, 1).mesh;
     // Corner by corner, the same triangles (the vertices may be listed in another order).
     EXPECT_EQ(one.vertices.size(), primitive.vertices.size());
     ASSERT_EQ(one.triangles.size(), primitive.triangles.size());
@@ -58,41 +59,65 @@ TEST(Tessellation, ACutCubeIsThePrimitiveCubeInMoreCells) {
         EXPECT_LT((one.uv[a] - primitive.uv[b]).magnitude(), 1e-5f) << i;
     }
 
-    const Mesh cut = app::TessellatedCube(4, 2, 3);
+    const Mesh cut = app::TessellatedCube(4, 2, 3).mesh;
     // Faces across x-y, y-z and x-z: 2 · (4·2 + 2·3 + 4·3) cells of two triangles each.
     EXPECT_EQ(cut.triangles.size(), 2u * (8 + 6 + 12) * 6);
     EXPECT_NEAR(Area(cut), 6, 1e-3f);
     EXPECT_TRUE(WoundOutwards(cut));
     EXPECT_LT((cut.boundsMin - Vector3(-0.5f, -0.5f, -0.5f)).magnitude(), 1e-5f);
     EXPECT_LT((cut.boundsMax - Vector3(0.5f, 0.5f, 0.5f)).magnitude(), 1e-5f);
-    // No cracks: every point on a cube edge is a vertex of both faces meeting there, so each
-    // edge point appears exactly twice (corners three times).
-    std::map<std::tuple<int, int, int>, int> seen;
-    for (const Vector3& v : cut.vertices) {
-        const int onFaces = (std::fabs(std::fabs(v.x) - 0.5f) < 1e-5f) +
-                            (std::fabs(std::fabs(v.y) - 0.5f) < 1e-5f) +
-                            (std::fabs(std::fabs(v.z) - 0.5f) < 1e-5f);
-        if (onFaces < 2) continue;
-        ++seen[{static_cast<int>(std::lround(v.x * 1200)),
-                static_cast<int>(std::lround(v.y * 1200)),
-                static_cast<int>(std::lround(v.z * 1200))}];
-    }
-    for (const auto& [point, count] : seen) {
+    // No cracks: every vertex on a cube edge is matched by a vertex at the very same point on
+    // each face meeting there.
+    std::map<std::tuple<int, int, int>, std::set<std::tuple<int, int, int>>> facesAt;
+    const auto key = [](Vector3 v) {
+        return std::tuple{static_cast<int>(std::lround(v.x * 1200)),
+                          static_cast<int>(std::lround(v.y * 1200)),
+                          static_cast<int>(std::lround(v.z * 1200))};
+    };
+    for (std::size_t i = 0; i < cut.vertices.size(); ++i)
+        facesAt[key(cut.vertices[i])].insert(key(cut.normals[i]));
+    for (const auto& [point, faces] : facesAt) {
         const auto [x, y, z] = point;
-        const int onFaces = (std::abs(x) == 600) + (std::abs(y) == 600) + (std::abs(z) == 600);
-        EXPECT_EQ(count, onFaces) << x << ' ' << y << ' ' << z;
+        const std::size_t onFaces =
+            (std::abs(x) == 600) + (std::abs(y) == 600) + (std::abs(z) == 600);
+        EXPECT_EQ(faces.size(), onFaces) << x << ' ' << y << ' ' << z;
     }
 }
 
 TEST(Tessellation, ACutPlaneCoversThePrimitivePlaneFacingUp) {
     const Mesh& primitive = *Mesh::Primitive(engine::PrimitiveType::Plane);
-    const Mesh cut = app::TessellatedPlane(20, 5);
+    const Mesh cut = app::TessellatedPlane(20, 5).mesh;
     EXPECT_EQ(cut.triangles.size(), 20u * 5 * 6);
     EXPECT_NEAR(Area(cut), Area(primitive), 1e-2f);
     EXPECT_TRUE(WoundOutwards(cut));
     EXPECT_TRUE(WoundOutwards(primitive));
     EXPECT_LT((cut.boundsMin - primitive.boundsMin).magnitude(), 1e-5f);
     EXPECT_LT((cut.boundsMax - primitive.boundsMax).magnitude(), 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tessellation, PartsHoldEveryTriangleOnceWithinTheirBounds) {
+    const app::TessellatedMesh shapes[] = {app::TessellatedCube(14, 1, 7),
+                                           app::TessellatedPlane(13, 6)};
+    for (const app::TessellatedMesh& t : shapes) {
+        std::uint32_t next = 0;
+        for (const app::MeshPart& part : t.parts) {
+            EXPECT_EQ(part.firstIndex, next);  // in order, without gaps or overlaps
+            next = part.firstIndex + part.indexCount;
+            for (std::uint32_t i = part.firstIndex; i < next; ++i) {
+                const Vector3 v = t.mesh.vertices[t.mesh.triangles[i]];
+                EXPECT_TRUE(v.x >= part.min.x - 1e-5f && v.x <= part.max.x + 1e-5f &&
+                            v.y >= part.min.y - 1e-5f && v.y <= part.max.y + 1e-5f &&
+                            v.z >= part.min.z - 1e-5f && v.z <= part.max.z + 1e-5f);
+            }
+        }
+        EXPECT_EQ(next, t.mesh.triangles.size());
+    }
+    // 14 cells along x make three parts across (6, 6 and 2 cells).
+    EXPECT_EQ(app::TessellatedPlane(14, 6).parts.size(), 3u);
 }
 
 }  // namespace
