@@ -13,6 +13,21 @@ float FogFactor(float distance, float start, float end) {
     return std::clamp((distance - start) / (end - start), 0.0f, 1.0f);
 }
 
+bool ShadowRedraw::Due(std::uint64_t signature) {
+    if (valid_ && signature == drawn_) {
+        drewLast_ = false;
+        return false;
+    }
+    if (valid_ && drewLast_) {
+        drewLast_ = false;  // changed again: next frame
+        return false;
+    }
+    drawn_ = signature;
+    valid_ = true;
+    drewLast_ = true;
+    return true;
+}
+
 bool SphereMayMeetShadowBox(const ShadowBox& box, Vector3 light, Vector3 centre, float radius) {
     Vector3 along = light.normalized();
     if (along.sqrMagnitude() < 0.5f) along = Vector3::down();
@@ -49,7 +64,7 @@ Mat4 OrthographicMatrix(float left, float right, float bottom, float top, float 
 }
 
 ShadowBox FitShadowBox(Vector3 cameraPosition, Vector3 cameraForward, Vector3 lightDirection,
-                       float radius, int resolution) {
+                       float radius, int resolution, int snapTexels) {
     ShadowBox box;
     box.radius = std::max(radius, 1.0f);
     Vector3 light = lightDirection.normalized();
@@ -65,7 +80,8 @@ ShadowBox FitShadowBox(Vector3 cameraPosition, Vector3 cameraForward, Vector3 li
     // Snap in the light's frame: across the light to texels, along it not at all.
     const Quaternion inverse = Quaternion::Inverse(rotation);
     Vector3 local = inverse * centre;
-    const float texel = 2 * box.radius / static_cast<float>(std::max(resolution, 1));
+    const float texel = 2 * box.radius / static_cast<float>(std::max(resolution, 1)) *
+                        static_cast<float>(std::max(snapTexels, 1));
     local.x = std::floor(local.x / texel) * texel;
     local.y = std::floor(local.y / texel) * texel;
     box.centre = rotation * local;

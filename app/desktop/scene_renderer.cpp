@@ -389,6 +389,7 @@ bool SceneRenderer::Init(std::string& error) {
     particleVertices_.reserve(6 * 1024);
     draws_.reserve(1024);
     items_.reserve(1024);
+    casters_.reserve(1024);
     return true;
 }
 
@@ -702,14 +703,39 @@ void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera*
             break;
         }
     }
-    if (shadowLight_ == nullptr) return;
+    if (shadowLight_ == nullptr) {
+        shadowRedraw_.Forget();
+        return;
+    }
     const engine::Transform& eye = viewer->transform();
-    const ShadowBox box =
-        FitShadowBox(eye.position(), eye.forward(), shadowLight_->transform().forward(),
-                     kShadowRadius, kShadowMapSize);
+    const Vector3 direction = shadowLight_->transform().forward();
+    const ShadowBox box = FitShadowBox(eye.position(), eye.forward(), direction, kShadowRadius,
+                                       kShadowMapSize, kShadowSnapTexels);
+    // Casters near enough to reach the box: its radius, plus room for tall ones beside it.
+    const float reach = box.radius * 1.5f + 20;
+    casters_.clear();
+    std::uint64_t signature = 1469598103934665603ull;  // FNV-1a over what the map shows
+    const auto mix = [&signature](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) signature = (signature ^ p[i]) * 1099511628211ull;
+    };
+    mix(&shadowLight_, sizeof shadowLight_);
+    mix(&box.centre, sizeof box.centre);
+    mix(&direction, sizeof direction);
+    for (const FrameItem& item : items_) {
+        if (!item.renderer->castShadows || item.color.a < 0.999f) continue;
+        const Vector3 nearest = Vector3::Max(item.lo, Vector3::Min(box.centre, item.hi));
+        if ((nearest - box.centre).sqrMagnitude() > reach * reach) continue;
+        casters_.push_back(&item);
+        mix(&item.mesh, sizeof item.mesh);
+        mix(item.model.data(), sizeof(float) * 16);
+    }
+    // The map as last drawn (and its box) serves until it is due again.
+    shadowsReady_ = true;
+    if (!shadowRedraw_.Due(signature)) return;
     shadowMatrix_ = ClipToTexture() * box.viewProjection;
     shadowBox_ = box;
-    shadowDirection_ = shadowLight_->transform().forward();
+    shadowDirection_ = direction;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
@@ -724,20 +750,14 @@ void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera*
     cullState_ = 0;
     depth_.Use();
     glUniformMatrix4fv(depthViewProjection_, 1, GL_FALSE, box.viewProjection.data());
-    // Casters near enough to reach the box: its radius, plus room for tall ones beside it.
-    const float reach = box.radius * 1.5f + 20;
-    for (const FrameItem& item : items_) {
-        if (!item.renderer->castShadows || item.color.a < 0.999f) continue;
-        const Vector3 nearest = Vector3::Max(item.lo, Vector3::Min(box.centre, item.hi));
-        if ((nearest - box.centre).sqrMagnitude() > reach * reach) continue;
-        CullFor(item);
-        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, item.model.data());
-        item.mesh->gpu.Draw();
+    for (const FrameItem* item : casters_) {
+        CullFor(*item);
+        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, item->model.data());
+        item->mesh->gpu.Draw();
     }
     glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowsReady_ = true;
 }
 
 void SceneRenderer::CollectDraws(const engine::Camera& camera, const Mat4& viewProjection) {

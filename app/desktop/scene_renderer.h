@@ -54,7 +54,8 @@ class SceneRenderer {
     // Lamps are lit per vertex, so a busy street's every lamp fits.
     static constexpr int kMaxLights = 16;
     static constexpr int kShadowMapSize = 1024;
-    static constexpr float kShadowRadius = 32;  // metres around the point ahead of the camera
+    static constexpr float kShadowRadius = 32;    // metres around the point ahead of the camera
+    static constexpr int kShadowSnapTexels = 32;  // the box moves in 2 m steps
 
     // Renderers drawn and skipped as out of view by the last DrawCamera (for the read-out).
     int drawnLastCamera() const { return drawn_; }
@@ -216,6 +217,8 @@ class SceneRenderer {
     const engine::Light* shadowLight_ = nullptr;
     Mat4 shadowMatrix_;  // world to shadow-map texture coordinates and depth (0 to 1)
     ShadowBox shadowBox_;
+    ShadowRedraw shadowRedraw_;
+    std::vector<const FrameItem*> casters_;
     engine::Vector3 shadowDirection_;
     int drawn_ = 0;
 };

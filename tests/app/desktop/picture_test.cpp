@@ -89,6 +89,47 @@ TEST(ShadowBox, ASunFurtherAlongItsRayIsDeeperAndTheCentreMovesInWholeTexels) {
     }
 }
 
+TEST(ShadowBox, ACoarseSnapHoldsTheBoxStillOverSmallMovesAndStepsInWholeSnaps) {
+    const Vector3 sun = Quaternion::Euler(50, -30, 0) * Vector3::forward();
+    const Vector3 across = Vector3::Cross(sun, Vector3::up()).normalized();
+    const float snap = 32 * 2 * 32.0f / 1024;  // 32 texels: 2 m
+    const app::ShadowBox box = app::FitShadowBox({0, 2, 0}, Vector3::forward(), sun, 32, 1024, 32);
+    int moves = 0;
+    for (int step = 1; step <= 20; ++step) {
+        const app::ShadowBox moved =
+            app::FitShadowBox(Vector3{0, 2, 0} + across * (0.25f * static_cast<float>(step)),
+                              Vector3::forward(), sun, 32, 1024, 32);
+        const float shift = (moved.centre - box.centre).magnitude() / snap;
+        EXPECT_NEAR(shift, std::round(shift), 1e-2f) << "moved by part of a snap";
+        moves += (moved.centre - box.centre).magnitude() > 1e-3f;
+    }
+    EXPECT_GT(moves, 0);
+    EXPECT_LT(moves, 20);  // most quarter-metre moves keep the box where it was
+}
+
+TEST(ShadowRedraw, DrawsWhenWhatItShowsChangedButNotTwoFramesRunning) {
+    struct Step {
+        std::uint64_t signature;
+        bool forget;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {7, false, true},                    // the first frame always draws
+        {7, false, false},                   // nothing changed
+        {8, false, true},                    // a caster moved
+        {9, false, false},                   // moved again at once: waits a frame
+        {9, false, true},                    // and catches up
+        {9, false, false}, {9, true, true},  // the map was lost with its sun
+    };
+    app::ShadowRedraw redraw;
+    int frame = 0;
+    for (const Step& s : steps) {
+        if (s.forget) redraw.Forget();
+        EXPECT_EQ(redraw.Due(s.signature), s.drawn) << "frame " << frame;
+        ++frame;
+    }
+}
+
 TEST(ViewCulling, KeepsBoxesInOrAcrossTheViewAndDropsThoseBehindOrBeyond) {
     const app::Mat4 vp = app::PerspectiveMatrix(60, 16.0f / 9, 0.3f, 100) *
                          app::ViewMatrix({0, 0, 0}, Quaternion::identity());
