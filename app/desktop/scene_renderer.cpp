@@ -686,27 +686,37 @@ void SceneRenderer::GatherFrame(engine::Engine& engine) {
     }
 }
 
-void SceneRenderer::BeginFrame(engine::Engine& engine, const engine::Camera* viewer) {
+const engine::Light* SceneRenderer::ShadowingSun(engine::Engine& engine) const {
+    auto* world = engine.FindSystem<engine::RenderWorld>();
+    if (world == nullptr || shadowFramebuffer_ == 0) return nullptr;
+    for (const auto& ref : world->lights()) {
+        if (ref && ref->type == engine::LightType::Directional && ref->shadows) return ref.get();
+    }
+    return nullptr;
+}
+
+void SceneRenderer::BeginFrame(engine::Engine& engine) {
     GatherFrame(engine);
     ReadLook();
+    // The map drawn at the end of the last frame serves while its sun is still the one.
+    const engine::Light* sun = ShadowingSun(engine);
+    shadowLight_ = sun != nullptr && sun == mapLight_ ? sun : nullptr;
+    shadowsReady_ = shadowLight_ != nullptr;
+}
+
+void SceneRenderer::EndFrame(engine::Engine& engine, const engine::Camera* viewer) {
     PrepareShadows(engine, viewer);
 }
 
 void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera* viewer) {
-    shadowsReady_ = false;
-    shadowLight_ = nullptr;
-    auto* world = engine.FindSystem<engine::RenderWorld>();
-    if (world == nullptr || viewer == nullptr || shadowFramebuffer_ == 0) return;
-    for (const auto& ref : world->lights()) {
-        if (ref && ref->type == engine::LightType::Directional && ref->shadows) {
-            shadowLight_ = ref.get();
-            break;
-        }
-    }
-    if (shadowLight_ == nullptr) {
+    const engine::Light* sun = ShadowingSun(engine);
+    if (sun == nullptr || viewer == nullptr) {
         shadowRedraw_.Forget();
+        mapLight_ = nullptr;
         return;
     }
+    shadowLight_ = sun;
+    mapLight_ = sun;
     const engine::Transform& eye = viewer->transform();
     const Vector3 direction = shadowLight_->transform().forward();
     const ShadowBox box = FitShadowBox(eye.position(), eye.forward(), direction, kShadowRadius,
@@ -731,7 +741,6 @@ void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera*
         mix(item.model.data(), sizeof(float) * 16);
     }
     // The map as last drawn (and its box) serves until it is due again.
-    shadowsReady_ = true;
     if (!shadowRedraw_.Due(signature)) return;
     shadowMatrix_ = ClipToTexture() * box.viewProjection;
     shadowBox_ = box;
@@ -837,6 +846,7 @@ void SceneRenderer::DrawList(bool transparent) {
     const GpuMesh* boundMesh = nullptr;
     const FrameItem* itemSet = nullptr;
     unsigned usedLights = ~0u;
+    int issued = 0;
     glActiveTexture(GL_TEXTURE0);
     for (const Draw& draw : draws_) {
         if (draw.transparent != transparent) continue;
@@ -867,6 +877,8 @@ void SceneRenderer::DrawList(bool transparent) {
             draw.gpu->Bind();
             boundMesh = draw.gpu;
         }
+        // Software GL rasterises what it has been handed while the next draws are prepared.
+        if (++issued % kDrawsPerFlush == 0) glFlush();
         if (draw.count == 0) {
             draw.gpu->DrawBound();
         } else {

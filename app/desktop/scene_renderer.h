@@ -1,6 +1,7 @@
 #pragma once
-// The 3-D pass. Once a frame, every renderer's pose and bounds, and the sun's shadow map (the
-// first directional light with shadows on, around the main camera). Then for each camera: the
+// The 3-D pass. Once a frame, every renderer's pose and bounds; at the frame's end the sun's
+// shadow map for the next one (the first directional light with shadows on, around the main
+// camera). For each camera: the
 // clear (colour or depth), every enabled MeshRenderer in its view near to far with its
 // material's colour and surface texture under the scene's lights, the sun's shadow and fog,
 // the sky where nothing covers it, see-through surfaces far to near, and the particles as
@@ -42,10 +43,13 @@ class SceneRenderer {
         font_ = font;
         fontTexture_ = atlasTexture;
     }
-    // Once a frame, before any DrawCamera: gathers the renderers' poses and the scene's look,
-    // and renders the shadow map as seen around `viewer` (none: no shadows). Binds its own
-    // framebuffer: call before the cameras' target is bound.
-    void BeginFrame(engine::Engine& engine, const engine::Camera* viewer);
+    // Once a frame, before any DrawCamera: gathers the renderers' poses and the scene's look.
+    void BeginFrame(engine::Engine& engine);
+    // Once a frame, after the last DrawCamera: renders the shadow map for the next frame as
+    // seen around `viewer` (none: no shadows), so that its drawing overlaps the rasterising of
+    // this frame instead of holding up the next frame's start. Binds its own framebuffer and
+    // leaves the default one bound.
+    void EndFrame(engine::Engine& engine, const engine::Camera* viewer);
     // Draws what the camera sees into the current viewport, whose width / height is `aspect`.
     // `fieldOfViewScale` widens or narrows the camera's own field of view (the desktop setting).
     void DrawCamera(engine::Engine& engine, engine::Camera& camera, float aspect,
@@ -56,6 +60,9 @@ class SceneRenderer {
     static constexpr int kShadowMapSize = 1024;
     static constexpr float kShadowRadius = 32;    // metres around the point ahead of the camera
     static constexpr int kShadowSnapTexels = 32;  // the box moves in 2 m steps
+    // Draws handed over at a time: a flush lets software GL's rasteriser threads start on them
+    // while the main thread prepares the rest, instead of idling until the frame's end.
+    static constexpr int kDrawsPerFlush = 48;
 
     // Renderers drawn and skipped as out of view by the last DrawCamera (for the read-out).
     int drawnLastCamera() const { return drawn_; }
@@ -123,6 +130,8 @@ class SceneRenderer {
     void GatherFrame(engine::Engine& engine);
     void ReadLook();
     void PrepareShadows(engine::Engine& engine, const engine::Camera* viewer);
+    // The first directional light with shadows on; null without one or a shadow map.
+    const engine::Light* ShadowingSun(engine::Engine& engine) const;
     void Clear(const engine::Camera& camera);
     void DrawSky(const engine::Camera& camera);
     void SetLights(engine::Engine& engine, engine::Vector3 cameraPosition);
@@ -213,8 +222,9 @@ class SceneRenderer {
 
     GLuint shadowFramebuffer_ = 0;
     GLuint shadowTexture_ = 0;
-    bool shadowsReady_ = false;  // this frame's map holds the sun's view
-    const engine::Light* shadowLight_ = nullptr;
+    bool shadowsReady_ = false;                   // this frame's map holds the sun's view
+    const engine::Light* shadowLight_ = nullptr;  // this frame's, when the map shows its view
+    const engine::Light* mapLight_ = nullptr;     // whose view the map holds
     Mat4 shadowMatrix_;  // world to shadow-map texture coordinates and depth (0 to 1)
     ShadowBox shadowBox_;
     ShadowRedraw shadowRedraw_;
