@@ -141,6 +141,13 @@ void GpuMesh::DrawBound() const {
     if (indexCount_ != 0) glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
 }
 
+void GpuMesh::DrawBoundRange(std::uint32_t first, std::uint32_t count) const {
+    if (count == 0 || first + count > static_cast<std::uint32_t>(indexCount_)) return;
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+}
+
 Texture2D::~Texture2D() {
     if (id_ != 0) glDeleteTextures(1, &id_);
 }
@@ -151,8 +158,9 @@ void Texture2D::Upload(int width, int height, const unsigned char* rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glGenerateMipmap(GL_TEXTURE_2D);
-    // Nearest mip level: nearly as smooth, and half the work of blending two under software GL.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    // Shrunk, the nearest texel of the nearest mip level: at that size it looks the same, and
+    // under software GL it is a good share of a frame cheaper than blending; enlarged, blended.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

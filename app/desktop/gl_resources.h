@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/render/mesh.h"
@@ -43,6 +44,8 @@ class GpuMesh {
     // Binds the mesh's vertex array; DrawBound then draws it again without rebinding.
     void Bind() const { glBindVertexArray(vao_); }
     void DrawBound() const;
+    // Draws `count` indices from `first` of the bound mesh.
+    void DrawBoundRange(std::uint32_t first, std::uint32_t count) const;
     bool empty() const { return indexCount_ == 0; }
 
   private:

@@ -13,6 +13,43 @@ float FogFactor(float distance, float start, float end) {
     return std::clamp((distance - start) / (end - start), 0.0f, 1.0f);
 }
 
+bool ShadowRedraw::Due(std::uint64_t signature) {
+    if (valid_ && signature == drawn_) {
+        drewLast_ = false;
+        return false;
+    }
+    if (valid_ && drewLast_) {
+        drewLast_ = false;  // changed again: next frame
+        return false;
+    }
+    drawn_ = signature;
+    valid_ = true;
+    drewLast_ = true;
+    return true;
+}
+
+bool SphereMayMeetShadowBox(const ShadowBox& box, Vector3 light, Vector3 centre, float radius) {
+    Vector3 along = light.normalized();
+    if (along.sqrMagnitude() < 0.5f) along = Vector3::down();
+    const Vector3 d = centre - box.centre;
+    const Vector3 across = d - along * Vector3::Dot(d, along);
+    // The box's square seen along the light fits in a circle of its half diagonal.
+    const float reach = box.radius * 1.41422f + radius;
+    return across.sqrMagnitude() <= reach * reach;
+}
+
+bool ConeMayReachSphere(Vector3 apex, Vector3 direction, float range, float halfAngleCos,
+                        Vector3 centre, float radius) {
+    const Vector3 v = centre - apex;
+    const float along = Vector3::Dot(v, direction);
+    if (along > range + radius || along < -radius) return false;
+    // The distance from the sphere's centre to the cone's side, measured across the side.
+    const float cosine = std::clamp(halfAngleCos, 0.0f, 1.0f);
+    const float sine = std::sqrt(1 - cosine * cosine);
+    const float across = std::sqrt(std::max(v.sqrMagnitude() - along * along, 0.0f));
+    return cosine * across - along * sine <= radius;
+}
+
 Mat4 OrthographicMatrix(float left, float right, float bottom, float top, float nearPlane,
                         float farPlane) {
     Mat4 r;
@@ -27,7 +64,7 @@ Mat4 OrthographicMatrix(float left, float right, float bottom, float top, float 
 }
 
 ShadowBox FitShadowBox(Vector3 cameraPosition, Vector3 cameraForward, Vector3 lightDirection,
-                       float radius, int resolution) {
+                       float radius, int resolution, int snapTexels) {
     ShadowBox box;
     box.radius = std::max(radius, 1.0f);
     Vector3 light = lightDirection.normalized();
@@ -43,7 +80,8 @@ ShadowBox FitShadowBox(Vector3 cameraPosition, Vector3 cameraForward, Vector3 li
     // Snap in the light's frame: across the light to texels, along it not at all.
     const Quaternion inverse = Quaternion::Inverse(rotation);
     Vector3 local = inverse * centre;
-    const float texel = 2 * box.radius / static_cast<float>(std::max(resolution, 1));
+    const float texel = 2 * box.radius / static_cast<float>(std::max(resolution, 1)) *
+                        static_cast<float>(std::max(snapTexels, 1));
     local.x = std::floor(local.x / texel) * texel;
     local.y = std::floor(local.y / texel) * texel;
     box.centre = rotation * local;

@@ -80,7 +80,7 @@ void Renderer::Render(engine::Engine& engine, int width, int height, const House
     const engine::Camera* viewer = main               ? main.get()
                                    : cameras_.empty() ? nullptr
                                                       : cameras_.front();
-    scene_.PrepareShadows(engine, viewer);
+    scene_.BeginFrame(engine);
 
     const bool scaled = scale < 0.999f && BindScaledTarget(sceneWidth, sceneHeight);
     if (scaled) {
@@ -109,6 +109,7 @@ void Renderer::Render(engine::Engine& engine, int width, int height, const House
     }
     ui_.Draw(engine.System<engine::UiSystem>(), ads, cameras_.empty(),
              frameTimes.visible ? frameTimes.Text() : std::string_view());
+    scene_.EndFrame(engine, viewer);
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/desktop/fill_geometry.h"
+#include "app/desktop/tessellation.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/light.h"
@@ -38,86 +39,140 @@ uniform mat4 uShadowMatrix;
 uniform vec3 uScale;
 uniform vec2 uTile;
 uniform int uMeshUv;
-out vec3 vWorld;
+uniform vec3 uCamera;
+uniform vec3 uAmbient;
+uniform vec2 uFogRange;  // start, end; no fog when end <= start
+uniform int uSunCount;
+uniform int uLampCount;
+uniform vec4 uLightPosition[16];
+uniform vec4 uLightColor[16];
+uniform vec4 uLightSpot[16];
+uniform int uShadowLight;
+uniform vec4 uSpotPosition;
+out vec3 vToSpot;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vShadow;
+out vec3 vShadow;
+out vec3 vLight;
+out vec3 vSun;
+out float vFog;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormal * aNormal;
+    vToSpot = uSpotPosition.xyz - world.xyz;
+    vec3 toCamera = uCamera - world.xyz;
+    vec3 n = normalize(uNormal * aNormal);
+    // Both sides of a flat triangle agree on which side faces the camera.
+    if (dot(n, toCamera) < 0.0) n = -n;
+    vNormal = n;
     if (uMeshUv == 1) {
         vUv = aUv * uTile;
     } else {
         vec3 p = aPosition * uScale;
-        vec3 n = abs(aNormal);
-        vUv = (n.x > n.y && n.x > n.z) ? p.zy : (n.y > n.z ? p.xz : p.xy);
+        vec3 a = abs(aNormal);
+        vUv = (a.x > a.y && a.x > a.z) ? p.zy : (a.y > a.z ? p.xz : p.xy);
         vUv *= uTile.x;
     }
-    vShadow = uShadowMatrix * world;
+    vec3 light = uAmbient;
+    vSun = vec3(0.0);
+    float shadowFacing = 1.0;
+    for (int i = 0; i < uSunCount; ++i) {
+        float facing = max(dot(n, uLightPosition[i].xyz), 0.0);
+        if (i == uShadowLight) {
+            vSun = uLightColor[i].rgb * facing;
+            shadowFacing = facing;
+        } else {
+            light += uLightColor[i].rgb * facing;
+        }
+    }
+    for (int i = uSunCount; i < uLampCount; ++i) {
+        vec3 d = uLightPosition[i].xyz - world.xyz;
+        float reach = length(d);
+        vec3 l = d / max(reach, 1e-4);
+        float falloff = clamp(1.0 - reach / uLightColor[i].a, 0.0, 1.0);
+        float w = uLightSpot[i].w;
+        float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
+        light += uLightColor[i].rgb * (falloff * falloff * cone * max(dot(n, l), 0.0));
+    }
+    vLight = light;
+    // The shadow map's box is orthographic (no divide); surfaces turned from the sun need more
+    // bias against acne.
+    vShadow = (uShadowMatrix * world).xyz;
+    vShadow.z -= 0.0008 + 0.002 * (1.0 - shadowFacing);
+    vFog = uFogRange.y > uFogRange.x
+               ? clamp((length(toCamera) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0)
+               : 0.0;
     gl_Position = uViewProjection * world;
 }
 )";
 
-// Lighting in engine world space. The first uSunCount lights are directional (position xyz
-// towards the light), the rest point or spot lights (colour a: range; spot w: the cosine of
-// half the cone, below -1 for a point light). uShadowLight is the light the shadow map sees.
+// Lighting in engine world space. The lights come sorted: the first uSunCount directional
+// (position xyz towards the light), then up to uLampCount point lamps and spots (colour a:
+// range; spot xyz: direction, w: the cosine of half the cone, below -1 for a point light), all
+// lit per vertex. Per pixel are only the sun's shadow (SHADOW: the surface lies in the shadow
+// map's box) and one spot (SPOT: uSpot*), whose cone is too narrow for vertex lighting. Each
+// combination is a program of its own: software GL runs both sides of a branch.
 const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
+in vec3 vToSpot;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vShadow;
+in vec3 vShadow;
+in vec3 vLight;
+in vec3 vSun;
+in float vFog;
 uniform vec4 uColor;
-uniform vec3 uCamera;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;  // start, end; no fog when end <= start
-uniform int uSunCount;
-uniform int uLightCount;
-uniform vec4 uLightPosition[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightSpot[8];
-uniform int uShadowLight;
+uniform vec4 uSpotColor;
+uniform vec4 uSpotDirection;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTexture;
 uniform float uTextureGain;
 out vec4 fragColor;
 void main() {
     vec4 surface = texture(uTexture, vUv);
-    vec3 n = normalize(vNormal);
-    vec3 toCamera = uCamera - vWorld;
-    if (dot(n, toCamera) < 0.0) n = -n;
-    vec3 light = uAmbient;
-    // The shadow map's box is orthographic (no divide) and clamps to a border of "far", so
-    // outside it everything is sunlit without a test. One filtered tap: the depth texture
-    // compares its four nearest texels and blends them.
-    float sunlit = 1.0;
-    if (uShadowLight >= 0) {
-        float facing = max(dot(n, uLightPosition[uShadowLight].xyz), 0.0);
-        sunlit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - (0.0008 + 0.002 * (1.0 - facing))));
+    vec3 light = vLight;
+    // One filtered tap: the depth texture compares its four nearest texels and blends them.
+    // Outside the box it clamps to a border of "far", so there everything is sunlit.
+#ifdef SHADOW
+    light += vSun * texture(uShadowMap, vShadow);
+#else
+    light += vSun;
+#endif
+#ifdef SPOT
+    {
+        float reach = length(vToSpot);
+        vec3 l = vToSpot / max(reach, 1e-4);
+        float falloff = clamp(1.0 - reach / uSpotColor.a, 0.0, 1.0);
+        float w = uSpotDirection.w;
+        float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uSpotDirection.xyz));
+        light += uSpotColor.rgb * (falloff * falloff * cone * max(dot(normalize(vNormal), l), 0.0));
     }
-    for (int i = 0; i < uSunCount; ++i) {
-        float facing = max(dot(n, uLightPosition[i].xyz), 0.0);
-        light += uLightColor[i].rgb * (facing * (i == uShadowLight ? sunlit : 1.0));
-    }
-    for (int i = uSunCount; i < uLightCount; ++i) {
-        vec3 d = uLightPosition[i].xyz - vWorld;
-        float range = uLightColor[i].a;
-        float reach = length(d);
-        vec3 l = d / max(reach, 1e-4);
-        float falloff = clamp(1.0 - reach / range, 0.0, 1.0);
-        float w = uLightSpot[i].w;
-        float cone = smoothstep(w, mix(w, 1.0, 0.2), dot(-l, uLightSpot[i].xyz));
-        light += uLightColor[i].rgb * (falloff * falloff * cone * max(dot(n, l), 0.0));
-    }
+#endif
     // A gentle lift of the darks (close to a power of 1 / 1.15, cheaper than pow).
     vec3 c = uColor.rgb * surface.rgb * uTextureGain * light;
     c = mix(c, sqrt(max(c, 0.0)), 0.3);
-    if (uFogRange.y > uFogRange.x) {
-        float fog = clamp((length(toCamera) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-        c = mix(c, uFogColor, fog);
-    }
+    c = mix(c, uFogColor, vFog);
     fragColor = vec4(c, uColor.a * surface.a);
+}
+)";
+
+// The sky: a gradient from the horizon colour below to the top colour overhead, drawn after
+// the opaque scene at the far plane, so only the pixels nothing covers pay for it.
+const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec3 vColor;
+void main() {
+    vColor = mix(uBottom, uTop, aPosition.y * 0.5 + 0.5);
+    gl_Position = vec4(aPosition, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -156,10 +211,6 @@ in vec4 vColor;
 uniform int uGlow;
 out vec4 fragColor;
 void main() {
-    if (uGlow == 2) {
-        fragColor = vColor;
-        return;
-    }
     vec2 q = vUv * 2.0 - 1.0;
     float r = length(q);
     if (uGlow == 1) {
@@ -214,39 +265,76 @@ Mat4 ClipToTexture() {
 
 }  // namespace
 
+bool SceneRenderer::BuildLit(int variant, std::string& error) {
+    std::string fragment = kLitFragment;
+    const std::string defines = std::string((variant & kShadowVariant) ? "#define SHADOW\n" : "") +
+                                ((variant & kSpotVariant) ? "#define SPOT\n" : "");
+    fragment.insert(fragment.find('\n') + 1, defines);
+    LitProgram& lit = lit_[variant];
+    if (!lit.program.Build(kLitVertex, fragment.c_str(), error)) return false;
+    const ShaderProgram& p = lit.program;
+    lit.uniforms = {
+        p.Uniform("uModel"),         p.Uniform("uNormal"),       p.Uniform("uViewProjection"),
+        p.Uniform("uColor"),         p.Uniform("uCamera"),       p.Uniform("uAmbient"),
+        p.Uniform("uLightPosition"), p.Uniform("uLightColor"),   p.Uniform("uLightSpot"),
+        p.Uniform("uFogColor"),      p.Uniform("uFogRange"),     p.Uniform("uShadowMatrix"),
+        p.Uniform("uShadowLight"),   p.Uniform("uTextureGain"),  p.Uniform("uScale"),
+        p.Uniform("uTile"),          p.Uniform("uMeshUv"),       p.Uniform("uSunCount"),
+        p.Uniform("uLampCount"),     p.Uniform("uSpotPosition"), p.Uniform("uSpotColor"),
+        p.Uniform("uSpotDirection")};
+    p.Use();
+    glUniform1i(p.Uniform("uTexture"), 0);
+    glUniform1i(p.Uniform("uShadowMap"), 1);
+    return true;
+}
+
+void SceneRenderer::UseLit(int variant) {
+    if (variant == litVariant_) return;
+    litVariant_ = variant;
+    lit_[variant].program.Use();
+    litUniforms_ = lit_[variant].uniforms;
+}
+
+void SceneRenderer::ShareCameraUniforms(const Mat4& viewProjection, Vector3 eye) {
+    for (LitProgram& lit : lit_) {
+        const LitUniforms& u = lit.uniforms;
+        lit.program.Use();
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.data());
+        glUniform3f(u.camera, eye.x, eye.y, eye.z);
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, shadowMatrix_.data());
+        glUniform3f(u.ambient, look_.ambient.r, look_.ambient.g, look_.ambient.b);
+        glUniform3f(u.fogColor, look_.fogColor.r, look_.fogColor.g, look_.fogColor.b);
+        glUniform2f(u.fogRange, look_.fogStart, look_.fogEnd);
+    }
+    litVariant_ = -1;
+}
+
 SceneRenderer::~SceneRenderer() {
     if (shadowFramebuffer_ != 0) glDeleteFramebuffers(1, &shadowFramebuffer_);
     if (shadowTexture_ != 0) glDeleteTextures(1, &shadowTexture_);
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
+    for (int variant = 0; variant < kLitVariants; ++variant) {
+        if (!BuildLit(variant, error)) return false;
+    }
     if (!depth_.Build(kDepthVertex, kDepthFragment, error)) return false;
+    if (!sky_.Build(kSkyVertex, kSkyFragment, error)) return false;
     if (!particles_.Build(kParticleVertex, kParticleFragment, error)) return false;
     if (!text_.Build(kParticleVertex, kTextFragment, error)) return false;
     textViewProjection_ = text_.Uniform("uViewProjection");
     text_.Use();
     glUniform1i(text_.Uniform("uAtlas"), 0);
-    litUniforms_ = {lit_.Uniform("uModel"),          lit_.Uniform("uNormal"),
-                    lit_.Uniform("uViewProjection"), lit_.Uniform("uColor"),
-                    lit_.Uniform("uCamera"),         lit_.Uniform("uAmbient"),
-                    lit_.Uniform("uLightCount"),     lit_.Uniform("uLightPosition"),
-                    lit_.Uniform("uLightColor"),     lit_.Uniform("uLightSpot"),
-                    lit_.Uniform("uFogColor"),       lit_.Uniform("uFogRange"),
-                    lit_.Uniform("uShadowMatrix"),   lit_.Uniform("uShadowLight"),
-                    lit_.Uniform("uShadowMap"),      lit_.Uniform("uTexture"),
-                    lit_.Uniform("uTextureGain"),    lit_.Uniform("uScale"),
-                    lit_.Uniform("uTile"),           lit_.Uniform("uMeshUv"),
-                    lit_.Uniform("uSunCount")};
     depthModel_ = depth_.Uniform("uModel");
     depthViewProjection_ = depth_.Uniform("uViewProjection");
+    skyTop_ = sky_.Uniform("uTop");
+    skyBottom_ = sky_.Uniform("uBottom");
     particleViewProjection_ = particles_.Uniform("uViewProjection");
     particleGlow_ = particles_.Uniform("uGlow");
-    lit_.Use();
-    glUniform1i(litUniforms_.texture, 0);
-    glUniform1i(litUniforms_.shadowMap, 1);
     // Every primitive shape goes to the GPU once, up front, and so does every pattern.
     for (engine::PrimitiveType type : kPrimitives) MeshFor(engine::Mesh::Primitive(type));
+    cube_ = engine::Mesh::Primitive(engine::PrimitiveType::Cube).get();
+    plane_ = engine::Mesh::Primitive(engine::PrimitiveType::Plane).get();
     for (int i = 0; i < kSurfacePatternCount; ++i) {
         const TextureImage image = GeneratePattern(static_cast<SurfacePattern>(i), 128);
         patterns_[i].Upload(image.width, image.height, image.rgba.data());
@@ -276,7 +364,7 @@ bool SceneRenderer::Init(std::string& error) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    // Particles, the sky and texts share one vertex layout: position, uv, colour.
+    // Particles and texts share one vertex layout: position, uv, colour.
     for (StreamBuffer* buffer : {&particleBuffer_, &textBuffer_}) {
         buffer->Create();
         const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
@@ -290,9 +378,18 @@ bool SceneRenderer::Init(std::string& error) {
                               reinterpret_cast<const void*>(5 * sizeof(float)));
         glBindVertexArray(0);
     }
+    // The sky's full-screen quad never changes: its own buffer, filled once.
+    skyBuffer_.Create();
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    skyBuffer_.Fill(corners, sizeof corners);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
     textVertices_.reserve(6 * 256);
     particleVertices_.reserve(6 * 1024);
     draws_.reserve(1024);
+    items_.reserve(1024);
+    casters_.reserve(1024);
     return true;
 }
 
@@ -305,6 +402,10 @@ SceneRenderer::CachedMesh* SceneRenderer::MeshFor(const std::shared_ptr<const en
     entry.source = mesh;
     entry.gpu.Upload(*mesh);
     entry.boxMapped = mesh->name == "Cube" || mesh->name == "Plane" || mesh->name == "Quad";
+    for (engine::PrimitiveType solid :
+         {engine::PrimitiveType::Cube, engine::PrimitiveType::Sphere,
+          engine::PrimitiveType::Capsule, engine::PrimitiveType::Cylinder})
+        entry.closed = entry.closed || mesh == engine::Mesh::Primitive(solid);
     return &entry;
 }
 
@@ -352,34 +453,38 @@ const SceneRenderer::SurfaceLook& SceneRenderer::LookFor(const engine::MeshRende
     return look;
 }
 
+const SceneRenderer::CutMesh* SceneRenderer::LitMeshFor(const FrameItem& item) {
+    // Lamps light per vertex: big cubes and planes are drawn cut into cells of a few metres.
+    const engine::Mesh* shape = item.renderer->mesh.get();
+    if (shape != cube_ && shape != plane_) return nullptr;
+    const bool cube = shape == cube_;
+    const float unit = cube ? 1.0f : 10.0f;
+    const int x = CellsAlong(std::fabs(item.scale.x) * unit);
+    const int y = cube ? CellsAlong(std::fabs(item.scale.y)) : 1;
+    const int z = CellsAlong(std::fabs(item.scale.z) * unit);
+    if (x == 1 && y == 1 && z == 1) return nullptr;
+    const std::uint64_t key = (cube ? 1ull << 48 : 2ull << 48) |
+                              static_cast<std::uint64_t>(x) << 32 |
+                              static_cast<std::uint64_t>(y) << 16 | static_cast<std::uint64_t>(z);
+    auto it = tessellated_.find(key);
+    if (it == tessellated_.end()) {
+        const TessellatedMesh cut = cube ? TessellatedCube(x, y, z) : TessellatedPlane(x, z);
+        CutMesh entry;
+        entry.gpu.Upload(cut.mesh);
+        entry.parts = cut.parts;
+        it = tessellated_.emplace(key, std::move(entry)).first;
+    }
+    return &it->second;
+}
+
 void SceneRenderer::Clear(const engine::Camera& camera) {
     using engine::CameraClearFlags;
     switch (camera.clearFlags) {
         case CameraClearFlags::Skybox: {
-            // A sky gradient: the horizon colour below, deeper blue overhead, unless the scene
-            // has its own.
-            Color top(0.30f, 0.48f, 0.78f), bottom(0.72f, 0.80f, 0.88f);
-            if (auto env = engine::RenderEnvironment::Current()) {
-                top = env->skyTop;
-                bottom = env->skyHorizon;
-            }
+            // The horizon colour until DrawSky fills what the scene leaves uncovered.
+            const Color bottom = look_.skyBottom;
             glClearColor(bottom.r, bottom.g, bottom.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            particleVertices_.clear();
-            auto vertex = [&](float x, float y, Color c) {
-                particleVertices_.push_back({x, y, 0.999f, 0.5f, 0.5f, c.r, c.g, c.b, 1});
-            };
-            vertex(-1, -1, bottom), vertex(1, -1, bottom), vertex(1, 1, top);
-            vertex(-1, -1, bottom), vertex(1, 1, top), vertex(-1, 1, top);
-            particles_.Use();
-            glUniformMatrix4fv(particleViewProjection_, 1, GL_FALSE, Mat4::Identity().data());
-            glUniform1i(particleGlow_, 2);  // neither: a plain, solid colour
-            particleBuffer_.Fill(particleVertices_.data(),
-                                 particleVertices_.size() * sizeof(ParticleVertex));
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
-            glDepthMask(GL_TRUE);
             break;
         }
         case CameraClearFlags::SolidColor: {
@@ -393,6 +498,40 @@ void SceneRenderer::Clear(const engine::Camera& camera) {
             break;
         case CameraClearFlags::Nothing:
             break;
+    }
+}
+
+void SceneRenderer::DrawSky(const engine::Camera& camera) {
+    if (camera.clearFlags != engine::CameraClearFlags::Skybox) return;
+    glDisable(GL_CULL_FACE);
+    cullState_ = 0;
+    sky_.Use();
+    glUniform3f(skyTop_, look_.skyTop.r, look_.skyTop.g, look_.skyTop.b);
+    glUniform3f(skyBottom_, look_.skyBottom.r, look_.skyBottom.g, look_.skyBottom.b);
+    skyBuffer_.Bind();
+    // At the far plane, where the depth is still as cleared.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    litVariant_ = -1;
+}
+
+void SceneRenderer::ReadLook() {
+    // Without a look of its own a scene gets a light haze in the sky's horizon colour, so far
+    // walls sink into the sky rather than end against it; and a plain blue sky.
+    look_ = SceneLook{};
+    if (auto env = engine::RenderEnvironment::Current()) {
+        look_.skyTop = env->skyTop;
+        look_.skyBottom = env->skyHorizon;
+        look_.ambient = env->ambient;
+        look_.fogStart = look_.fogEnd = 0;  // none unless it asks
+        if (env->fog) {
+            look_.fogColor = env->fogColor;
+            look_.fogStart = env->fogStart;
+            look_.fogEnd = env->fogEnd;
+        }
     }
 }
 
@@ -433,18 +572,20 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         if (&light == shadowLight_ && shadowsReady_) shadowIndex = i;
         const engine::Transform& t = light.transform();
         Vector3 p = light.type == engine::LightType::Directional ? -t.forward() : t.position();
-        float kind = light.type == engine::LightType::Directional ? 0.0f
-                     : light.type == engine::LightType::Point     ? 1.0f
-                                                                  : 2.0f;
+        const LightKind kind = light.type == engine::LightType::Directional ? LightKind::Sun
+                               : light.type == engine::LightType::Point     ? LightKind::Lamp
+                                                                            : LightKind::Spot;
         Vector3 f = t.forward().normalized();
-        if (kind == 0.0f) p = p.normalized();
-        float halfCone = kind == 2.0f ? std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad)
-                                      : -2.0f;  // a point light: no cone
-        const float position[4] = {p.x, p.y, p.z, kind};
+        if (kind == LightKind::Sun) p = p.normalized();
+        float halfCone = kind == LightKind::Spot
+                             ? std::cos(light.spotAngle * 0.5f * engine::Mathf::Deg2Rad)
+                             : -2.0f;  // no cone
+        const float position[4] = {p.x, p.y, p.z, 0};
         const float colour[4] = {light.color.r * light.intensity, light.color.g * light.intensity,
                                  light.color.b * light.intensity, light.range};
         const float spot[4] = {f.x, f.y, f.z, halfCone};
-        const float reach[4] = {p.x, p.y, p.z, kind == 0.0f ? -1.0f : light.range};
+        const float reach[4] = {p.x, p.y, p.z, kind == LightKind::Sun ? -1.0f : light.range};
+        lightKind_[i] = kind;
         for (int k = 0; k < 4; ++k) {
             lightPosition_[i * 4 + k] = position[k];
             lightColor_[i * 4 + k] = colour[k];
@@ -459,23 +600,10 @@ void SceneRenderer::SetLights(engine::Engine& engine, Vector3 cameraPosition) {
         const float colour[4] = {0.75f, 0.75f, 0.72f, 0};
         for (int k = 0; k < 4; ++k) lightPosition_[k] = position[k], lightColor_[k] = colour[k];
         lightReach_[3] = -1;
+        lightKind_[0] = LightKind::Sun;
         lightCount_ = 1;
     }
     shadowLightIndex_ = shadowIndex;
-    glUniformMatrix4fv(litUniforms_.shadowMatrix, 1, GL_FALSE, shadowMatrix_.data());
-    // Without a look of its own a scene gets a light haze in the sky's horizon colour, so far
-    // walls sink into the sky rather than end against it.
-    Color ambient(0.38f, 0.40f, 0.44f);
-    Color fogColor(0.72f, 0.80f, 0.88f);
-    float fogStart = 45, fogEnd = 260;
-    if (auto env = engine::RenderEnvironment::Current()) {
-        ambient = env->ambient;
-        fogStart = fogEnd = 0;  // none unless it asks
-        if (env->fog) fogColor = env->fogColor, fogStart = env->fogStart, fogEnd = env->fogEnd;
-    }
-    glUniform3f(litUniforms_.ambient, ambient.r, ambient.g, ambient.b);
-    glUniform3f(litUniforms_.fogColor, fogColor.r, fogColor.g, fogColor.b);
-    glUniform2f(litUniforms_.fogRange, fogStart, fogEnd);
 }
 
 unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
@@ -486,6 +614,11 @@ unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
             const Vector3 centre{reach[0], reach[1], reach[2]};
             const Vector3 nearest = Vector3::Max(min, Vector3::Min(centre, max));
             if ((nearest - centre).sqrMagnitude() > reach[3] * reach[3]) continue;
+            const float* spot = &lightSpot_[i * 4];
+            if (lightKind_[i] == LightKind::Spot &&
+                !ConeMayReachSphere(centre, {spot[0], spot[1], spot[2]}, reach[3], spot[3],
+                                    (min + max) * 0.5f, (max - min).magnitude() * 0.5f))
+                continue;
         }
         mask |= 1u << i;
     }
@@ -493,13 +626,17 @@ unsigned SceneRenderer::LightsReaching(Vector3 min, Vector3 max) const {
 }
 
 void SceneRenderer::UseLights(unsigned mask) {
-    int count = 0, shadow = -1, suns = 0;
-    // Directional lights first: the shader lights them in a loop of their own.
+    int count = 0, shadow = -1, suns = 0, pixelSpot = -1;
+    // Suns, then lamps and spots: the vertex shader lights each kind in a loop of its own. The
+    // first spot (the nearest to the camera) is lit per pixel instead.
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < lightCount_; ++i) {
-            if ((mask & (1u << i)) == 0) continue;
-            if ((lightReach_[i * 4 + 3] < 0) != (pass == 0)) continue;
-            if (pass == 0) ++suns;
+            if ((mask & (1u << i)) == 0 || (lightKind_[i] == LightKind::Sun) != (pass == 0))
+                continue;
+            if (lightKind_[i] == LightKind::Spot && pixelSpot < 0) {
+                pixelSpot = i;
+                continue;
+            }
             if (i == shadowLightIndex_) shadow = count;
             for (int k = 0; k < 4; ++k) {
                 usedPosition_[count * 4 + k] = lightPosition_[i * 4 + k];
@@ -508,34 +645,106 @@ void SceneRenderer::UseLights(unsigned mask) {
             }
             ++count;
         }
+        if (pass == 0) suns = count;
     }
     glUniform1i(litUniforms_.sunCount, suns);
-    glUniform1i(litUniforms_.lightCount, count);
+    glUniform1i(litUniforms_.lampCount, count);
     if (count > 0) {
         glUniform4fv(litUniforms_.lightPosition, count, usedPosition_);
         glUniform4fv(litUniforms_.lightColor, count, usedColor_);
         glUniform4fv(litUniforms_.lightSpot, count, usedSpot_);
     }
     glUniform1i(litUniforms_.shadowLight, shadow);
+    if (pixelSpot >= 0) {
+        glUniform4fv(litUniforms_.spotPosition, 1, &lightPosition_[pixelSpot * 4]);
+        glUniform4fv(litUniforms_.spotColor, 1, &lightColor_[pixelSpot * 4]);
+        glUniform4fv(litUniforms_.spotDirection, 1, &lightSpot_[pixelSpot * 4]);
+    }
+}
+
+void SceneRenderer::GatherFrame(engine::Engine& engine) {
+    items_.clear();
+    auto* world = engine.FindSystem<engine::RenderWorld>();
+    if (world == nullptr) return;
+    for (const auto& ref : world->renderers()) {
+        if (!ref) continue;
+        const engine::MeshRenderer& renderer = *ref;
+        const CachedMesh* mesh = MeshFor(renderer.mesh);
+        if (mesh == nullptr || mesh->gpu.empty()) continue;
+        const auto& material = renderer.sharedMaterial();
+        FrameItem item;
+        item.renderer = &renderer;
+        item.mesh = mesh;
+        item.color = material ? material->color : Color::white();
+        renderer.WorldBounds(item.lo, item.hi);
+        const engine::Transform& t = renderer.transform();
+        item.scale = t.lossyScale();
+        item.mirrored = item.scale.x * item.scale.y * item.scale.z < 0;
+        item.model = ModelMatrix(t.position(), t.rotation(), item.scale);
+        item.normal = NormalMatrix(t.rotation(), item.scale);
+        items_.push_back(item);
+    }
+}
+
+const engine::Light* SceneRenderer::ShadowingSun(engine::Engine& engine) const {
+    auto* world = engine.FindSystem<engine::RenderWorld>();
+    if (world == nullptr || shadowFramebuffer_ == 0) return nullptr;
+    for (const auto& ref : world->lights()) {
+        if (ref && ref->type == engine::LightType::Directional && ref->shadows) return ref.get();
+    }
+    return nullptr;
+}
+
+void SceneRenderer::BeginFrame(engine::Engine& engine) {
+    GatherFrame(engine);
+    ReadLook();
+    // The map drawn at the end of the last frame serves while its sun is still the one.
+    const engine::Light* sun = ShadowingSun(engine);
+    shadowLight_ = sun != nullptr && sun == mapLight_ ? sun : nullptr;
+    shadowsReady_ = shadowLight_ != nullptr;
+}
+
+void SceneRenderer::EndFrame(engine::Engine& engine, const engine::Camera* viewer) {
+    PrepareShadows(engine, viewer);
 }
 
 void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera* viewer) {
-    shadowsReady_ = false;
-    shadowLight_ = nullptr;
-    auto* world = engine.FindSystem<engine::RenderWorld>();
-    if (world == nullptr || viewer == nullptr || shadowFramebuffer_ == 0) return;
-    for (const auto& ref : world->lights()) {
-        if (ref && ref->type == engine::LightType::Directional && ref->shadows) {
-            shadowLight_ = ref.get();
-            break;
-        }
+    const engine::Light* sun = ShadowingSun(engine);
+    if (sun == nullptr || viewer == nullptr) {
+        shadowRedraw_.Forget();
+        mapLight_ = nullptr;
+        return;
     }
-    if (shadowLight_ == nullptr) return;
+    shadowLight_ = sun;
+    mapLight_ = sun;
     const engine::Transform& eye = viewer->transform();
-    const ShadowBox box =
-        FitShadowBox(eye.position(), eye.forward(), shadowLight_->transform().forward(),
-                     kShadowRadius, kShadowMapSize);
+    const Vector3 direction = shadowLight_->transform().forward();
+    const ShadowBox box = FitShadowBox(eye.position(), eye.forward(), direction, kShadowRadius,
+                                       kShadowMapSize, kShadowSnapTexels);
+    // Casters near enough to reach the box: its radius, plus room for tall ones beside it.
+    const float reach = box.radius * 1.5f + 20;
+    casters_.clear();
+    std::uint64_t signature = 1469598103934665603ull;  // FNV-1a over what the map shows
+    const auto mix = [&signature](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) signature = (signature ^ p[i]) * 1099511628211ull;
+    };
+    mix(&shadowLight_, sizeof shadowLight_);
+    mix(&box.centre, sizeof box.centre);
+    mix(&direction, sizeof direction);
+    for (const FrameItem& item : items_) {
+        if (!item.renderer->castShadows || item.color.a < 0.999f) continue;
+        const Vector3 nearest = Vector3::Max(item.lo, Vector3::Min(box.centre, item.hi));
+        if ((nearest - box.centre).sqrMagnitude() > reach * reach) continue;
+        casters_.push_back(&item);
+        mix(&item.mesh, sizeof item.mesh);
+        mix(item.model.data(), sizeof(float) * 16);
+    }
+    // The map as last drawn (and its box) serves until it is due again.
+    if (!shadowRedraw_.Due(signature)) return;
     shadowMatrix_ = ClipToTexture() * box.viewProjection;
+    shadowBox_ = box;
+    shadowDirection_ = direction;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
@@ -546,108 +755,155 @@ void SceneRenderer::PrepareShadows(engine::Engine& engine, const engine::Camera*
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
+    glCullFace(GL_BACK);
+    cullState_ = 0;
     depth_.Use();
     glUniformMatrix4fv(depthViewProjection_, 1, GL_FALSE, box.viewProjection.data());
-    // Casters near enough to reach the box: its radius, plus room for tall ones beside it.
-    const float reach = box.radius * 1.5f + 20;
-    for (const auto& ref : world->renderers()) {
-        if (!ref) continue;
-        const engine::MeshRenderer& renderer = *ref;
-        if (!renderer.castShadows) continue;
-        const auto& material = renderer.sharedMaterial();
-        if (material && material->color.a < 0.999f) continue;
-        const CachedMesh* mesh = MeshFor(renderer.mesh);
-        if (mesh == nullptr || mesh->gpu.empty()) continue;
-        Vector3 lo, hi;
-        renderer.WorldBounds(lo, hi);
-        const Vector3 nearest = Vector3::Max(lo, Vector3::Min(box.centre, hi));
-        if ((nearest - box.centre).sqrMagnitude() > reach * reach) continue;
-        const engine::Transform& t = renderer.transform();
-        const Mat4 model = ModelMatrix(t.position(), t.rotation(), t.lossyScale());
-        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, model.data());
-        mesh->gpu.Draw();
+    for (const FrameItem* item : casters_) {
+        CullFor(*item);
+        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, item->model.data());
+        item->mesh->gpu.Draw();
     }
+    glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowsReady_ = true;
 }
 
-void SceneRenderer::CollectDraws(engine::Engine& engine, const engine::Camera& camera,
-                                 const Mat4& viewProjection) {
+void SceneRenderer::CollectDraws(const engine::Camera& camera, const Mat4& viewProjection) {
     draws_.clear();
     drawn_ = 0;
-    auto* world = engine.FindSystem<engine::RenderWorld>();
-    if (world == nullptr) return;
     // Stale looks of renderers that have gone are dropped now and then, not every frame.
-    if (looks_.size() > 2 * world->renderers().size() + 256) {
-        looks_.clear();
-    }
-    for (const auto& ref : world->renderers()) {
-        if (!ref) continue;
-        const engine::MeshRenderer& renderer = *ref;
-        if (!Drawn(camera, renderer.gameObject())) continue;
-        const auto& material = renderer.sharedMaterial();
-        if (material && material->color.a <= 0.001f) continue;
-        const CachedMesh* mesh = MeshFor(renderer.mesh);
-        if (mesh == nullptr || mesh->gpu.empty()) continue;
-        Vector3 lo, hi;
-        renderer.WorldBounds(lo, hi);
-        if (!BoxInView(viewProjection, lo, hi)) continue;
-        draws_.push_back({&renderer, mesh, &LookFor(renderer), LightsReaching(lo, hi)});
+    if (looks_.size() > 2 * items_.size() + 256) looks_.clear();
+    const Vector3 eye = camera.transform().position();
+    for (const FrameItem& item : items_) {
+        if (!Drawn(camera, item.renderer->gameObject())) continue;
+        if (item.color.a <= 0.001f) continue;
+        if (!BoxInView(viewProjection, item.lo, item.hi)) continue;
+        Draw draw{};
+        draw.item = &item;
+        draw.look = &LookFor(*item.renderer);
+        draw.transparent = item.color.a < 0.999f;
+        const CutMesh* cut = LitMeshFor(item);
+        draw.gpu = cut != nullptr ? &cut->gpu : &item.mesh->gpu;
+        if (cut == nullptr || cut->parts.size() <= 1) {
+            AddDraw(draw, item.lo, item.hi, eye);
+            continue;
+        }
+        // A big surface part by part: each culled, ordered and lit on its own.
+        for (const MeshPart& part : cut->parts) {
+            Vector3 lo, hi;
+            TransformedBounds(item.model, part.min, part.max, lo, hi);
+            if (!BoxInView(viewProjection, lo, hi)) continue;
+            draw.first = part.firstIndex;
+            draw.count = part.indexCount;
+            AddDraw(draw, lo, hi, eye);
+        }
     }
     drawn_ = static_cast<int>(draws_.size());
-    // Fewer texture and mesh switches; the depth test keeps the picture the same.
+    // Opaque surfaces near to far, so the depth test spares the shading of what they hide;
+    // then the see-through ones far to near, so each blends over what lies behind it.
     std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
-        if (a.look->texture != b.look->texture) return a.look->texture < b.look->texture;
-        if (a.lights != b.lights) return a.lights < b.lights;
-        return a.mesh < b.mesh;
+        if (a.transparent != b.transparent) return b.transparent;
+        return a.transparent ? a.distance > b.distance : a.distance < b.distance;
     });
+}
+
+void SceneRenderer::CullFor(const FrameItem& item) {
+    const int state = !item.mesh->closed ? 0 : item.mirrored ? 2 : 1;
+    if (state == cullState_) return;
+    if (state == 0) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        if (cullState_ <= 0) glEnable(GL_CULL_FACE);
+        // Our clockwise fronts stay clockwise on screen through the view's flip to GL's space.
+        glFrontFace(state == 1 ? GL_CW : GL_CCW);
+    }
+    cullState_ = state;
+}
+
+void SceneRenderer::AddDraw(const Draw& whole, Vector3 lo, Vector3 hi, Vector3 eye) {
+    Draw draw = whole;
+    draw.lights = LightsReaching(lo, hi);
+    draw.variant = VariantFor(draw.lights, lo, hi);
+    draw.distance = ((lo + hi) * 0.5f - eye).sqrMagnitude();
+    draws_.push_back(draw);
+}
+
+int SceneRenderer::VariantFor(unsigned lights, Vector3 lo, Vector3 hi) const {
+    int variant = 0;
+    for (int i = 0; i < lightCount_; ++i) {
+        if ((lights & (1u << i)) != 0 && lightKind_[i] == LightKind::Spot) variant |= kSpotVariant;
+    }
+    if (shadowLightIndex_ >= 0 && (lights & (1u << shadowLightIndex_)) != 0 &&
+        SphereMayMeetShadowBox(shadowBox_, shadowDirection_, (lo + hi) * 0.5f,
+                               (hi - lo).magnitude() * 0.5f))
+        variant |= kShadowVariant;
+    return variant;
 }
 
 void SceneRenderer::DrawList(bool transparent) {
     GLuint boundTexture = 0;
-    const CachedMesh* boundMesh = nullptr;
+    const GpuMesh* boundMesh = nullptr;
+    const FrameItem* itemSet = nullptr;
     unsigned usedLights = ~0u;
+    int issued = 0;
     glActiveTexture(GL_TEXTURE0);
     for (const Draw& draw : draws_) {
-        const auto& material = draw.renderer->sharedMaterial();
-        const Color c = material ? material->color : Color::white();
-        if ((c.a < 0.999f) != transparent) continue;
+        if (draw.transparent != transparent) continue;
+        const FrameItem& item = *draw.item;
         const SurfaceLook& look = *draw.look;
+        if (draw.variant != litVariant_) {
+            // Another program: its lights and surface settings are set anew.
+            UseLit(draw.variant);
+            boundTexture = 0;
+            usedLights = ~0u;
+            itemSet = nullptr;
+        }
         if (look.texture != boundTexture) {
             glBindTexture(GL_TEXTURE_2D, look.texture);
             boundTexture = look.texture;
             glUniform1f(litUniforms_.textureGain, look.gain);
-            glUniform1i(litUniforms_.meshUv, look.meshUv ? 1 : 0);
         }
         if (draw.lights != usedLights) {
             UseLights(draw.lights);
             usedLights = draw.lights;
         }
-        const engine::Transform& t = draw.renderer->transform();
-        const Vector3 scale = t.lossyScale();
-        const Mat4 model = ModelMatrix(t.position(), t.rotation(), scale);
-        const auto normal = NormalMatrix(t.rotation(), scale);
-        glUniformMatrix4fv(litUniforms_.model, 1, GL_FALSE, model.data());
-        glUniformMatrix3fv(litUniforms_.normal, 1, GL_FALSE, normal.data());
-        glUniform4f(litUniforms_.color, c.r, c.g, c.b, c.a);
-        glUniform3f(litUniforms_.scale, scale.x, scale.y, scale.z);
-        if (look.meshUv || !draw.mesh->boxMapped) {
-            // Round meshes: once around per circumference, once up per height, in tiles.
-            const float around = look.meshUv ? 1 : 3.14159f * std::max(scale.x, scale.z);
-            const float up = look.meshUv ? 1 : 2 * scale.y;
-            glUniform1i(litUniforms_.meshUv, 1);
-            glUniform2f(litUniforms_.tile, around * (look.meshUv ? 1 : look.tilesPerMetre),
-                        up * (look.meshUv ? 1 : look.tilesPerMetre));
+        CullFor(item);
+        if (&item != itemSet) {
+            SetItemUniforms(item, look);
+            itemSet = &item;
+        }
+        if (draw.gpu != boundMesh) {
+            draw.gpu->Bind();
+            boundMesh = draw.gpu;
+        }
+        // Software GL rasterises what it has been handed while the next draws are prepared.
+        if (++issued % kDrawsPerFlush == 0) glFlush();
+        if (draw.count == 0) {
+            draw.gpu->DrawBound();
         } else {
-            glUniform1i(litUniforms_.meshUv, 0);
-            glUniform2f(litUniforms_.tile, look.tilesPerMetre, look.tilesPerMetre);
+            draw.gpu->DrawBoundRange(draw.first, draw.count);
         }
-        if (draw.mesh != boundMesh) {
-            draw.mesh->gpu.Bind();
-            boundMesh = draw.mesh;
-        }
-        draw.mesh->gpu.DrawBound();
+    }
+}
+
+void SceneRenderer::SetItemUniforms(const FrameItem& item, const SurfaceLook& look) {
+    const Vector3 scale = item.scale;
+    const Color c = item.color;
+    glUniformMatrix4fv(litUniforms_.model, 1, GL_FALSE, item.model.data());
+    glUniformMatrix3fv(litUniforms_.normal, 1, GL_FALSE, item.normal.data());
+    glUniform4f(litUniforms_.color, c.r, c.g, c.b, c.a);
+    glUniform3f(litUniforms_.scale, scale.x, scale.y, scale.z);
+    if (look.meshUv || !item.mesh->boxMapped) {
+        // Round meshes: once around per circumference, once up per height, in tiles.
+        const float around = look.meshUv ? 1 : 3.14159f * std::max(scale.x, scale.z);
+        const float up = look.meshUv ? 1 : 2 * scale.y;
+        glUniform1i(litUniforms_.meshUv, 1);
+        glUniform2f(litUniforms_.tile, around * (look.meshUv ? 1 : look.tilesPerMetre),
+                    up * (look.meshUv ? 1 : look.tilesPerMetre));
+    } else {
+        glUniform1i(litUniforms_.meshUv, 0);
+        glUniform2f(litUniforms_.tile, look.tilesPerMetre, look.tilesPerMetre);
     }
 }
 
@@ -824,19 +1080,21 @@ void SceneRenderer::DrawCamera(engine::Engine& engine, engine::Camera& camera, f
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
-    lit_.Use();
-    glUniformMatrix4fv(litUniforms_.viewProjection, 1, GL_FALSE, viewProjection.data());
     const Vector3 eye = t.position();
-    glUniform3f(litUniforms_.camera, eye.x, eye.y, eye.z);
     SetLights(engine, eye);
+    ShareCameraUniforms(viewProjection, eye);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    CollectDraws(engine, camera, viewProjection);
+    CollectDraws(camera, viewProjection);
+    glCullFace(GL_BACK);
+    cullState_ = 0;
     DrawList(false);
+    DrawSky(camera);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     DrawList(true);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     DrawTexts(engine, camera, viewProjection);

@@ -38,6 +38,10 @@ namespace {
 // Close enough to the process's start: static objects are made before main runs.
 const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
+long long MillisecondsSinceStart(std::chrono::steady_clock::time_point when) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(when - kProgramStart).count();
+}
+
 bool Set(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
@@ -64,12 +68,11 @@ class Window {
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (!InitVideo()) {
             reason = SDL_GetError();
             return false;
         }
         initialized_ = true;
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -77,29 +80,18 @@ class Window {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow("Scrapline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, flags);
-        if (window_ == nullptr) {
-            reason = SDL_GetError();
+        if (!CreateWindowAndContext(width, height, flags)) {
+            reason = window_ == nullptr ? SDL_GetError()
+                     : context_ == nullptr
+                         ? std::string("no OpenGL 3.3 core context: ") + SDL_GetError()
+                         : "the display's OpenGL is older than 3.3";
             return false;
         }
-        context_ = SDL_GL_CreateContext(window_);
-        if (context_ == nullptr) {
-            reason = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
-            return false;
-        }
-        if (epoxy_gl_version() < 33) {
-            reason = "the display's OpenGL is older than 3.3";
-            return false;
-        }
-        SetVerticalSync(verticalSync);
-        // The loading screen's colour at once, rather than whatever the window held, while the
-        // renderer and the first scene get ready.
-        glClearColor(0.05f, 0.06f, 0.08f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapWindow(window_);
-        return true;
+        return Show(verticalSync);
     }
+
+    // When Open showed the window's first frame.
+    std::chrono::steady_clock::time_point firstFrameShown() const { return firstFrameShown_; }
 
     SDL_Window* get() const { return window_; }
     bool fullscreen() const {
@@ -124,7 +116,46 @@ class Window {
     }
 
   private:
+    bool CreateWindowAndContext(int width, int height, Uint32 flags) {
+        window_ = SDL_CreateWindow("Scrapline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
+        if (window_ == nullptr) return false;
+        context_ = SDL_GL_CreateContext(window_);
+        return context_ != nullptr && epoxy_gl_version() >= 33;
+    }
+
+    // The first frame: the loading screen's colour.
+    bool Show(bool verticalSync) {
+        SetVerticalSync(verticalSync);
+        // The loading screen's colour at once, rather than whatever the window held, while the
+        // shaders, the font and the first scene get ready.
+        glClearColor(0.05f, 0.06f, 0.08f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window_);
+        firstFrameShown_ = std::chrono::steady_clock::now();
+        // Pads are looked for once something is on the screen; none is fine.
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        return true;
+    }
+
+    // The game takes no typed text, so the input method SDL opens under X need not read the
+    // compose tables of the user's locale, a good part of SDL's start: it opens under the
+    // plain locale, and the environment is put back at once. Call before other threads run.
+    static bool InitVideo() {
+        const char* was = std::getenv("LC_ALL");
+        const std::string previous = was != nullptr ? was : "";
+        setenv("LC_ALL", "C", 1);
+        const bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (was != nullptr) {
+            setenv("LC_ALL", previous.c_str(), 1);
+        } else {
+            unsetenv("LC_ALL");
+        }
+        return ok;
+    }
+
     bool initialized_ = false;
+    std::chrono::steady_clock::time_point firstFrameShown_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
 };
@@ -156,10 +187,6 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
     std::filesystem::create_directories(dataDir, ec);
     const std::string dataDirProblem = engine::Application::DataDirectoryProblem(dataDir);
     const bool dataDirReady = dataDirProblem.empty();
-    // Without a display nothing opens, and nobody would wait for the font.
-    std::future<LoadedFont> font;
-    if (DisplayNamed() && dataDirReady)
-        font = LoadFontInBackground(kDefaultFontPath, dataDir / kFontCacheFile);
     DesktopSettings settings = dataDirReady ? DesktopSettings::Load(dataDir) : DesktopSettings{};
     if (options.fullscreen) settings.fullscreen = true;
     if (options.windowed) settings.fullscreen = false;
@@ -171,6 +198,9 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
                      settings.verticalSync, outcome.reason))
         return outcome;
     outcome.opened = true;
+    // Baked (or read from its cache) while the engine, the shaders and the scene get ready.
+    std::future<LoadedFont> font;
+    if (dataDirReady) font = LoadFontInBackground(kDefaultFontPath, dataDir / kFontCacheFile);
 
     engine::Application::SetHeadless(false);
     engine::Application::ClearQuitRequest();
@@ -184,6 +214,8 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
 
     LogToStream log(out);
     SessionLog sessionLog(dataDir);
+    engine::Log::Info("First frame shown after " +
+                      std::to_string(MillisecondsSinceStart(window.firstFrameShown())) + " ms");
     InstallCrashHandler(dataDir);
     if (auto crash = TakeCrashLogOfLastRun(dataDir)) {
         err << "scrapline: the last run crashed; its crash log is " << crash->string() << '\n';
@@ -374,10 +406,9 @@ WindowedOutcome RunWindowed(const WindowOptions& options, std::ostream& out, std
         SDL_GL_SwapWindow(window.get());
         if (firstFrame) {
             firstFrame = false;
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - kProgramStart)
-                                .count();
-            engine::Log::Info("First frame shown " + std::to_string(ms) + " ms after start");
+            engine::Log::Info(
+                "Scene first drawn after " +
+                std::to_string(MillisecondsSinceStart(std::chrono::steady_clock::now())) + " ms");
         }
         if (timeUp || engine::Application::QuitRequested()) running = false;
         if (background.minimized()) SDL_Delay(16);  // nothing to show; do not spin

@@ -66,6 +66,16 @@ TEST_F(WindowSmokeTest, TheSplashShowsInAWindowAndIsScreenshotted) {
     EXPECT_GT(p.CountNear(0xf2, 0x9a, 0x2e, 40), 200u) << "no orange title";
 }
 
+TEST_F(WindowSmokeTest, TheRunLogsWhenItsFirstFrameWasShown) {
+    const std::filesystem::path shot = dir_.path() / "first.png";
+    ASSERT_EQ(RunWindowed({"--seconds", "0"}, shot), 0) << output();
+    // How long is for the benchmark to judge; here only that the line is there, and once.
+    const std::string log = output();
+    EXPECT_THAT(log, ::testing::ContainsRegex("First frame shown after [0-9]+ ms"));
+    EXPECT_EQ(log.find("First frame shown after "), log.rfind("First frame shown after "));
+    EXPECT_THAT(log, ::testing::ContainsRegex("Scene first drawn after [0-9]+ ms"));
+}
+
 // A menu screen, opened as its button would open it, drawn in the small window: each of the
 // layout's colours covers a good part of it.
 class MenuScreenshotTest : public WindowSmokeTest {

@@ -89,6 +89,47 @@ TEST(ShadowBox, ASunFurtherAlongItsRayIsDeeperAndTheCentreMovesInWholeTexels) {
     }
 }
 
+TEST(ShadowBox, ACoarseSnapHoldsTheBoxStillOverSmallMovesAndStepsInWholeSnaps) {
+    const Vector3 sun = Quaternion::Euler(50, -30, 0) * Vector3::forward();
+    const Vector3 across = Vector3::Cross(sun, Vector3::up()).normalized();
+    const float snap = 32 * 2 * 32.0f / 1024;  // 32 texels: 2 m
+    const app::ShadowBox box = app::FitShadowBox({0, 2, 0}, Vector3::forward(), sun, 32, 1024, 32);
+    int moves = 0;
+    for (int step = 1; step <= 20; ++step) {
+        const app::ShadowBox moved =
+            app::FitShadowBox(Vector3{0, 2, 0} + across * (0.25f * static_cast<float>(step)),
+                              Vector3::forward(), sun, 32, 1024, 32);
+        const float shift = (moved.centre - box.centre).magnitude() / snap;
+        EXPECT_NEAR(shift, std::round(shift), 1e-2f) << "moved by part of a snap";
+        moves += (moved.centre - box.centre).magnitude() > 1e-3f;
+    }
+    EXPECT_GT(moves, 0);
+    EXPECT_LT(moves, 20);  // most quarter-metre moves keep the box where it was
+}
+
+TEST(ShadowRedraw, DrawsWhenWhatItShowsChangedButNotTwoFramesRunning) {
+    struct Step {
+        std::uint64_t signature;
+        bool forget;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {7, false, true},                    // the first frame always draws
+        {7, false, false},                   // nothing changed
+        {8, false, true},                    // a caster moved
+        {9, false, false},                   // moved again at once: waits a frame
+        {9, false, true},                    // and catches up
+        {9, false, false}, {9, true, true},  // the map was lost with its sun
+    };
+    app::ShadowRedraw redraw;
+    int frame = 0;
+    for (const Step& s : steps) {
+        if (s.forget) redraw.Forget();
+        EXPECT_EQ(redraw.Due(s.signature), s.drawn) << "frame " << frame;
+        ++frame;
+    }
+}
+
 TEST(ViewCulling, KeepsBoxesInOrAcrossTheViewAndDropsThoseBehindOrBeyond) {
     const app::Mat4 vp = app::PerspectiveMatrix(60, 16.0f / 9, 0.3f, 100) *
                          app::ViewMatrix({0, 0, 0}, Quaternion::identity());
@@ -107,6 +148,53 @@ TEST(ViewCulling, KeepsBoxesInOrAcrossTheViewAndDropsThoseBehindOrBeyond) {
         {"high above", {-1, 50, 9}, {1, 52, 11}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(app::BoxInView(vp, c.min, c.max), c.visible) << c.what;
+}
+
+TEST(ShadowBoxReach, SpheresAcrossTheLightFromTheBoxAreSurelyOutsideAndTheRestMayMeetIt) {
+    // Sun straight down: the box is a 64 m square around its centre seen from above.
+    const Vector3 down{0, -1, 0};
+    const app::ShadowBox box = app::FitShadowBox({0, 2, 0}, {0, 0, 1}, down, 32, 1024);
+    struct Case {
+        const char* what;
+        Vector3 offset;  // from the box's centre
+        float radius;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"at the middle", {0, 0, 0}, 1, true},
+        {"high above the middle, along the light", {0, 80, 0}, 1, true},
+        {"at a corner of the square", {31, 0, 31}, 1, true},
+        {"far off to the side", {120, 0, 0}, 5, false},
+        {"a big floor reaching in", {90, 0, 0}, 50, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::SphereMayMeetShadowBox(box, down, box.centre + c.offset, c.radius), c.meets)
+            << c.what;
+}
+
+TEST(SpotCulling, ASpotReachesSpheresInItsConeAndRangeOnly) {
+    // A 30° spot 12 m up, shining straight down with a 30 m range.
+    const Vector3 apex{0, 12, 0}, down{0, -1, 0};
+    const float halfCos = std::cos(15 * Mathf::Deg2Rad);
+    struct Case {
+        const char* what;
+        Vector3 centre;
+        float radius;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"on the axis below", {0, 0, 0}, 0.5f, true},
+        {"a floor under the whole street", {0, -0.5f, 0}, 75, true},
+        {"just inside the cone's edge", {3, 0, 0}, 0.5f, true},
+        {"beside the cone", {8, 0, 0}, 1, false},
+        {"large enough to reach into the cone", {8, 0, 0}, 5, true},
+        {"above the lamp", {0, 15, 0}, 1, false},
+        {"beyond the range", {0, -25, 0}, 1, false},
+        {"touching the range", {0, -18.5f, 0}, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::ConeMayReachSphere(apex, down, 30, halfCos, c.centre, c.radius), c.reached)
+            << c.what;
 }
 
 TEST(WorldCanvas, CanvasPointsLieInTheCanvasObjectsPlaneAroundItsMiddle) {
