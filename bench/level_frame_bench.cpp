@@ -168,6 +168,9 @@ struct Level {
             btVector3 to =
                 from + btVector3(r[i].direction.x, r[i].direction.y, r[i].direction.z) * kRayLength;
             btCollisionWorld::ClosestRayResultCallback callback(from, to);
+            // The engine files its colliders under groups of its own; the raw ray meets them all.
+            callback.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+            callback.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
             world.rayTest(from, to, callback);
             hits += callback.hasHit() ? 1 : 0;
         }

@@ -85,6 +85,9 @@ void BM_BulletRayTest(benchmark::State& state) {
             btVector3 from(o.x, o.y, o.z);
             btVector3 to = from + btVector3(d.x, d.y, d.z) * kRayLength;
             btCollisionWorld::ClosestRayResultCallback callback(from, to);
+            // The engine files its colliders under groups of its own; the raw ray meets them all.
+            callback.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+            callback.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
             world.rayTest(from, to, callback);
             hits += callback.hasHit() ? 1 : 0;
             benchmark::DoNotOptimize(callback.m_closestHitFraction);
