@@ -74,18 +74,9 @@ TessellatedMesh TessellatedCube(int cellsX, int cellsY, int cellsZ) {
     cellsX = std::max(cellsX, 1), cellsY = std::max(cellsY, 1), cellsZ = std::max(cellsZ, 1);
     TessellatedMesh m;
     m.mesh.name = "Cube";
-    // The primitive's faces: normal and the in-plane axes (right, up) as seen from outside.
-    struct Face {
-        Vector3 n, right, up;
-    };
-    const Face faces[] = {
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-    };
-    for (const Face& f : faces) {
-        const Vector3 origin = f.n * 0.5f - f.right * 0.5f - f.up * 0.5f;
-        AddGrid(m, origin, f.right, f.up, f.n, CellsOn(f.right, cellsX, cellsY, cellsZ),
+    for (const engine::CubeFace& f : engine::PrimitiveCubeFaces()) {
+        const Vector3 origin = f.normal * 0.5f - f.right * 0.5f - f.up * 0.5f;
+        AddGrid(m, origin, f.right, f.up, f.normal, CellsOn(f.right, cellsX, cellsY, cellsZ),
                 CellsOn(f.up, cellsX, cellsY, cellsZ));
     }
     m.mesh.RecalculateBounds();

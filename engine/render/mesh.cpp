@@ -23,21 +23,12 @@ void AddQuad(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::ui
 }
 
 void BuildCube(Mesh& m) {
-    // Each face: its normal and two in-plane axes (right, up) as seen from outside.
-    struct Face {
-        Vector3 n, right, up;
-    };
-    const Face faces[] = {
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-    };
-    for (const Face& f : faces) {
-        const Vector3 c = f.n * 0.5f;
-        const std::uint32_t a = AddVertex(m, c - f.right * 0.5f - f.up * 0.5f, f.n, {0, 0});
-        const std::uint32_t b = AddVertex(m, c - f.right * 0.5f + f.up * 0.5f, f.n, {0, 1});
-        const std::uint32_t cc = AddVertex(m, c + f.right * 0.5f + f.up * 0.5f, f.n, {1, 1});
-        const std::uint32_t d = AddVertex(m, c + f.right * 0.5f - f.up * 0.5f, f.n, {1, 0});
+    for (const CubeFace& f : PrimitiveCubeFaces()) {
+        const Vector3 c = f.normal * 0.5f;
+        const std::uint32_t a = AddVertex(m, c - f.right * 0.5f - f.up * 0.5f, f.normal, {0, 0});
+        const std::uint32_t b = AddVertex(m, c - f.right * 0.5f + f.up * 0.5f, f.normal, {0, 1});
+        const std::uint32_t cc = AddVertex(m, c + f.right * 0.5f + f.up * 0.5f, f.normal, {1, 1});
+        const std::uint32_t d = AddVertex(m, c + f.right * 0.5f - f.up * 0.5f, f.normal, {1, 0});
         AddQuad(m, a, b, cc, d);
     }
 }
@@ -169,6 +160,18 @@ std::shared_ptr<const Mesh> Build(PrimitiveType type) {
 }
 
 }  // namespace
+
+const std::array<CubeFace, 6>& PrimitiveCubeFaces() {
+    static const std::array<CubeFace, 6> faces = {{
+        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+    }};
+    return faces;
+}
 
 const char* PrimitiveName(PrimitiveType type) {
     switch (type) {

@@ -3,6 +3,7 @@
 // Triangles wind clockwise seen from the front (left-handed), so Cross(b - a, c - a) points
 // out of the surface.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,13 @@ namespace engine {
 enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
 
 const char* PrimitiveName(PrimitiveType type);
+
+// A face of the primitive cube: its outward normal and its in-plane axes (right, up) as seen
+// from outside. Whatever rebuilds the cube in finer cells walks the same faces.
+struct CubeFace {
+    Vector3 normal, right, up;
+};
+const std::array<CubeFace, 6>& PrimitiveCubeFaces();
 
 struct Mesh {
     std::string name;

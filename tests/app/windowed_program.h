@@ -121,4 +121,13 @@ inline int WaitForExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs `sh -c script BINARY DATA_DIR` under xvfb-run with output to `log`; the exit code, -1
+// when it did not start or did not exit normally.
+inline int RunScriptUnderXvfb(const std::string& script, const std::filesystem::path& dataDir,
+                              const std::filesystem::path& log) {
+    std::vector<std::string> args = XvfbRunArgs("xvfb-run");
+    args.insert(args.end(), {"sh", "-c", script, "sh", SCRAPLINE_BINARY, dataDir.string()});
+    return WaitForExit(SpawnLogged(std::move(args), log));
+}
+
 }  // namespace windowed_program

@@ -20,22 +20,6 @@ namespace {
 
 using windowed_program::Picture;
 
-bool OnPath(const std::string& name) {
-    const std::string command = "command -v " + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// Runs `sh -c script BINARY DATA_DIR` under xvfb-run with output to `log`; the exit code.
-int RunUnderXvfb(const std::string& script, const std::filesystem::path& dataDir,
-                 const std::filesystem::path& log) {
-    std::vector<std::string> args = windowed_program::XvfbRunArgs("xvfb-run");
-    args.insert(args.end(), {"sh", "-c", script, "sh", SCRAPLINE_BINARY, dataDir.string()});
-    const pid_t pid = windowed_program::SpawnLogged(std::move(args), log);
-    int status = -1;
-    if (pid > 0) waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Nearly black pixels in a box round the picture's middle (clear of the gun, bottom right).
 std::size_t DarkAroundTheMiddle(const Picture& p) {
     std::size_t dark = 0;
@@ -61,7 +45,8 @@ std::size_t GunInTheCorner(const Picture& p) {
 }
 
 TEST(ShotMarksWindowTest, ShotsAtTheFloorLeaveDarkHolesRoundTheCrosshair) {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+    if (windowed_program::FindOnPath("xvfb-run").empty() ||
+        windowed_program::FindOnPath("xdotool").empty())
         GTEST_SKIP() << "needs xvfb-run and xdotool (Debian packages xvfb, xdotool)";
     testing_support::TempDir dir;
     const std::filesystem::path data = dir.path() / "data";
@@ -97,7 +82,8 @@ TEST(ShotMarksWindowTest, ShotsAtTheFloorLeaveDarkHolesRoundTheCrosshair) {
         "waitfor 'Screenshot written' 2\n"
         "kill $pid; wait $pid\n"
         "cat \"$run\"\n";
-    ASSERT_EQ(RunUnderXvfb(script, data, log), 0) << testing_support::ReadWholeFile(log);
+    ASSERT_EQ(windowed_program::RunScriptUnderXvfb(script, data, log), 0)
+        << testing_support::ReadWholeFile(log);
     const std::string out = testing_support::ReadWholeFile(log);
 
     std::vector<std::filesystem::path> shots;
