@@ -689,23 +689,15 @@ GameObject& MeleeHand(Engine& e, GameObject& root, GameObject& rayFirer) {
     return hand;
 }
 
-GameObject* Crosshair(Engine& e, HudMenuController* hud) {
+// The HUD's crosshair, laid out with the other screens; the drawn weapon shows it.
+GameObject* Crosshair(HudMenuController* hud) {
     if (hud == nullptr) return nullptr;
-    auto& cross = e.CreateGameObject("Crosshair", &hud->gameObject().transform());
-    cross.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, {0, 0}, {40, 40});
-    const Vector2 bars[][2] = {
-        {{0, 12}, {3, 12}}, {{0, -12}, {3, 12}}, {{12, 0}, {12, 3}}, {{-12, 0}, {12, 3}}};
-    int index = 0;
-    for (const auto& bar : bars) {
-        auto& piece =
-            e.CreateGameObject("CrosshairBar" + std::to_string(index++), &cross.transform());
-        piece.AddComponent<RectTransform>().Anchor({0.5f, 0.5f}, bar[0], bar[1]);
-        auto& image = piece.AddComponent<Image>();
-        image.color = Color(1, 1, 1, 0.85f);
-        image.raycastTarget = false;
+    Transform* cross = hud->gameObject().transform().Find("Crosshair");
+    if (cross == nullptr) {
+        Log::Error("The HUD has no \"Crosshair\": the weapons aim without one");
+        return nullptr;
     }
-    cross.SetActive(false);  // the drawn weapon shows it
-    return &cross;
+    return &cross->gameObject();
 }
 
 // The second view that draws only the held weapon, after the world and over it: it clears the
@@ -785,7 +777,7 @@ weaponselector& BuildPlayerRig(Engine& e, GameObject& player, GameObject& camera
         inventory.ammotext = hud->AmmoText;
         inventory.grenadetext = hud->grenadeText;
     }
-    if (GameObject* cross = Crosshair(e, hud)) inventory.AIM = *cross;
+    if (GameObject* cross = Crosshair(hud)) inventory.AIM = *cross;
 
     // On the view axis, so shots go where the crosshair points whatever pose the model is in.
     auto& rayFirer = e.CreateGameObject("RayFirer", &camera.transform());

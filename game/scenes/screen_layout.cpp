@@ -71,8 +71,9 @@ const std::set<std::string> kCommonFields = {"name",  "kind",   "anchor",   "pos
 std::set<std::string> KindFields(LayoutKind kind) {
     switch (kind) {
         case LayoutKind::Panel:
-        case LayoutKind::Image:
             return {};
+        case LayoutKind::Image:
+            return {"interactable"};
         case LayoutKind::Bar:
             return {"value"};
         case LayoutKind::Text:
@@ -533,6 +534,9 @@ engine::GameObject& BuildElement(engine::Engine& e, engine::GameObject& parent,
             engine::GameObject& go = BuildPanel(e, parent, el.name, el.color.value_or(fallback));
             if (!el.stretch)
                 go.GetComponent<engine::RectTransform>()->Anchor(el.anchor, el.position, el.size);
+            if (el.kind == LayoutKind::Image && !el.interactable) {
+                if (auto image = go.GetComponent<engine::Image>()) image->raycastTarget = false;
+            }
             if (el.kind == LayoutKind::Bar) {
                 if (auto image = go.GetComponent<engine::Image>()) {
                     image->type = engine::ImageType::Filled;

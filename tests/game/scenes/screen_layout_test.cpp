@@ -30,6 +30,8 @@ constexpr const char* kGood = R"({
       { "name": "Go", "kind": "button", "anchor": [0, 0], "position": [20, 20], "size": [200, 60],
         "label": "GO", "color": "#2f8f4e80" },
       { "name": "Bar", "kind": "bar", "value": 0.25 },
+      { "name": "Plate", "kind": "image" },
+      { "name": "Mark", "kind": "image", "interactable": false },
       { "name": "Volume", "kind": "slider", "min": 0, "max": 2, "value": 1.5 },
       { "name": "Scroll", "kind": "scrollbar", "value": 0.5, "interactable": false },
       { "name": "Row", "kind": "carousel", "orientation": "vertical", "cellWidth": 120, "children": [
@@ -79,6 +81,8 @@ TEST_F(ScreenLayoutTest, AGoodFileBuildsEveryElementByName) {
     EXPECT_NEAR(built.Get<engine::Image>("Go")->color.a, 0x80 / 255.0f, 1e-4);
     EXPECT_EQ(built.Get<engine::Image>("Bar")->type, engine::ImageType::Filled);
     EXPECT_FLOAT_EQ(built.Get<engine::Image>("Bar")->fillAmount, 0.25f);
+    EXPECT_TRUE(built.Get<engine::Image>("Plate")->raycastTarget);
+    EXPECT_FALSE(built.Get<engine::Image>("Mark")->raycastTarget) << "pointers pass through it";
     EXPECT_FLOAT_EQ(built.Get<engine::Slider>("Volume")->value(), 1.5f);
     EXPECT_FLOAT_EQ(built.Get<engine::Slider>("Volume")->maxValue, 2.0f);
     EXPECT_FALSE(built.Get<engine::Scrollbar>("Scroll")->interactable);
