@@ -288,7 +288,7 @@ Prefab RobotPrefab() {
         auto& text = label.AddComponent<TextMesh>();
         text.anchor = TextAnchor::MiddleCenter;
         text.alignment = TextAlignment::Center;
-        text.characterSize = 0.05f;
+        text.characterSize = 0.12f;  // about 16 cm tall: readable from where a robot opens fire
 
         auto& brain = root.AddComponent<FinalAI>();
         brain.anim = animator;
