@@ -152,6 +152,9 @@ void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces
         return;
     }
     BuildLevelScene(e, file, pieces);
+    // Opened straight from the command line before any map was chosen: play this map's levels
+    // rather than an empty quota, which would be won the moment it starts.
+    if (DataCentre::EnvID == 0) DataCentre::EnvID = environment;
 }
 
 void BuildLevelScene(Engine& e, const std::filesystem::path& mapFile, const LevelPieces& pieces) {

@@ -87,6 +87,23 @@ TEST_F(EnvironmentSceneTest, TheLevelMasterAndSpawnerGetTheMapsMarkersAndTheLeve
     EXPECT_EQ(master->TotalRobotsToSpawn, game::GameMaster::RobotQuota(1, 3));
 }
 
+TEST_F(EnvironmentSceneTest, AMapOpenedBeforeAnyWasChosenPlaysItsOwnLevels) {
+    game::DataCentre::EnvID = 0;  // a first start that skipped the menus
+    game::DataCentre::CurrentLevel = 0;
+    Build(3);
+    StepFrames(2);
+    auto master = eng().FindObjectOfType<game::GameMaster>();
+    ASSERT_TRUE(master);
+    EXPECT_EQ(game::DataCentre::EnvID, 3);
+    EXPECT_EQ(master->TotalRobotsToSpawn, game::GameMaster::RobotQuota(3, 0));
+    EXPECT_GT(master->TotalRobotsToSpawn, 0) << "an empty quota is won at once";
+
+    game::DataCentre::EnvID = 2;  // a choice made in the menus stands
+    game::DataCentre::Save();
+    Build(3);
+    EXPECT_EQ(game::DataCentre::EnvID, 2);
+}
+
 TEST_F(EnvironmentSceneTest, AnEnvironmentWithoutAMapLeavesOnlyTheManagers) {
     Build(7);
     EXPECT_TRUE(Log::Contains("Environment 7 has no level map"));
