@@ -154,7 +154,11 @@ void BuildEnvironmentScene(Engine& e, int environment, const LevelPieces& pieces
     BuildLevelScene(e, file, pieces);
     // Opened straight from the command line before any map was chosen: play this map's levels
     // rather than an empty quota, which would be won the moment it starts.
-    if (DataCentre::EnvID == 0) DataCentre::EnvID = environment;
+    // Recorded as the map screen records a choice: the screens read the record again as they start.
+    if (DataCentre::EnvID == 0) {
+        DataCentre::EnvID = environment;
+        DataCentre::Save();
+    }
 }
 
 void BuildLevelScene(Engine& e, const std::filesystem::path& mapFile, const LevelPieces& pieces) {

@@ -94,6 +94,7 @@ TEST_F(EnvironmentSceneTest, AMapOpenedBeforeAnyWasChosenPlaysItsOwnLevels) {
     StepFrames(2);
     auto master = eng().FindObjectOfType<game::GameMaster>();
     ASSERT_TRUE(master);
+    game::DataCentre::Load();  // as the level's screens do when they start
     EXPECT_EQ(game::DataCentre::EnvID, 3);
     EXPECT_EQ(master->TotalRobotsToSpawn, game::GameMaster::RobotQuota(3, 0));
     EXPECT_GT(master->TotalRobotsToSpawn, 0) << "an empty quota is won at once";
