@@ -317,6 +317,8 @@ class WorldState {
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int mask);
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                        int mask);
+    bool BoxCast(Vector3 centre, Vector3 halfExtents, Quaternion orientation, Vector3 direction,
+                 RaycastHit& hit, float maxDistance, int mask);
     std::vector<Ref<Collider>> OverlapSphere(Vector3 centre, float radius, int mask);
 
   private:

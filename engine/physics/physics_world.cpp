@@ -40,6 +40,12 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     return state_->RaycastAll(origin, direction, maxDistance, layerMask);
 }
 
+bool PhysicsWorld::BoxCast(Vector3 centre, Vector3 halfExtents, Quaternion orientation,
+                           Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+    return state_->BoxCast(centre, halfExtents, orientation, direction, hit, maxDistance,
+                           layerMask);
+}
+
 std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(Vector3 centre, float radius,
                                                        int layerMask) {
     return state_->OverlapSphere(centre, radius, layerMask);

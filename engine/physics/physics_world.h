@@ -34,6 +34,8 @@ class PhysicsWorld : public EngineSystem {
                  int layerMask);
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                        int layerMask);
+    bool BoxCast(Vector3 centre, Vector3 halfExtents, Quaternion orientation, Vector3 direction,
+                 RaycastHit& hit, float maxDistance, int layerMask);
     std::vector<Ref<Collider>> OverlapSphere(Vector3 centre, float radius, int layerMask);
 
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);

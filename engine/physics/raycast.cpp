@@ -46,6 +46,13 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
                         : std::vector<RaycastHit>{};
 }
 
+bool Physics::BoxCast(Vector3 centre, Vector3 halfExtents, Vector3 direction, RaycastHit& hit,
+                      Quaternion orientation, float maxDistance, int layerMask) {
+    PhysicsWorld* w = CurrentWorld();
+    return w != nullptr &&
+           w->BoxCast(centre, halfExtents, orientation, direction, hit, maxDistance, layerMask);
+}
+
 std::vector<Ref<Collider>> Physics::OverlapSphere(Vector3 centre, float radius, int layerMask) {
     PhysicsWorld* w = CurrentWorld();
     return w != nullptr ? w->OverlapSphere(centre, radius, layerMask)
@@ -189,6 +196,74 @@ class OverlapCallback : public btCollisionWorld::ContactResultCallback {
     std::vector<Ref<Collider>>& out_;
 };
 
+// Whether a box at its starting pose overlaps one part of a struck object by more than a touch.
+class StartOverlap : public btCollisionWorld::ContactResultCallback {
+  public:
+    StartOverlap(const btCollisionObject& box, const Collider& part) : box_(box), part_(part) {}
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
+        constexpr float kTouch = 1e-3f;
+        const bool boxFirst = w0->getCollisionObject() == &box_;
+        const btCollisionObject* other =
+            boxFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        if (WorldState::ColliderAt(other, boxFirst ? index1 : index0) == &part_ &&
+            point.getDistance() < -kTouch) {
+            overlaps = true;
+        }
+        return 0;
+    }
+
+    bool overlaps = false;
+
+  private:
+    const btCollisionObject& box_;
+    const Collider& part_;
+};
+
+// The nearest collider on the mask that a swept box runs into.
+class BoxSweep : public btCollisionWorld::ConvexResultCallback {
+  public:
+    BoxSweep(btCollisionWorld& world, btCollisionObject& start, const btVector3& unit, int mask)
+        : world_(world), start_(start), unit_(unit), mask_(mask) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MayHit(proxy, mask_); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        const int index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = WorldState::ColliderAt(r.m_hitCollisionObject, index);
+        if (c == nullptr || !LayerMask(mask_).Contains(c->gameObject().layer()))
+            return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal;
+        if (n.length2() < 1e-12f) return m_closestHitFraction;
+        n.normalize();
+        if (n.dot(unit_) >= -1e-4f) return m_closestHitFraction;  // sliding along or leaving
+        StartOverlap overlap(start_, *c);
+        // Bullet only reads the objects of a pair test; its signature is not const.
+        world_.contactPairTest(&start_, const_cast<btCollisionObject*>(r.m_hitCollisionObject),
+                               overlap);
+        if (overlap.overlaps) return m_closestHitFraction;
+        best = RayHitRecord{c, r.m_hitFraction, n};
+        point = r.m_hitPointLocal;  // world space for convex casts
+        m_closestHitFraction = r.m_hitFraction;
+        return m_closestHitFraction;
+    }
+
+    RayHitRecord best;
+    btVector3 point{0, 0, 0};
+
+  private:
+    btCollisionWorld& world_;
+    btCollisionObject& start_;
+    btVector3 unit_;
+    int mask_;
+};
+
 }  // namespace
 
 bool WorldState::Contains(const Collider& c, const btVector3& worldPoint) {
@@ -260,6 +335,43 @@ std::vector<RaycastHit> WorldState::RaycastAll(Vector3 origin, Vector3 direction
         FillHit(result.emplace_back(), record, origin, unit, length);
     }
     return result;
+}
+
+bool WorldState::BoxCast(Vector3 centre, Vector3 halfExtents, Quaternion orientation,
+                         Vector3 direction, RaycastHit& hit, float maxDistance, int mask) {
+    Vector3 unit;
+    float length = 0;
+    if (!PrepareRay(direction, maxDistance, unit, length)) return false;
+    const bool sized = halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0 &&
+                       std::isfinite(halfExtents.x + halfExtents.y + halfExtents.z);
+    if (!sized) return false;
+    EnsureSynced();
+    btBoxShape box(ToBt(halfExtents));
+    const btTransform from = MakeTransform(centre, orientation.normalized());
+    const btTransform to(from.getBasis(), ToBt(centre + unit * length));
+    btCollisionObject start;
+    start.setCollisionShape(&box);
+    start.setWorldTransform(from);
+    BoxSweep sweep(world, start, ToBt(unit), mask);
+    world.convexSweepTest(&box, from, to, sweep);
+    if ((sensorLayers_ & static_cast<std::uint32_t>(mask)) != 0) {
+        btVector3 lo, hi, toLo, toHi;
+        box.getAabb(from, lo, hi);
+        box.getAabb(to, toLo, toHi);
+        lo.setMin(toLo);
+        hi.setMax(toHi);
+        for (const SensorEntry& sensor : sensors_) {
+            if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
+            if (!LayerMask(mask).Contains(sensor.layer)) continue;
+            btCollisionObject& object = *sensor.slot->object;
+            btCollisionWorld::objectQuerySingle(&box, from, to, &object, object.getCollisionShape(),
+                                                object.getWorldTransform(), sweep, 0);
+        }
+    }
+    if (sweep.best.collider == nullptr) return false;
+    FillHit(hit, sweep.best, centre, unit, length);
+    hit.point = FromBt(sweep.point);
+    return true;
 }
 
 std::vector<Ref<Collider>> WorldState::OverlapSphere(Vector3 centre, float radius, int mask) {

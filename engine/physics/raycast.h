@@ -1,7 +1,8 @@
 #pragma once
-// Physics queries on the current engine's world: rays and sphere overlaps, filtered by layer.
-// Directions need not be normalised. A ray never hits a collider it starts inside (or on), and
-// queries hit triggers unless the mask leaves out their layer. Queries see colliders where the
+// Physics queries on the current engine's world: rays, box casts and sphere overlaps, filtered by
+// layer. Directions need not be normalised. A ray never hits a collider it starts inside (or on),
+// a box cast none it already overlaps where it starts, and queries hit triggers unless the mask
+// leaves out their layer. Queries see colliders where the
 // last physics step or the frame's first query found their transforms; SyncTransforms pushes
 // later moves at once.
 
@@ -44,6 +45,13 @@ struct Physics {
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction,
                                               float maxDistance = INFINITY,
                                               int layerMask = kDefaultRaycastLayers);
+    // The first collider a box (centre, half extents, orientation) meets when moved up to
+    // maxDistance along direction; hit.distance is how far the box gets, hit.point where it
+    // touches. Colliders the box overlaps where it starts are passed through, as are surfaces
+    // it only slides along or moves away from (the floor under it).
+    static bool BoxCast(Vector3 centre, Vector3 halfExtents, Vector3 direction, RaycastHit& hit,
+                        Quaternion orientation = Quaternion::identity(),
+                        float maxDistance = INFINITY, int layerMask = kDefaultRaycastLayers);
     // Every collider touching the sphere, once each.
     static std::vector<Ref<Collider>> OverlapSphere(Vector3 centre, float radius,
                                                     int layerMask = kAllLayers);

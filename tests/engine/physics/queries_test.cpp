@@ -1,4 +1,5 @@
-// Rays, line casts and sphere overlaps: masks, nearest hits, triggers, starting inside, scale.
+// Rays, line casts, box casts and sphere overlaps: masks, nearest hits, triggers, starting inside,
+// scale.
 
 #include <algorithm>
 
@@ -89,6 +90,54 @@ TEST_F(RaycastTest, LinecastStopsAtItsEnd) {
     RaycastHit hit;
     EXPECT_TRUE(Physics::Linecast({0, 1, 0}, {0, 1, 4.6f}, hit, 1 << kWallLayer));
     EXPECT_EQ(hit.gameObject->name(), "wallA");
+}
+
+// A box cast meets what a ray through its centre would miss, passes what it starts in and the
+// floor it slides on, and turns with its orientation.
+TEST_F(RaycastTest, BoxCastStopsTheBoxAtTheFirstFaceItRunsInto) {
+    Floor();  // top at y = 0
+    struct Case {
+        const char* what;
+        Vector3 centre;
+        Vector3 halfExtents;
+        float yaw;
+        int mask;
+        const char* expected;  // nullptr: no hit
+        float distance;
+    };
+    const Vector3 cube{0.5f, 0.5f, 0.5f};
+    const int defaultOnly = 1 << kLayerDefault;
+    const Case cases[] = {
+        {"triggers are hit", {0, 1, 0}, cube, 0, kDefaultRaycastLayers, "glass", 2},
+        {"Ignore Raycast on request", {0, 1, 0}, cube, 0, kAllLayers, "sensor", 1},
+        {"the wall's layer", {0, 1, 0}, cube, 0, 1 << kWallLayer, "wallA", 4},
+        {"the wall's edge, beside any ray", {2.4f, 1, 0}, cube, 0, kAllLayers, "wallA", 4},
+        {"clear beside the wall", {2.6f, 1, 0}, cube, 0, kAllLayers, nullptr, 0},
+        {"starts inside the glass", {0, 1, 3}, cube, 0, defaultOnly, "wallB", 6},
+        {"starts half in the glass", {0, 1, 2.3f}, cube, 0, defaultOnly, "wallB", 6.7f},
+        {"turned lengthwise", {0, 1, 0}, {2, 0.5f, 0.5f}, 90, defaultOnly, "glass", 0.5f},
+        {"resting on the floor", {0, 0.5f, -5}, cube, 0, defaultOnly, "glass", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        const bool found = Physics::BoxCast(c.centre, c.halfExtents, {0, 0, 3}, hit,
+                                            Quaternion::Euler(0, c.yaw, 0), INFINITY, c.mask);
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(found);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(hit.gameObject->name(), c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 0.02f);
+        EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.centre.z + c.distance + (c.yaw == 0 ? 0.5f : 2), 0.02f);
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::BoxCast({0, 1, 0}, cube, {0, 0, 1}, hit, Quaternion::identity(), 1.9f))
+        << "too short";
+    EXPECT_FALSE(Physics::BoxCast({0, 0.5f, -5}, cube, {0, 0, -1}, hit)) << "the floor alone";
+    EXPECT_FALSE(Physics::BoxCast({0, 1, 0}, {0, 1, 1}, {0, 0, 1}, hit)) << "a flat box";
 }
 
 TEST_F(PhysicsTest, RaySkipsEveryShapeItStartsIn) {
