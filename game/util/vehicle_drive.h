@@ -1,6 +1,8 @@
 #pragma once
 // VehicleDrive: the story levels' vehicle, driven with the movement axes: "Vertical" forward
-// and back, "Horizontal" steers (only while moving, as a car does).
+// and back, "Horizontal" steers (only while moving, as a car does). Before each move its box
+// collider is swept ahead, so it stops in front of fences, walls and parked things instead of
+// driving through them; triggers on "Ignore Raycast" (the task points) let it in.
 
 #include "engine/core/engine.h"
 
@@ -10,8 +12,15 @@ class VehicleDrive : public engine::Behaviour {
   public:
     float speed = 8;       // metres per second at full throttle
     float turnSpeed = 70;  // degrees per second at full lock and full throttle
+    // The sweep leaves out this much of the vehicle's underside, so the ground it stands on is
+    // never in the way.
+    float clearance = 0.1f;
 
     void Update() override;
+
+  private:
+    // How far the vehicle can go along `direction`, up to `wanted` metres.
+    float FreeDistance(engine::Vector3 direction, float wanted);
 };
 
 }  // namespace game

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/colliders.h"
+#include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "game/flow/game_manager.h"
 #include "game/level/smooth_follow.h"
 #include "game/level/story.h"
 #include "game/progress/data_centre.h"
+#include "game/util/vehicle_drive.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -122,6 +124,51 @@ TEST_F(StoryTest, TheTaskTriggerCountsOnlyTheTaggedObject) {
     stranger.transform().SetPosition({0, 0, 0});
     StepFrames(5);
     EXPECT_EQ(counter->completions, 1);
+}
+
+// The story's vehicles: a tagged kinematic box that the driving sweeps ahead of each move.
+void MakeDrivable(GameObject& vehicle) {
+    vehicle.SetTag("Player");
+    vehicle.AddComponent<engine::Rigidbody>().isKinematic = true;
+    vehicle.AddComponent<engine::BoxCollider>(Vector3(2, 1.6f, 4), Vector3(0, 0.8f, 0));
+    vehicle.AddComponent<game::VehicleDrive>();
+}
+
+GameObject& MakeStatic(engine::Engine& e, const char* name, Vector3 centre, Vector3 size) {
+    auto& go = e.CreateGameObject(name);
+    go.transform().SetPosition(centre);
+    go.AddComponent<engine::BoxCollider>(size);
+    return go;
+}
+
+TEST_F(StoryTest, AVehicleStopsInFrontOfAWallAndDrivesOnInTheOpenIntoTheTaskPoint) {
+    MakeStatic(eng(), "Ground", {0, -0.5f, 0}, {100, 1, 200});
+    MakeStatic(eng(), "Wall", {20, 1, 28}, {10, 2, 1});  // its near face at z = 27.5
+    auto& point = eng().CreateGameObject("TaskPoint");
+    point.transform().SetPosition({0, 1.5f, 35});
+    point.SetLayer(engine::kLayerIgnoreRaycast);
+    point.AddComponent<engine::BoxCollider>(Vector3(6, 3, 2)).isTrigger = true;
+    point.AddComponent<game::TaskCompleteBroadCaster>().PlayerTag = "Player";
+    MakeDrivable(*jeep);  // at (0, 0, 20), in the open
+    auto& walled = eng().CreateGameObject("Walled");
+    walled.transform().SetPosition({20, 0, 20});
+    MakeDrivable(walled);
+    MakeLevel1();
+    StepFrames(1);
+    manager().LevelStart();
+
+    input().SetAxis("Vertical", 1);
+    StepSeconds(3);  // 24 m at full throttle
+    const float stopped = walled.transform().position().z;
+    EXPECT_NEAR(stopped, 27.5f - 2, 0.1f) << "its nose just short of the wall";
+    EXPECT_GT(jeep->transform().position().z, 40);
+    EXPECT_EQ(counter->completions, 1) << "the task point saw the jeep enter";
+    StepSeconds(1);
+    EXPECT_NEAR(walled.transform().position().z, stopped, 1e-3f) << "held there";
+
+    input().SetAxis("Vertical", -1);
+    StepSeconds(0.5);
+    EXPECT_LT(walled.transform().position().z, stopped - 3) << "backing away is free";
 }
 
 TEST_F(StoryTest, LevelControllerActivatesTheCurrentLevelAndHidesAllWhenDisabled) {
