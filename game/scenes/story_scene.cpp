@@ -8,16 +8,15 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
 #include "game/flow/game_manager.h"
-#include "game/frontend/loading_script.h"
 #include "game/level/smooth_follow.h"
 #include "game/level/story.h"
+#include "game/level/story_pause.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/ambience.h"
 #include "game/scenes/map_builder.h"
 #include "game/scenes/scene_kit.h"
+#include "game/scenes/screen_layout.h"
 #include "game/util/vehicle_drive.h"
 
 namespace game {
@@ -127,6 +126,33 @@ std::optional<StoryPlaces> FindStoryPlaces(const LevelMap& map) {
     return places;
 }
 
+// The screens of assets/ui/story_screens.json that the stories show; empty when it could not be
+// read (logged), and the stories then run without them.
+struct StoryScreens {
+    Ref<GameObject> taskHud;
+    Ref<GameObject> truckHud;  // moves onto the truck story's own canvas
+};
+
+StoryScreens BuildStoryScreens(Engine& e) {
+    // Above the truck story's canvas, so the pause screen covers its hint.
+    auto& canvas = BuildCanvas(e, "StoryCanvas", 1);
+    std::optional<ScreenLayout> layout = LoadUiLayout("story_screens.json");
+    if (!layout) return {};
+    BuiltScreen built = BuildScreenLayout(e, canvas, *layout);
+    auto& result = canvas.AddComponent<StoryResult>();
+    result.panel = built.Object("StoryComplete");
+    auto& pause = canvas.AddComponent<StoryPause>();
+    pause.pauseScreen = built.Object("PauseMenu");
+    pause.pauseButton = built.Object("PauseButton");
+    Ref<StoryPause> pauseRef(pause);
+    built.OnClick("PauseButton", [pauseRef] { pauseRef->Pause(); });
+    built.OnClick("ResumeButton", [pauseRef] { pauseRef->Resume(); });
+    built.OnClick("PauseHomeButton", &StoryPause::Home);
+    built.OnClick("HomeButton", &StoryPause::Home);
+    built.CheckAllButtonsWired();
+    return {built.Object("TaskHUD"), built.Object("TruckTaskHUD")};
+}
+
 }  // namespace
 
 void BuildStoryScene(Engine& e) {
@@ -147,23 +173,7 @@ void BuildStoryScene(Engine& e) {
     cameraObject.AddComponent<AudioListener>();
     cameraObject.AddComponent<SmoothFollow>();
 
-    auto& canvas = BuildCanvas(e, "StoryCanvas");
-    auto& taskHud = BuildPanel(e, canvas, "TaskHUD");
-    BuildText(e, taskHud, "TaskText", "Drive the jeep to the green marker", {0.5f, 1}, {0, -140},
-              {900, 60}, 36);
-    BuildText(e, taskHud, "TaskHint", "W A S D or the left stick", {0.5f, 1}, {0, -190}, {700, 40},
-              24);
-    taskHud.SetActive(false);
-    auto& done = BuildPanel(e, canvas, "StoryComplete", Color(0.02f, 0.1f, 0.05f, 0.85f));
-    BuildText(e, done, "StoryCompleteTitle", "Story Complete", {0.5f, 0.5f}, {0, 120}, {700, 90},
-              60);
-    BuildButton(e, done, "HomeButton", "Home", {0.5f, 0.5f}, {0, -60}, [] {
-        LoadingScript::Loading_Index = 0;
-        Engine::Current()->scenes().LoadScene("MainMenu");
-    });
-    done.SetActive(false);
-    auto& result = canvas.AddComponent<StoryResult>();
-    result.panel = done;
+    const StoryScreens screens = BuildStoryScreens(e);
 
     // Story 1: the jeep, parked out of sight until the story brings it, and a parked truck.
     auto& story1 = e.CreateGameObject("Story1");
@@ -174,7 +184,7 @@ void BuildStoryScene(Engine& e) {
     BuildTaskPoint(e, *places->task1, story1.transform());
     auto& first = story1.AddComponent<Level1Story>();
     first.Jeep = jeep;
-    first.HUD = taskHud;
+    first.HUD = screens.taskHud;
     story1.AddComponent<StoryLevel>();
     story1.SetActive(false);
 
@@ -197,8 +207,7 @@ void BuildStoryScene(Engine& e) {
     // Its own hint, shown with the story's root.
     auto& hint = BuildCanvas(e, "TruckTaskCanvas");
     hint.transform().SetParent(&story2.transform(), false);
-    BuildText(e, hint, "TruckTaskText", "Drive the trailer truck to the green marker", {0.5f, 1},
-              {0, -140}, {1000, 60}, 36);
+    if (screens.truckHud) screens.truckHud->transform().SetParent(&hint.transform(), false);
     auto& second = story2.AddComponent<Level2Story>();
     second.Jeep = stowedJeep;
     second.TraillerTruck = truck;
