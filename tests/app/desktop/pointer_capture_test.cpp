@@ -7,9 +7,11 @@
 #include "engine/core/scene.h"
 #include "engine/input/cursor.h"
 #include "engine/ui/ui_system.h"
+#include "game/flow/game_manager.h"
 #include "game/player/look.h"
 #include "game/progress/data_centre.h"
 #include "game/scenes/build_list.h"
+#include "game/scenes/story_scene.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -102,6 +104,36 @@ TEST_F(PointerCaptureSceneTest, TheLevelCapturesAndThePauseScreenAndTheBackKeyRe
     EXPECT_FALSE(paused.playerLooking) << "pausing hides the player";
     EXPECT_FALSE(ShouldCapturePointer(paused));
     EXPECT_TRUE(InMenus(paused));
+}
+
+TEST_F(PointerCaptureSceneTest, TheStoryCapturesWhileDrivingAndReleasesPausedOverAndGone) {
+    engine::Cursor::lockState = engine::CursorLockMode::None;
+    game::DataCentre::CurrentLevel = 0;
+    game::RegisterScenes(eng().scenes());
+    eng().scenes().LoadNow(eng().scenes().IndexOf(game::kStorySceneName));
+    StepFrames(2);
+    EXPECT_TRUE(ShouldCapturePointer(Facts())) << "driving";
+
+    input().PressKey(engine::KeyCode::Escape);
+    StepFrames(1);
+    EXPECT_FALSE(ShouldCapturePointer(Facts())) << "paused";
+    EXPECT_TRUE(InMenus(Facts()));
+    ASSERT_TRUE(eng().System<engine::UiSystem>().ClickByName("ResumeButton"));
+    StepFrames(1);
+    EXPECT_TRUE(ShouldCapturePointer(Facts())) << "driving again";
+
+    game::GameManager::Instance()->TaskCompleted();
+    StepFrames(2);
+    EXPECT_FALSE(ShouldCapturePointer(Facts())) << "the story is over";
+    EXPECT_TRUE(InMenus(Facts()));
+
+    // Left while driving: the next scene does not inherit the lock.
+    eng().scenes().LoadNow(eng().scenes().IndexOf(game::kStorySceneName));
+    StepFrames(2);
+    ASSERT_TRUE(ShouldCapturePointer(Facts()));
+    eng().scenes().LoadNow(eng().scenes().IndexOf("MainMenu"));
+    StepFrames(2);
+    EXPECT_FALSE(ShouldCapturePointer(Facts()));
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST_F(ScreenLayoutTest, AMissingFileIsALoggedErrorAndTheShippedLayoutsAllLoad) 
     EXPECT_THAT(engine::Log::Lines().back().text, HasSubstr("Screen layout not found: "));
     for (const char* file : {"splash.json", "loading.json", "main_menu.json",
                              "level_selection.json", "environment_selection.json", "settings.json",
-                             "weapon_shop.json", "level_screens.json"}) {
+                             "weapon_shop.json", "level_screens.json", "story_screens.json"}) {
         EXPECT_TRUE(game::LoadUiLayout(file)) << file;
     }
 }
