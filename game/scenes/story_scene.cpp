@@ -53,10 +53,12 @@ Quaternion Yaw(float degrees) {
     return Quaternion::Euler(0, degrees, 0);
 }
 
-void Drivable(GameObject& vehicle, Vector3 size) {
+// `size` is the box that stops the vehicle at walls; `lengthOffset` moves it along the vehicle
+// to where the model's length is.
+void Drivable(GameObject& vehicle, Vector3 size, float lengthOffset = 0) {
     vehicle.SetTag(kDriverTag);
     vehicle.AddComponent<Rigidbody>().isKinematic = true;  // reports entering the task point
-    vehicle.AddComponent<BoxCollider>(size, Vector3(0, size.y / 2, 0));
+    vehicle.AddComponent<BoxCollider>(size, Vector3(0, size.y / 2, lengthOffset));
     vehicle.AddComponent<VehicleDrive>();
 }
 
@@ -192,7 +194,7 @@ void BuildStoryScene(Engine& e) {
     // that follows the stowed jeep follows the truck.
     auto& story2 = e.CreateGameObject("Story2");
     auto& truck = BuildTruck(e, "TraillerTruck", places->truck->pose, &story2.transform());
-    Drivable(truck, {2.5f, 3, 9});
+    Drivable(truck, {2.5f, 3, 9.2f}, -0.4f);  // from the trailer's tail to the cab's nose
     MapPose stowed{{0, 1.2f, -1.5f}, 0};
     auto& stowedJeep = BuildJeep(e, "StowedJeep", stowed, &truck.transform());
     stowedJeep.transform().SetLocalPosition(stowed.position);

@@ -72,8 +72,8 @@ TEST_F(StorySceneTest, BothStoriesBuildTheirScreensFromTheLayoutWithNoErrorAndTe
             EXPECT_FALSE(Shown(name)) << name << " waits to be needed";
         }
         if (c.underStory != nullptr) {
-            EXPECT_TRUE(Named("TruckTaskText")->transform().IsChildOf(
-                Named(c.underStory)->transform()));
+            EXPECT_TRUE(
+                Named("TruckTaskText")->transform().IsChildOf(Named(c.underStory)->transform()));
         }
         for (GameObject* object : eng().allObjects()) {
             auto text = object->GetComponent<engine::Text>();
@@ -84,6 +84,16 @@ TEST_F(StorySceneTest, BothStoriesBuildTheirScreensFromTheLayoutWithNoErrorAndTe
     }
     EXPECT_EQ(Named("TaskText")->GetComponent<engine::Text>()->text,
               "Drive the jeep to the green marker");
+}
+
+TEST_F(StorySceneTest, TheJeepCompletesItsTaskOnTheWayAndStopsAtTheFarFence) {
+    LoadStory(0);
+    input().SetAxis("Vertical", 1);
+    StepSeconds(13);  // the fence is 88 m ahead of the jeep's nose
+    EXPECT_TRUE(Shown("StoryComplete"));
+    // Fence0's near face is at z = 59.5; the jeep is 3.6 m long.
+    EXPECT_NEAR(JeepZ(), 59.5f - 1.8f, 0.1f);
+    EXPECT_EQ(engine::Log::ErrorCount(), 0u);
 }
 
 TEST_F(StorySceneTest, EachPauseStopsTheDriveUntilResumeOrTheBackKeyAgain) {
