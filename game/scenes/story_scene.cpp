@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/audio/audio_listener.h"
+#include "engine/input/touch_controls.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
@@ -151,6 +152,9 @@ StoryScreens BuildStoryScreens(Engine& e) {
     built.OnClick("ResumeButton", [pauseRef] { pauseRef->Resume(); });
     built.OnClick("PauseHomeButton", &StoryPause::Home);
     built.OnClick("HomeButton", &StoryPause::Home);
+    // Shown on a touch screen, hidden while a keyboard, mouse or pad drives.
+    if (Ref<GameObject> touch = built.Object("TouchControls"))
+        touch->AddComponent<TouchControlsGroup>();
     built.CheckAllButtonsWired();
     return {built.Object("TaskHUD"), built.Object("TruckTaskHUD")};
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/device_sources.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/flow/game_manager.h"
@@ -94,6 +95,20 @@ TEST_F(StorySceneTest, TheJeepCompletesItsTaskOnTheWayAndStopsAtTheFarFence) {
     // Fence0's near face is at z = 59.5; the jeep is 3.6 m long.
     EXPECT_NEAR(JeepZ(), 59.5f - 1.8f, 0.1f);
     EXPECT_EQ(engine::Log::ErrorCount(), 0u);
+}
+
+TEST_F(StorySceneTest, OnATouchScreenTheStickDrivesTheJeep) {
+    LoadStory(0);
+    ASSERT_TRUE(Shown("TouchStick"));
+    auto& ui = eng().System<engine::UiSystem>();
+    const engine::Vector2 base =
+        Named("TouchStickBase")->GetComponent<engine::RectTransform>()->GetWorldRect().center();
+    ui.PointerDown(0, base);
+    ui.PointerMove(0, base + engine::Vector2(0, 200));
+    const float start = JeepZ();
+    StepSeconds(1);
+    EXPECT_GT(JeepZ(), start + 5) << "full stick ahead drives on";
+    ui.PointerUp(0, base);
 }
 
 TEST_F(StorySceneTest, EachPauseStopsTheDriveUntilResumeOrTheBackKeyAgain) {
