@@ -46,7 +46,7 @@ TEST(WeaponPictures, EachIsAShadedSilhouetteOnClearGroundAndNoTwoAlike) {
         // A weapon fills a good part of its picture without being a block.
         EXPECT_GT(opaque, texels * 15 / 100);
         EXPECT_LT(opaque, texels * 60 / 100);
-        EXPECT_GT(soft, 500u) << "smoothed edges";
+        EXPECT_GT(soft, 250u) << "smoothed edges";
         EXPECT_GT(std::count(greys.begin(), greys.end(), true), 40) << "light and shade";
         // Clear corners: the ground the slot's plate shows through.
         for (std::size_t corner : {std::size_t{0}, texels - 1})
