@@ -1,5 +1,6 @@
 #include "app/desktop/ui_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/desktop/fill_geometry.h"
@@ -60,6 +61,14 @@ void main() {
 
 Color Times(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// The largest rect of the picture's own shape (width over height) centred in `r`.
+Rect FitAspect(const Rect& r, float aspect) {
+    if (!(r.height > 0) || !(aspect > 0)) return r;
+    const float width = std::min(r.width, r.height * aspect);
+    const float height = std::min(r.height, r.width / aspect);
+    return Rect(r.center().x - width / 2, r.center().y - height / 2, width, height);
 }
 
 }  // namespace
@@ -162,12 +171,7 @@ void UiRenderer::Graphic(engine::Graphic& graphic, const engine::CanvasFrame& fr
         Fan(VisiblePolygon(rect, fill), color, nullptr, uv);
         return;
     }
-    if (preserveAspect && rect.height > 0 && sprite->aspect > 0) {
-        // The picture's own shape, as large as fits, centred in the rect.
-        const float width = std::min(rect.width, rect.height * sprite->aspect);
-        const float height = std::min(rect.height, rect.width / sprite->aspect);
-        rect = Rect(rect.center().x - width / 2, rect.center().y - height / 2, width, height);
-    }
+    if (preserveAspect) rect = FitAspect(rect, sprite->aspect);
     UseTexture(sprite->texture->id(), true);
     Fan(VisiblePolygon(rect, fill), color, &rect, uv);
     UseTexture(atlas_, false);
