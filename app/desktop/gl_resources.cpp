@@ -152,18 +152,21 @@ Texture2D::~Texture2D() {
     if (id_ != 0) glDeleteTextures(1, &id_);
 }
 
-void Texture2D::Upload(int width, int height, const unsigned char* rgba) {
+void Texture2D::Upload(int width, int height, const unsigned char* rgba, TextureUse use) {
     if (id_ == 0) glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glGenerateMipmap(GL_TEXTURE_2D);
-    // Shrunk, the nearest texel of the nearest mip level: at that size it looks the same, and
-    // under software GL it is a good share of a frame cheaper than blending; enlarged, blended.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    const bool picture = use == TextureUse::Picture;
+    // A surface shrunk takes the nearest texel of the nearest mip level: at that size it looks
+    // the same, and under software GL it is a good share of a frame cheaper than blending.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    picture ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    const GLint wrap = picture ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
 StreamBuffer::~StreamBuffer() {

@@ -54,7 +54,11 @@ class GpuMesh {
     GLsizei indexCount_ = 0;
 };
 
-// A repeating, mipmapped RGBA texture.
+// How a texture is sampled: a surface repeats and is shrunk cheaply; a picture stops at its
+// edges and is shrunk smoothly (it is drawn small, and only a few of them).
+enum class TextureUse { Surface, Picture };
+
+// A mipmapped RGBA texture.
 class Texture2D {
   public:
     Texture2D() = default;
@@ -62,7 +66,8 @@ class Texture2D {
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
-    void Upload(int width, int height, const unsigned char* rgba);
+    void Upload(int width, int height, const unsigned char* rgba,
+                TextureUse use = TextureUse::Surface);
     GLuint id() const { return id_; }
 
   private:

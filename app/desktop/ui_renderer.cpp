@@ -1,14 +1,18 @@
 #include "app/desktop/ui_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/desktop/fill_geometry.h"
+#include "app/desktop/sprites.h"
+#include "engine/core/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "game/scenes/asset_directory.h"
 
 namespace app {
 
@@ -33,13 +37,22 @@ void main() {
 )";
 
 // The atlas holds signed distances: 0.5 is a glyph's edge; the solid block is all inside.
+// A picture's texels are premultiplied (so its filtered edges keep their colour): the colour
+// is taken back out of the alpha before the tint.
 const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D uAtlas;
+uniform sampler2D uTexture;
+uniform int uPicture;
 out vec4 fragColor;
 void main() {
-    float d = texture(uAtlas, vUv).r;
+    if (uPicture != 0) {
+        vec4 t = texture(uTexture, vUv);
+        vec3 straight = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
+        fragColor = vec4(straight * vColor.rgb, t.a * vColor.a);
+        return;
+    }
+    float d = texture(uTexture, vUv).r;
     float w = clamp(fwidth(d) * 0.7, 0.002, 0.5);
     float coverage = smoothstep(0.5 - w, 0.5 + w, d);
     fragColor = vec4(vColor.rgb, vColor.a * coverage);
@@ -48,6 +61,14 @@ void main() {
 
 Color Times(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// The largest rect of the picture's own shape (width over height) centred in `r`.
+Rect FitAspect(const Rect& r, float aspect) {
+    if (!(r.height > 0) || !(aspect > 0)) return r;
+    const float width = std::min(r.width, r.height * aspect);
+    const float height = std::min(r.height, r.width / aspect);
+    return Rect(r.center().x - width / 2, r.center().y - height / 2, width, height);
 }
 
 }  // namespace
@@ -76,7 +97,9 @@ bool UiRenderer::Init(const FontAtlas& font, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pictureUniform_ = shader_.Uniform("uPicture");
     vertices_.reserve(6 * 2048);
+    runs_.reserve(64);
     return true;
 }
 
@@ -129,16 +152,71 @@ void UiRenderer::Graphic(engine::Graphic& graphic, const engine::CanvasFrame& fr
         Text(text->text, frame.local, frame, TextStyle::Of(*text), color);
         return;
     }
-    const Rect rect = frame.CanvasRect();
+    Rect rect = frame.CanvasRect();
     FillSettings fill;
-    if (auto* image = dynamic_cast<engine::Image*>(&graphic)) fill = FillSettings::Of(*image);
-    const FillPolygon polygon = VisiblePolygon(rect, fill);
-    const Vector2 uv = font_->solidUv();
-    for (int i = 1; i + 1 < polygon.count; ++i) {
-        Push(polygon.points[0], uv, color);
-        Push(polygon.points[static_cast<std::size_t>(i)], uv, color);
-        Push(polygon.points[static_cast<std::size_t>(i) + 1], uv, color);
+    const std::string* pictureName = nullptr;
+    Rect uv(0, 0, 1, 1);
+    bool preserveAspect = false;
+    if (auto* image = dynamic_cast<engine::Image*>(&graphic)) {
+        fill = FillSettings::Of(*image);
+        pictureName = &image->sprite;
+        preserveAspect = image->preserveAspect;
+    } else if (auto* raw = dynamic_cast<engine::RawImage*>(&graphic)) {
+        pictureName = &raw->texture;
+        uv = raw->uvRect;
     }
+    const Sprite* sprite =
+        pictureName != nullptr && !pictureName->empty() ? &SpriteNamed(*pictureName) : nullptr;
+    if (sprite == nullptr || !sprite->texture) {
+        Fan(VisiblePolygon(rect, fill), color, nullptr, uv);
+        return;
+    }
+    if (preserveAspect) rect = FitAspect(rect, sprite->aspect);
+    UseTexture(sprite->texture->id(), true);
+    Fan(VisiblePolygon(rect, fill), color, &rect, uv);
+    UseTexture(atlas_, false);
+}
+
+void UiRenderer::Fan(const FillPolygon& polygon, Color color, const Rect* shown, const Rect& uv) {
+    const Vector2 solid = font_->solidUv();
+    const auto texel = [&](Vector2 p) {
+        if (shown == nullptr || shown->width <= 0 || shown->height <= 0) return solid;
+        return Vector2{uv.x + (p.x - shown->x) / shown->width * uv.width,
+                       uv.y + (p.y - shown->y) / shown->height * uv.height};
+    };
+    for (int i = 1; i + 1 < polygon.count; ++i) {
+        const Vector2 a = polygon.points[0];
+        const Vector2 b = polygon.points[static_cast<std::size_t>(i)];
+        const Vector2 c = polygon.points[static_cast<std::size_t>(i) + 1];
+        Push(a, texel(a), color), Push(b, texel(b), color), Push(c, texel(c), color);
+    }
+}
+
+void UiRenderer::UseTexture(GLuint texture, bool picture) {
+    Run& last = runs_.back();
+    if (last.texture == texture) return;
+    if (last.first == vertices_.size()) {
+        last.texture = texture;
+        last.picture = picture;
+        return;
+    }
+    runs_.push_back({texture, picture, vertices_.size()});
+}
+
+const UiRenderer::Sprite& UiRenderer::SpriteNamed(const std::string& name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+    Sprite sprite;
+    TextureImage image;
+    std::string problem;
+    if (FindSprite(game::AssetDirectory() / "sprites", name, image, problem)) {
+        PremultiplyAlpha(image);
+        sprite.texture = std::make_unique<Texture2D>();
+        sprite.texture->Upload(image.width, image.height, image.rgba.data(), TextureUse::Picture);
+        sprite.aspect = static_cast<float>(image.width) / static_cast<float>(image.height);
+    } else {
+        engine::Log::Warning("UI: " + problem + "; drawn as a plain rectangle");
+    }
+    return sprites_.emplace(name, std::move(sprite)).first->second;
 }
 
 void UiRenderer::GuiCommand(const engine::GuiDrawCommand& cmd, const engine::UiSystem& ui) {
@@ -256,6 +334,8 @@ void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCa
     canvasSize_ = ui.canvasSize();
     if (!(canvasSize_.x > 0 && canvasSize_.y > 0)) return;
     vertices_.clear();
+    runs_.clear();
+    runs_.push_back({atlas_, false, 0});
     ui.ForEachGraphicInDrawOrder(
         [this](engine::Graphic& g, const engine::CanvasFrame& f) { Graphic(g, f); });
     SelectionMarks(ui);
@@ -276,14 +356,21 @@ void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCa
 
     shader_.Use();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glUniform1i(shader_.Uniform("uAtlas"), 0);
+    glUniform1i(shader_.Uniform("uTexture"), 0);
     buffer_.Fill(vertices_.data(), vertices_.size() * sizeof(Vertex));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const Run& run = runs_[i];
+        const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : vertices_.size();
+        if (end <= run.first) continue;
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glUniform1i(pictureUniform_, run.picture ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first),
+                     static_cast<GLsizei>(end - run.first));
+    }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }

@@ -1,10 +1,14 @@
 #pragma once
-// The 2-D pass, drawn over the 3-D one in a single batch: every screen-space canvas (by
+// The 2-D pass, drawn over the 3-D one in one vertex batch: every screen-space canvas (by
 // sorting order, then sibling order) on the virtual canvas scaled to the window, the
-// immediate-mode GUI records, and the house-ad overlay on top of everything.
+// immediate-mode GUI records, and the house-ad overlay on top of everything. An image naming a
+// sprite (a raw image, a texture) shows that picture tinted by its colour (sprites.h); the batch
+// is drawn in runs, one per change between the font atlas and a picture.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/desktop/font_atlas.h"
@@ -21,6 +25,8 @@ struct GuiDrawCommand;
 }  // namespace engine
 
 namespace app {
+
+struct FillPolygon;
 
 // Canvas space (origin bottom-left, +Y up) to OpenGL's normalised device coordinates.
 inline engine::Vector2 CanvasToNdc(engine::Vector2 p, engine::Vector2 canvasSize) {
@@ -49,6 +55,24 @@ class UiRenderer {
     struct Vertex {
         float x, y, u, v, r, g, b, a;
     };
+    // A picture uploaded on first use; without a texture it is drawn as a plain rectangle.
+    struct Sprite {
+        std::unique_ptr<Texture2D> texture;
+        float aspect = 1;  // width over height
+    };
+    // The vertices from `first` on are drawn with `texture`: a picture, or else the font atlas.
+    struct Run {
+        GLuint texture = 0;
+        bool picture = false;
+        std::size_t first = 0;
+    };
+    // Resolved once per name; a name without a picture is logged the first time.
+    const Sprite& SpriteNamed(const std::string& name);
+    void UseTexture(GLuint texture, bool picture);
+    // The polygon's triangles, texture coordinates mapping `shown` onto `uv` (or the atlas's
+    // solid block when `shown` is null).
+    void Fan(const FillPolygon& polygon, engine::Color color, const engine::Rect* shown,
+             const engine::Rect& uv);
     void Push(engine::Vector2 canvasPoint, engine::Vector2 uv, engine::Color c);
     void Graphic(engine::Graphic& graphic, const engine::CanvasFrame& frame);
     void GuiCommand(const engine::GuiDrawCommand& command, const engine::UiSystem& ui);
@@ -64,7 +88,10 @@ class UiRenderer {
     ShaderProgram shader_;
     StreamBuffer buffer_;
     GLuint atlas_ = 0;
+    GLint pictureUniform_ = -1;
     std::vector<Vertex> vertices_;
+    std::vector<Run> runs_;
+    std::unordered_map<std::string, Sprite> sprites_;
     TextLayout layout_;
     engine::Vector2 canvasSize_{1280, 720};
 };

@@ -28,6 +28,7 @@ constexpr int kMaxRepeat = 50;
 constexpr std::size_t kMaxElements = 5000;
 constexpr int kMinFontSize = 6;
 constexpr int kMaxFontSize = 200;
+constexpr std::size_t kMaxSpriteName = 64;
 
 struct KindInfo {
     const char* name;
@@ -73,7 +74,7 @@ std::set<std::string> KindFields(LayoutKind kind) {
         case LayoutKind::Panel:
             return {};
         case LayoutKind::Image:
-            return {"interactable"};
+            return {"interactable", "sprite"};
         case LayoutKind::Bar:
             return {"value"};
         case LayoutKind::Text:
@@ -151,6 +152,20 @@ std::optional<engine::Color> ParseColor(const std::string& text) {
     return engine::Color(channels[0], channels[1], channels[2], channels[3]);
 }
 
+// A sprite names a picture file: letters, digits, '_' and '-' only, so it stays a plain file
+// name. A repeated element's "{i}" and "{n}" count as the digits they become.
+bool IsSpriteName(std::string name) {
+    for (const char* key : {"{i}", "{n}"}) {
+        for (std::size_t at = name.find(key); at != std::string::npos; at = name.find(key))
+            name.replace(at, 3, "0");
+    }
+    if (name.empty() || name.size() > kMaxSpriteName) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    });
+}
+
 bool IsPair(const json& j) {
     return j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number();
 }
@@ -174,6 +189,7 @@ void Substitute(std::string& text, int index, const std::string& label) {
 void SubstituteTree(LayoutElement& element, int index, const std::string& label) {
     Substitute(element.name, index, label);
     Substitute(element.label, index, label);
+    Substitute(element.sprite, index, label);
     for (LayoutElement& child : element.children) SubstituteTree(child, index, label);
 }
 
@@ -348,6 +364,16 @@ class Parser {
                 e.align = 1;
             } else {
                 v_.Fault(label, path, "align", "expected \"left\", \"center\" or \"right\"", a);
+            }
+        }
+        if (const json* s = field("sprite")) {
+            if (!s->is_string() || !IsSpriteName(s->get<std::string>())) {
+                v_.Fault(label, path, "sprite",
+                         "expected a name of 1 to " + std::to_string(kMaxSpriteName) +
+                             " letters, digits, '_' or '-'",
+                         s);
+            } else {
+                e.sprite = s->get<std::string>();
             }
         }
         BoolField(field("active"), "active", label, path, e.active);
@@ -534,8 +560,11 @@ engine::GameObject& BuildElement(engine::Engine& e, engine::GameObject& parent,
             engine::GameObject& go = BuildPanel(e, parent, el.name, el.color.value_or(fallback));
             if (!el.stretch)
                 go.GetComponent<engine::RectTransform>()->Anchor(el.anchor, el.position, el.size);
-            if (el.kind == LayoutKind::Image && !el.interactable) {
-                if (auto image = go.GetComponent<engine::Image>()) image->raycastTarget = false;
+            if (el.kind == LayoutKind::Image) {
+                if (auto image = go.GetComponent<engine::Image>()) {
+                    image->sprite = el.sprite;
+                    if (!el.interactable) image->raycastTarget = false;
+                }
             }
             if (el.kind == LayoutKind::Bar) {
                 if (auto image = go.GetComponent<engine::Image>()) {

@@ -56,6 +56,8 @@ struct LayoutElement {
     bool interactable = true;
     // Buttons drawn on a picture (RawImage) rather than a plain plate.
     bool picture = false;
+    // Images: the picture they show, tinted by their colour; empty: a plain plate.
+    std::string sprite;
     // Sliders and scroll bars.
     float minValue = 0;
     float maxValue = 1;

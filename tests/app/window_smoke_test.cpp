@@ -19,6 +19,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using windowed_program::FindOnPath;
 using windowed_program::Picture;
@@ -80,6 +81,7 @@ TEST_F(WindowSmokeTest, TheRunLogsWhenItsFirstFrameWasShown) {
 // layout's colours covers a good part of it.
 class MenuScreenshotTest : public WindowSmokeTest {
   protected:
+    // The screenshot is kept in `shot_` for a closer look.
     void ExpectColours(const char* screen, const char* seconds,
                        const std::vector<std::array<int, 3>>& colours) {
         ASSERT_EQ(testing_support::RunScrapline({"progress", "set", "EnvID", "1", "--data-dir",
@@ -92,7 +94,8 @@ class MenuScreenshotTest : public WindowSmokeTest {
                               {std::string("SCRAPLINE_START_SCREEN=") + screen}),
                   0)
             << output();
-        Picture p = Load(shot);
+        shot_ = Load(shot);
+        const Picture& p = shot_;
         ASSERT_EQ(p.width, 800);
         EXPECT_GT(p.distinctColours(), 20u);
         for (const auto& rgb : colours) {
@@ -100,6 +103,7 @@ class MenuScreenshotTest : public WindowSmokeTest {
                 << "colour " << rgb[0] << "," << rgb[1] << "," << rgb[2];
         }
     }
+    Picture shot_;
 };
 
 // Backdrop, title orange, the blue of the menu buttons, the red of EXIT, and the olive uniform
@@ -119,10 +123,33 @@ TEST_F(MenuScreenshotTest, TheLevelScreenShowsTheLevelsOnItsCarousel) {
                   {{0x10, 0x16, 0x1e}, {0xff, 0xff, 0xff}, {0x80, 0x80, 0x80}});
 }
 
-// Backdrop, the slot plates, the green of the buy buttons.
-TEST_F(MenuScreenshotTest, TheShopShowsItsSlots) {
+// Backdrop, the slot plates, the green of the buy buttons; and in the first slot the shotgun's
+// picture: its warm tint in many shades, the plate showing through around it.
+TEST_F(MenuScreenshotTest, TheShopShowsItsSlotsAndTheirWeapons) {
     ExpectColours("WeaponSelection", "0.4",
                   {{0x0e, 0x14, 0x1b}, {0x1d, 0x27, 0x33}, {0x2f, 0x8f, 0x4e}});
+    ASSERT_EQ(shot_.height, 450);
+    // ShotGun1Art: canvas x 340 to 600, y 238 to 368, at 800 / 1280 of the size, y down.
+    const int x0 = 213, x1 = 375, y0 = 220, y1 = 301;
+    std::size_t plate = 0, weapon = 0;
+    std::set<int> shades;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* c = shot_.at(x, y);
+            if (std::abs(c[0] - 0x1d) <= 4 && std::abs(c[1] - 0x27) <= 4 &&
+                std::abs(c[2] - 0x33) <= 4) {
+                ++plate;
+            } else if (c[0] > c[2] + 20 && c[0] > 60) {
+                ++weapon;
+                shades.insert(c[0] << 16 | c[1] << 8 | c[2]);
+            }
+        }
+    }
+    const std::size_t area = static_cast<std::size_t>((x1 - x0) * (y1 - y0));
+    EXPECT_GT(weapon, area / 8) << "no weapon in the slot";
+    EXPECT_GT(plate, area / 4) << "a plain block, not a picture";
+    EXPECT_GT(shades.size(), 30u) << "no light and shade";
+    EXPECT_THAT(output(), Not(HasSubstr("sprite"))) << "every sprite found";
 }
 
 TEST_F(WindowSmokeTest, ALevelDrawsSkyAboveFloorAndItsHud) {

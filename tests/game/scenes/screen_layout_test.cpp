@@ -32,6 +32,7 @@ constexpr const char* kGood = R"({
       { "name": "Bar", "kind": "bar", "value": 0.25 },
       { "name": "Plate", "kind": "image" },
       { "name": "Mark", "kind": "image", "interactable": false },
+      { "name": "Art{n}", "kind": "image", "sprite": "Gun-{n}_b", "repeat": { "count": 2 } },
       { "name": "Volume", "kind": "slider", "min": 0, "max": 2, "value": 1.5 },
       { "name": "Scroll", "kind": "scrollbar", "value": 0.5, "interactable": false },
       { "name": "Row", "kind": "carousel", "orientation": "vertical", "cellWidth": 120, "children": [
@@ -83,6 +84,9 @@ TEST_F(ScreenLayoutTest, AGoodFileBuildsEveryElementByName) {
     EXPECT_FLOAT_EQ(built.Get<engine::Image>("Bar")->fillAmount, 0.25f);
     EXPECT_TRUE(built.Get<engine::Image>("Plate")->raycastTarget);
     EXPECT_FALSE(built.Get<engine::Image>("Mark")->raycastTarget) << "pointers pass through it";
+    EXPECT_EQ(built.Get<engine::Image>("Plate")->sprite, "") << "a plain plate";
+    EXPECT_EQ(built.Get<engine::Image>("Art1")->sprite, "Gun-1_b");
+    EXPECT_EQ(built.Get<engine::Image>("Art2")->sprite, "Gun-2_b");
     EXPECT_FLOAT_EQ(built.Get<engine::Slider>("Volume")->value(), 1.5f);
     EXPECT_FLOAT_EQ(built.Get<engine::Slider>("Volume")->maxValue, 2.0f);
     EXPECT_FALSE(built.Get<engine::Scrollbar>("Scroll")->interactable);
@@ -162,6 +166,26 @@ TEST_F(ScreenLayoutTest, DamagedFilesAreRefusedNamingTheFileElementAndField) {
          "field \"fontSize\" expected a whole number from 6 to 200, got 2"},
         {R"({"elements": [{"name": "A", "kind": "text", "sise": [1, 1]}]})",
          "element \"A\" (elements[0]): field \"sise\" is not a field of a text"},
+        {R"({"elements": [{"name": "A", "kind": "text", "sprite": "Gun"}]})",
+         "field \"sprite\" is not a field of a text"},
+        // A sprite names a file in the sprite folder: nothing that could reach outside it.
+        {R"({"elements": [{"name": "A", "kind": "image", "sprite": "../secret"}]})",
+         "field \"sprite\" expected a name of 1 to 64 letters, digits, '_' or '-', got "
+         "\"../secret\""},
+        {R"({"elements": [{"name": "A", "kind": "image", "sprite": "/etc/passwd"}]})",
+         "field \"sprite\" expected a name of 1 to 64"},
+        {R"({"elements": [{"name": "A", "kind": "image", "sprite": "two words"}]})",
+         "field \"sprite\" expected a name of 1 to 64"},
+        {R"({"elements": [{"name": "A", "kind": "image", "sprite": ""}]})",
+         "field \"sprite\" expected a name of 1 to 64"},
+        {R"({"elements": [{"name": "A", "kind": "image", "sprite": 7}]})",
+         "field \"sprite\" expected a name of 1 to 64"},
+        {R"({"elements": [{"name": "A", "kind": "image",
+            "sprite": "x1234567890123456789012345678901234567890123456789012345678901234"}]})",
+         "field \"sprite\" expected a name of 1 to 64"},
+        {R"({"elements": [{"name": "A{i}", "kind": "image", "sprite": "{label}",
+                           "repeat": {"count": 1, "labels": ["a b"]}}]})",
+         "field \"sprite\" expected a name of 1 to 64"},
         {R"({"elements": [{"name": "A", "kind": "slider", "min": 1, "max": 0}]})",
          "field \"max\" expected more than \"min\""},
         {R"({"elements": [{"name": "A", "kind": "panel", "active": "no"}]})",
