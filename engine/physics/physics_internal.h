@@ -314,6 +314,9 @@ class WorldState {
     static btTransform ColliderWorldPose(const Collider& c, Vector3 absScale);
 
     // Queries.
+    // Bullet's ray test for a callback that keeps the closest hit, searching no further than it.
+    void RayTestNearestFirst(const btVector3& from, const btVector3& to,
+                             btCollisionWorld::RayResultCallback& callback);
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int mask);
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                        int mask);
@@ -364,6 +367,7 @@ class WorldState {
     std::uint64_t syncedFrame_ = ~std::uint64_t{0};
     bool syncing_ = false;
     // Reused by queries.
+    std::vector<const btDbvtNode*> rayStack_;
     btSphereShape querySphere_{0.5f};
     btCollisionObject queryObject_;
 };
