@@ -96,7 +96,8 @@ TEST_F(RaycastTest, LinecastStopsAtItsEnd) {
 TEST_F(PhysicsTest, ClosestHitAgreesWithTheNearestOfAllHitsInACrowd) {
     // Eighty things apart from each other, every other one on a kinematic body.
     for (int i = 0; i < 80; ++i) {
-        const float x = static_cast<float>(i % 10) * 4 - 18 + static_cast<float>((i * 7) % 3) * 0.5f;
+        const float x =
+            static_cast<float>(i % 10) * 4 - 18 + static_cast<float>((i * 7) % 3) * 0.5f;
         const float z = static_cast<float>(i / 10) * 4.5f - 18;
         GameObject& go = Object("thing" + std::to_string(i), {x, 0.5f, z});
         if (i % 3 == 0) {
