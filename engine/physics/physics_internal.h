@@ -68,6 +68,9 @@ struct ObjectOwner {
 
 struct ColliderSlot {
     Collider* collider = nullptr;
+    // The collider's transform, kept here: each sync looks at every collider's flags, and going
+    // through the component and its object for it costs two more cache misses per collider.
+    Transform* transform = nullptr;
     bool registered = false;
 
     std::unique_ptr<btCollisionShape> shape;
@@ -117,6 +120,7 @@ struct ColliderSlot {
 
 struct BodySlot {
     Rigidbody* rigidbody = nullptr;
+    Transform* transform = nullptr;  // the body's transform, kept for the same reason
     bool registered = false;
 
     std::unique_ptr<btRigidBody> body;
@@ -166,6 +170,7 @@ class WorldState;
 struct SensorEntry {
     btVector3 min{0, 0, 0}, max{0, 0, 0};  // world bounds as last placed
     int layer = 0;                         // as of the last sync
+    const GameObject* object = nullptr;    // whose layer it takes
     ColliderSlot* slot = nullptr;
 };
 
@@ -311,7 +316,10 @@ class WorldState {
     void StopResting(ColliderSlot& slot);
 
     // Where a collider's shape goes in the world, from its transform.
-    static btTransform ColliderWorldPose(const Collider& c, Vector3 absScale);
+    static btTransform ColliderWorldPose(const Collider& c, Vector3 absScale) {
+        return ColliderWorldPose(c, c.transform(), absScale);
+    }
+    static btTransform ColliderWorldPose(const Collider& c, const Transform& t, Vector3 absScale);
 
     // Queries.
     // Bullet's ray test for a callback that keeps the closest hit, searching no further than it.
@@ -323,7 +331,7 @@ class WorldState {
     std::vector<Ref<Collider>> OverlapSphere(Vector3 centre, float radius, int mask);
 
   private:
-    BodySlot* FindBody(const Collider& c) const;
+    BodySlot* FindBody(const Transform& transform) const;
     void SyncCollider(ColliderSlot& slot);
     void Place(ColliderSlot& slot, BodySlot* body);
     void Unplace(ColliderSlot& slot);
@@ -354,6 +362,7 @@ class WorldState {
 
     std::vector<ColliderSlot*> colliders_;
     std::vector<BodySlot*> bodies_;
+    std::vector<BodySlot*> bodiesInWorld_;  // as of the last sync
     std::vector<Transform*> changedTransforms_;
     std::vector<ColliderSlot*> resting_;
     std::vector<SensorEntry> sensors_;

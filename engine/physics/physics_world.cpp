@@ -181,6 +181,7 @@ void WorldState::AddCollider(Collider& collider) {
     ColliderSlot& slot = collider.slot();
     if (slot.registered) return;
     slot.collider = &collider;
+    slot.transform = &collider.transform();
     slot.registered = true;
     slot.owner.role = dynamic_cast<CharacterController*>(&collider) != nullptr
                           ? ObjectRole::Controller
@@ -203,6 +204,7 @@ void WorldState::AddBody(Rigidbody& rigidbody) {
     BodySlot& slot = rigidbody.slot();
     if (slot.registered) return;
     slot.rigidbody = &rigidbody;
+    slot.transform = &rigidbody.transform();
     slot.registered = true;
     if (!slot.body) {
         slot.placeholder = std::make_unique<btSphereShape>(0.05f);
@@ -242,22 +244,22 @@ void WorldState::RemoveBody(Rigidbody& rigidbody) {
     if (it != bodyByTransform_.end() && it->second == &slot) bodyByTransform_.erase(it);
     slot.registered = false;
     EraseValue(bodies_, &slot);
+    EraseValue(bodiesInWorld_, &slot);
     structureDirty_ = true;
 }
 
 // ---- placement ----
 
-BodySlot* WorldState::FindBody(const Collider& c) const {
+BodySlot* WorldState::FindBody(const Transform& transform) const {
     if (bodyByTransform_.empty()) return nullptr;
-    for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
+    for (const Transform* t = &transform; t != nullptr; t = t->parent()) {
         auto it = bodyByTransform_.find(t);
         if (it != bodyByTransform_.end()) return it->second;
     }
     return nullptr;
 }
 
-btTransform WorldState::ColliderWorldPose(const Collider& c, Vector3 scale) {
-    const Transform& t = c.transform();
+btTransform WorldState::ColliderWorldPose(const Collider& c, const Transform& t, Vector3 scale) {
     Quaternion rotation = t.rotation();
     Vector3 centre = t.position() + rotation * Vector3::Scale(scale, c.center);
     // A controller's capsule stays upright whatever its object's rotation.
@@ -267,14 +269,15 @@ btTransform WorldState::ColliderWorldPose(const Collider& c, Vector3 scale) {
 
 void WorldState::SyncCollider(ColliderSlot& slot) {
     Collider& c = *slot.collider;
-    Vector3 lossy = c.transform().lossyScale();
+    const Transform& t = *slot.transform;
+    Vector3 lossy = t.lossyScale();
     Vector3 scale{std::fabs(lossy.x), std::fabs(lossy.y), std::fabs(lossy.z)};
-    slot.worldPose = ColliderWorldPose(c, lossy);
+    slot.worldPose = ColliderWorldPose(c, t, lossy);
     slot.worldScale = scale;
 
     ShapeKey key = c.shapeKey();
     bool shapeChanged = !slot.shape || !(key == slot.builtKey) || !(scale == slot.builtScale);
-    BodySlot* body = slot.isController() ? nullptr : FindBody(c);
+    BodySlot* body = slot.isController() ? nullptr : FindBody(t);
     bool wantCompound = body != nullptr && !c.isTrigger && !c.isConcave();
     bool trigger = c.isTrigger && !slot.isController();
     bool placed = slot.inCompound || slot.objectInWorld || slot.offTree;
@@ -338,6 +341,7 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
         slot.offTree = true;
         SensorEntry& entry = sensors_.emplace_back();
         slot.shape->getAabb(slot.worldPose, entry.min, entry.max);
+        entry.object = &c.gameObject();
         entry.layer = slot.layer();
         entry.slot = &slot;
         sensorLayers_ |= LayerBit(entry.layer);
@@ -697,7 +701,7 @@ void WorldState::WriteBack(BodySlot& slot) {
     const btTransform& pose = slot.body->getWorldTransform();
     Quaternion rotation = FromBt(pose.getRotation()).normalized();
     Vector3 position = FromBt(pose.getOrigin() - pose.getBasis() * ToBt(slot.centerOfMass));
-    Transform& t = slot.rigidbody->transform();
+    Transform& t = *slot.transform;
     t.SetPositionAndRotation(position, rotation);
     slot.syncedPosition = t.position();
     slot.syncedRotation = t.rotation();
@@ -707,8 +711,8 @@ void WorldState::FollowBody(BodySlot& slot) {
     // Only the simulation moves things during a step; what transforms move was placed by Sync.
     if (slot.appliedKinematic || !slot.inWorld || !slot.body->isActive()) return;
     for (ColliderSlot* follower : slot.followers) {
-        btTransform pose =
-            ColliderWorldPose(*follower->collider, follower->collider->transform().lossyScale());
+        const Transform& t = *follower->transform;
+        btTransform pose = ColliderWorldPose(*follower->collider, t, t.lossyScale());
         if (!Same(pose, follower->placedPose)) SetObjectPose(*follower, pose);
     }
 }
@@ -745,7 +749,7 @@ void WorldState::Sync() {
     // bodies may have gained or lost parts.
     const bool everything = structureDirty_;
     for (BodySlot* slot : bodies_) {
-        Transform& t = slot->rigidbody->transform();
+        Transform& t = *slot->transform;
         slot->poseMoved = ChainChanged(t) || everything || !slot->everPlaced;
         if (slot->poseMoved) {
             slot->transformPosition = t.position();
@@ -754,9 +758,10 @@ void WorldState::Sync() {
         SyncBodySettings(*slot);
     }
     for (ColliderSlot* slot : colliders_) {
-        if (ChainChanged(slot->collider->transform()) || everything || SettingsChanged(*slot))
+        if (ChainChanged(*slot->transform) || everything || SettingsChanged(*slot))
             SyncCollider(*slot);
     }
+    bodiesInWorld_.clear();
     for (BodySlot* slot : bodies_) {
         if (slot->compoundDirty) {
             RebuildCompound(*slot);
@@ -765,10 +770,15 @@ void WorldState::Sync() {
         }
         if (slot->needsReadd) ReaddBody(*slot);
         if (slot->poseMoved) SyncBodyPose(*slot);
+        if (slot->inWorld) {
+            bodiesInWorld_.push_back(slot);
+        } else {
+            slot->velocityBeforeStep = Vector3::zero();  // nothing moves it
+        }
     }
     sensorLayers_ = 0;
     for (SensorEntry& sensor : sensors_) {
-        sensor.layer = sensor.slot->layer();
+        sensor.layer = sensor.object->layer();
         sensorLayers_ |= LayerBit(sensor.layer);
     }
     ClearChangedTransforms();
@@ -783,19 +793,21 @@ void WorldState::EnsureSynced() {
 
 void WorldState::Step(float dt) {
     Sync();
-    for (BodySlot* slot : bodies_) {
+    // Only bodies in Bullet move or are moved during a step; a sensor's own body (most of a
+    // crowd's bodies) is not, and is left alone.
+    for (BodySlot* slot : bodiesInWorld_) {
         slot->velocityBeforeStep = FromBt(slot->body->getLinearVelocity());
         slot->poseBeforeStep = slot->body->getWorldTransform();
     }
     // One step of exactly dt: the engine owns the fixed-step clock.
     world.stepSimulation(dt, 0);
-    for (BodySlot* slot : bodies_) StopTunnelling(*slot);
-    for (BodySlot* slot : bodies_) WriteBack(*slot);
-    for (BodySlot* slot : bodies_) FollowBody(*slot);
+    for (BodySlot* slot : bodiesInWorld_) StopTunnelling(*slot);
+    for (BodySlot* slot : bodiesInWorld_) WriteBack(*slot);
+    for (BodySlot* slot : bodiesInWorld_) FollowBody(*slot);
     // What the simulation moved wakes the controllers resting there, from where it was to where
     // it is.
     if (!resting_.empty()) {
-        for (BodySlot* slot : bodies_) {
+        for (BodySlot* slot : bodiesInWorld_) {
             if (slot->appliedKinematic || !slot->inWorld || slot->children.empty() ||
                 !slot->body->isActive())
                 continue;
