@@ -157,6 +157,13 @@ struct BodySlot {
     Vector3 velocityBeforeStep;
     btTransform poseBeforeStep = btTransform::getIdentity();
 
+    // A kinematic body without parts that Bullet does not hold: moving it changes nothing there.
+    bool Dormant() const {
+        return !inWorld && !needsReadd && !compoundDirty && !childPosesDirty && appliedKinematic &&
+               children.empty();
+    }
+    bool poseStale = false;  // moved while dormant: Bullet's pose of it is out of date
+
     bool isKinematic() const { return appliedKinematic; }
     btTransform TransformPose() const {
         return MakeTransform(transformPosition, transformRotation);

@@ -751,11 +751,17 @@ void WorldState::Sync() {
     for (BodySlot* slot : bodies_) {
         Transform& t = *slot->transform;
         slot->poseMoved = ChainChanged(t) || everything || !slot->everPlaced;
+        SyncBodySettings(*slot);
+        // A sensor's own body is not in Bullet and has nothing to place: its pose is taken
+        // when it joins (below), so a walking crowd's sensors cost no pose maths here.
+        if (slot->poseMoved && slot->Dormant()) {
+            slot->poseMoved = false;
+            slot->poseStale = true;
+        }
         if (slot->poseMoved) {
             slot->transformPosition = t.position();
             slot->transformRotation = t.rotation();
         }
-        SyncBodySettings(*slot);
     }
     for (ColliderSlot* slot : colliders_) {
         if (ChainChanged(*slot->transform) || everything || SettingsChanged(*slot))
@@ -763,6 +769,14 @@ void WorldState::Sync() {
     }
     bodiesInWorld_.clear();
     for (BodySlot* slot : bodies_) {
+        if (slot->poseStale && !slot->Dormant()) {
+            Transform& t = *slot->transform;
+            slot->transformPosition = t.position();
+            slot->transformRotation = t.rotation();
+            slot->poseMoved = true;
+            slot->poseStale = false;
+            slot->everPlaced = false;  // placed afresh, not moved from where Bullet last had it
+        }
         if (slot->compoundDirty) {
             RebuildCompound(*slot);
         } else if (slot->childPosesDirty) {
