@@ -127,7 +127,8 @@ void ContactTracker::GatherSensors() {
                 std::min(sensor->shape->getContactBreakingThreshold(gContactBreakingThreshold),
                          controller->shape->getContactBreakingThreshold(gContactBreakingThreshold));
             SensorContact contact(keep);
-            world_.world.contactPairTest(sensor->object.get(), controller->object.get(), contact);
+            world_.world.contactPairTest(&sensor->PlacedObject(), controller->object.get(),
+                                         contact);
             if (contact.found) Touch(sensor->collider, controller->collider, contact.closest);
         }
     }

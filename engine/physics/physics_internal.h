@@ -67,25 +67,29 @@ struct ObjectOwner {
 };
 
 struct ColliderSlot {
+    // What each sync reads of every collider comes first, so that it shares a cache line or two.
     Collider* collider = nullptr;
     // The collider's transform, kept here: each sync looks at every collider's flags, and going
     // through the component and its object for it costs two more cache misses per collider.
     Transform* transform = nullptr;
     bool registered = false;
+    // Where it sits: a child of `body`'s compound, or its own object (static, following,
+    // controller), or off the broadphase (`offTree`, below).
+    bool inCompound = false;
+    bool objectInWorld = false;
+    bool placedAsTrigger = false;
+    // A trigger that meets controllers only (a sight sphere) is kept out of Bullet's broadphase:
+    // a crowd of large spheres there would make every ray, sweep and moved body search through
+    // them. Its contacts with the controllers are tested directly each step.
+    bool offTree = false;
+    int placedContactGroups = kAllGroups;
+    ObjectOwner owner;
+    ShapeKey builtKey;
+    BodySlot* body = nullptr;
 
     std::unique_ptr<btCollisionShape> shape;
-    ShapeKey builtKey;
     Vector3 builtScale;
-
-    // Where it sits: a child of `body`'s compound, or its own object (static, following,
-    // controller).
-    BodySlot* body = nullptr;
-    bool inCompound = false;
-    bool placedAsTrigger = false;
-    int placedContactGroups = kAllGroups;
     std::unique_ptr<btCollisionObject> object;
-    bool objectInWorld = false;
-    ObjectOwner owner;
     // World pose of an own object, or pose relative to the body's transform for a compound child.
     btTransform placedPose = btTransform::getIdentity();
 
@@ -101,11 +105,7 @@ struct ColliderSlot {
     // A controller whose last move pressed it onto the ground and left it where it was. Until
     // something is placed, moved or removed within `restBounds`, the same move gives the same
     // result, so it is not swept again.
-    // A trigger that meets controllers only (a sight sphere) is kept out of Bullet's broadphase:
-    // a crowd of large spheres there would make every ray, sweep and moved body search through
-    // them. Its contacts with the controllers are tested directly each step.
-    bool offTree = false;
-    std::size_t sensorIndex = 0;  // its entry in the world's sensor list
+    std::size_t sensorIndex = 0;  // its entry in the world's sensor list, when off the tree
 
     bool resting = false;
     btVector3 restMin{0, 0, 0}, restMax{0, 0, 0};
@@ -116,35 +116,39 @@ struct ColliderSlot {
     int layer() const { return collider->gameObject().layer(); }
     // The pose of the shape in the world as Bullet has it.
     btTransform BulletPose() const;
+    // Its own object, at the pose last placed (a sensor off the tree takes it only when asked).
+    btCollisionObject& PlacedObject();
 };
 
 struct BodySlot {
+    // What each sync reads of every body comes first, so that it shares a cache line or two.
     Rigidbody* rigidbody = nullptr;
     Transform* transform = nullptr;  // the body's transform, kept for the same reason
     bool registered = false;
-
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> placeholder;
     bool inWorld = false;
-    ObjectOwner owner;
-    std::vector<ColliderSlot*> children;   // compound children, in child-index order
-    std::vector<ColliderSlot*> followers;  // own objects riding on this body
     bool compoundDirty = true;
     bool childPosesDirty = false;  // only parts moved on the body (a turning turret)
     bool needsReadd = true;
-    // Offset of the centre of mass in the transform's frame (rotated with it, unscaled).
-    Vector3 centerOfMass;
-    btVector3 localInertia{1, 1, 1};
-
+    bool everPlaced = false;
+    bool poseMoved = true;
+    bool poseStale = false;  // moved while dormant: Bullet's pose of it is out of date
     // Settings as last applied to Bullet.
+    bool appliedGravity = true;
+    bool appliedKinematic = false;
+    int appliedConstraints = -1;
     float appliedMass = -1;
     float appliedDrag = -1;
     float appliedAngularDrag = -1;
-    int appliedConstraints = -1;
-    bool appliedGravity = true;
-    bool appliedKinematic = false;
-    bool everPlaced = false;
+    std::vector<ColliderSlot*> children;  // compound children, in child-index order
+    std::unique_ptr<btRigidBody> body;
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    ObjectOwner owner;
+    std::vector<ColliderSlot*> followers;  // own objects riding on this body
+    // Offset of the centre of mass in the transform's frame (rotated with it, unscaled).
+    Vector3 centerOfMass;
+    btVector3 localInertia{1, 1, 1};
 
     // The transform pose last read into or written from the body.
     Vector3 syncedPosition;
@@ -152,7 +156,6 @@ struct BodySlot {
     // Filled by each sync in which the transform or an ancestor moved.
     Vector3 transformPosition;
     Quaternion transformRotation;
-    bool poseMoved = true;
 
     Vector3 velocityBeforeStep;
     btTransform poseBeforeStep = btTransform::getIdentity();
@@ -162,8 +165,6 @@ struct BodySlot {
         return !inWorld && !needsReadd && !compoundDirty && !childPosesDirty && appliedKinematic &&
                children.empty();
     }
-    bool poseStale = false;  // moved while dormant: Bullet's pose of it is out of date
-
     bool isKinematic() const { return appliedKinematic; }
     btTransform TransformPose() const {
         return MakeTransform(transformPosition, transformRotation);

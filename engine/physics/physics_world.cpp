@@ -107,6 +107,11 @@ void EraseValue(std::vector<T*>& list, T* value) {
 
 }  // namespace
 
+btCollisionObject& ColliderSlot::PlacedObject() {
+    if (offTree) object->setWorldTransform(placedPose);
+    return *object;
+}
+
 btTransform ColliderSlot::BulletPose() const {
     if (inCompound && body != nullptr && body->compound) {
         for (int i = 0; i < static_cast<int>(body->children.size()); ++i) {
@@ -116,6 +121,7 @@ btTransform ColliderSlot::BulletPose() const {
             }
         }
     }
+    if (offTree) return placedPose;
     return object ? object->getWorldTransform() : worldPose;
 }
 
@@ -399,13 +405,17 @@ void WorldState::DetachCompound(BodySlot& slot) {
 }
 
 void WorldState::SetObjectPose(ColliderSlot& slot, const btTransform& pose) {
+    slot.placedPose = pose;
+    if (slot.offTree) {
+        // Only its bounds are read every step; the object takes the pose when it is tested.
+        if (slot.sensorIndex < sensors_.size()) {
+            SensorEntry& entry = sensors_[slot.sensorIndex];
+            slot.shape->getAabb(pose, entry.min, entry.max);
+        }
+        return;
+    }
     if (slot.objectInWorld) NoteChange(*slot.object);
     slot.object->setWorldTransform(pose);
-    slot.placedPose = pose;
-    if (slot.offTree && slot.sensorIndex < sensors_.size()) {
-        SensorEntry& entry = sensors_[slot.sensorIndex];
-        slot.shape->getAabb(pose, entry.min, entry.max);
-    }
     if (!slot.objectInWorld) return;
     world.updateSingleAabb(slot.object.get());
     NoteChange(*slot.object);
@@ -597,6 +607,7 @@ void WorldState::ReaddBody(BodySlot& slot) {
     if (rb.isKinematic && slot.children.empty()) {
         // Nothing to move and nothing to meet (a sensor's own body): no proxy to keep in step.
         slot.inWorld = false;
+        slot.velocityBeforeStep = Vector3::zero();  // steps leave it alone from now on
         return;
     }
     int contactGroups = 0;
@@ -784,11 +795,7 @@ void WorldState::Sync() {
         }
         if (slot->needsReadd) ReaddBody(*slot);
         if (slot->poseMoved) SyncBodyPose(*slot);
-        if (slot->inWorld) {
-            bodiesInWorld_.push_back(slot);
-        } else {
-            slot->velocityBeforeStep = Vector3::zero();  // nothing moves it
-        }
+        if (slot->inWorld) bodiesInWorld_.push_back(slot);
     }
     sensorLayers_ = 0;
     for (SensorEntry& sensor : sensors_) {

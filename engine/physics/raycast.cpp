@@ -339,7 +339,7 @@ void WorldState::RaySensors(const btVector3& from, const btVector3& to,
     for (const SensorEntry& sensor : sensors_) {
         if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
         if (!LayerMask(mask).Contains(sensor.layer)) continue;
-        btCollisionObject& object = *sensor.slot->object;
+        btCollisionObject& object = sensor.slot->PlacedObject();
         btCollisionWorld::rayTestSingle(fromPose, toPose, &object, object.getCollisionShape(),
                                         object.getWorldTransform(), callback);
     }
@@ -353,7 +353,7 @@ void WorldState::OverlapSensors(btCollisionObject& query,
     for (const SensorEntry& sensor : sensors_) {
         if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
         if (!LayerMask(mask).Contains(sensor.layer)) continue;
-        world.contactPairTest(&query, sensor.slot->object.get(), callback);
+        world.contactPairTest(&query, &sensor.slot->PlacedObject(), callback);
     }
 }
 
