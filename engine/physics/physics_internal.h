@@ -86,6 +86,11 @@ struct ColliderSlot {
     ObjectOwner owner;
     ShapeKey builtKey;
     BodySlot* body = nullptr;
+    // The body found above it (the one it should ride on), kept while its ancestors and the
+    // world's bodies stay the same: looking it up walks a hash table per ancestor.
+    std::uint64_t chain = 0;
+    BodySlot* bodyAbove = nullptr;
+    bool bodyKnown = false;
 
     std::unique_ptr<btCollisionShape> shape;
     Vector3 builtScale;
@@ -363,7 +368,9 @@ class WorldState {
     void NoteChange(const btCollisionShape& shape, const btTransform& pose);
     // True when the transform or an ancestor changed since the last sync; notes the flagged ones
     // for ClearChangedTransforms.
-    bool ChainChanged(Transform& transform);
+    // `chain`, when given, gets a digest of the transform and its ancestors (a reparenting
+    // changes it).
+    bool ChainChanged(Transform& transform, std::uint64_t* chain = nullptr);
     void ClearChangedTransforms();
     // Shape, trigger flag or contact groups differ from what Bullet has.
     static bool SettingsChanged(const ColliderSlot& slot);

@@ -283,7 +283,11 @@ void WorldState::SyncCollider(ColliderSlot& slot) {
 
     ShapeKey key = c.shapeKey();
     bool shapeChanged = !slot.shape || !(key == slot.builtKey) || !(scale == slot.builtScale);
-    BodySlot* body = slot.isController() ? nullptr : FindBody(t);
+    if (!slot.bodyKnown) {
+        slot.bodyAbove = slot.isController() ? nullptr : FindBody(t);
+        slot.bodyKnown = true;
+    }
+    BodySlot* body = slot.bodyAbove;
     bool wantCompound = body != nullptr && !c.isTrigger && !c.isConcave();
     bool trigger = c.isTrigger && !slot.isController();
     bool placed = slot.inCompound || slot.objectInWorld || slot.offTree;
@@ -730,13 +734,16 @@ void WorldState::FollowBody(BodySlot& slot) {
 
 // ---- the step ----
 
-bool WorldState::ChainChanged(Transform& transform) {
+bool WorldState::ChainChanged(Transform& transform, std::uint64_t* chain) {
     bool changed = false;
+    std::uint64_t mix = 0;
     for (Transform* t = &transform; t != nullptr; t = t->parent()) {
+        mix = mix * 0x9E3779B97F4A7C15ull + reinterpret_cast<std::uintptr_t>(t);
         if (!t->hasChanged) continue;
         changed = true;
         changedTransforms_.push_back(t);
     }
+    if (chain != nullptr) *chain = mix;
     return changed;
 }
 
@@ -775,8 +782,14 @@ void WorldState::Sync() {
         }
     }
     for (ColliderSlot* slot : colliders_) {
-        if (ChainChanged(*slot->transform) || everything || SettingsChanged(*slot))
-            SyncCollider(*slot);
+        std::uint64_t chain = 0;
+        const bool moved = ChainChanged(*slot->transform, &chain);
+        // The body it rides on changes only with the bodies or with its line of ancestors.
+        if (everything || chain != slot->chain) {
+            slot->chain = chain;
+            slot->bodyKnown = false;
+        }
+        if (moved || everything || SettingsChanged(*slot)) SyncCollider(*slot);
     }
     bodiesInWorld_.clear();
     for (BodySlot* slot : bodies_) {

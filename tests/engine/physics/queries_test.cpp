@@ -125,6 +125,32 @@ TEST_F(PhysicsTest, ClosestHitAgreesWithTheNearestOfAllHitsInACrowd) {
     EXPECT_GT(hits, 24);
 }
 
+// A collider moved under a body rides on it from the next sync, and is scenery again once it
+// is taken off.
+TEST_F(PhysicsTest, ColliderReparentedOntoABodyRidesOnIt) {
+    GameObject& cart = Object("cart", {0, 0, 0});
+    Rigidbody& cartBody = Body(cart);
+    cartBody.isKinematic = true;
+    GameObject& crate = Box("crate", {5, 0, 0}, {1, 1, 1});
+    StepFrames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({5, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_FALSE(hit.rigidbody);
+
+    crate.transform().SetParent(&cart.transform());
+    cart.transform().SetPosition({0, 0, 10});
+    StepFrames(1);
+    ASSERT_TRUE(Physics::Raycast({5, 0, 5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject.get(), &crate);
+    EXPECT_EQ(hit.rigidbody.get(), &cartBody);
+
+    crate.transform().SetParent(nullptr);
+    StepFrames(1);
+    ASSERT_TRUE(Physics::Raycast({5, 0, 5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject.get(), &crate);
+    EXPECT_FALSE(hit.rigidbody);
+}
+
 TEST_F(PhysicsTest, RaySkipsEveryShapeItStartsIn) {
     Box("far", {5, 0, 0}, {1, 4, 4});
     GameObject& around = Object("around", {0, 0, 0});
