@@ -72,6 +72,11 @@ struct ColliderSlot {
     // The collider's transform, kept here: each sync looks at every collider's flags, and going
     // through the component and its object for it costs two more cache misses per collider.
     Transform* transform = nullptr;
+    // The body found above it (the one it should ride on), kept while its ancestors and the
+    // world's bodies stay the same: looking it up walks a hash table per ancestor.
+    std::uint64_t chain = 0;
+    BodySlot* bodyAbove = nullptr;
+    bool bodyKnown = false;
     bool registered = false;
     // Where it sits: a child of `body`'s compound, or its own object (static, following,
     // controller), or off the broadphase (`offTree`, below).
@@ -86,11 +91,6 @@ struct ColliderSlot {
     ObjectOwner owner;
     ShapeKey builtKey;
     BodySlot* body = nullptr;
-    // The body found above it (the one it should ride on), kept while its ancestors and the
-    // world's bodies stay the same: looking it up walks a hash table per ancestor.
-    std::uint64_t chain = 0;
-    BodySlot* bodyAbove = nullptr;
-    bool bodyKnown = false;
 
     std::unique_ptr<btCollisionShape> shape;
     Vector3 builtScale;
