@@ -510,9 +510,10 @@ void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) {
     // pushed apart from them, so a crowd waiting for its paths costs little.
     const bool idle = maxSpeed <= 0 || ca.targetState == DT_CROWDAGENT_TARGET_NONE ||
                       ca.targetState == DT_CROWDAGENT_TARGET_FAILED;
-    // Neighbours within six radii are the ones worth steering round; a wider look in a crowd
-    // scans the proximity grid over four times the area for agents that are then left out.
-    const float range = idle ? p.radius + largestRadius_ : p.radius * 6;
+    // Neighbours within four radii are the ones worth steering round: in a crowd the six that
+    // Detour keeps lie that close anyway, and a wider look scans the proximity grid over more
+    // than twice the area for agents that are then left out.
+    const float range = idle ? p.radius + largestRadius_ : p.radius * 4;
     // The walls it knew of were gathered for a shorter look: gather them again.
     if (range > p.collisionQueryRange) ca.boundary.reset();
     p.collisionQueryRange = range;
