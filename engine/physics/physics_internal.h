@@ -378,6 +378,7 @@ class WorldState {
     std::vector<ColliderSlot*> colliders_;
     std::vector<BodySlot*> bodies_;
     std::vector<BodySlot*> bodiesInWorld_;  // as of the last sync
+    std::vector<BodySlot*> movingBodies_;   // of those, the ones that are not kinematic
     std::vector<Transform*> changedTransforms_;
     std::vector<ColliderSlot*> resting_;
     std::vector<SensorEntry> sensors_;

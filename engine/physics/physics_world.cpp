@@ -251,6 +251,7 @@ void WorldState::RemoveBody(Rigidbody& rigidbody) {
     slot.registered = false;
     EraseValue(bodies_, &slot);
     EraseValue(bodiesInWorld_, &slot);
+    EraseValue(movingBodies_, &slot);
     structureDirty_ = true;
 }
 
@@ -792,6 +793,7 @@ void WorldState::Sync() {
         if (moved || everything || SettingsChanged(*slot)) SyncCollider(*slot);
     }
     bodiesInWorld_.clear();
+    movingBodies_.clear();
     for (BodySlot* slot : bodies_) {
         if (slot->poseStale && !slot->Dormant()) {
             Transform& t = *slot->transform;
@@ -809,6 +811,7 @@ void WorldState::Sync() {
         if (slot->needsReadd) ReaddBody(*slot);
         if (slot->poseMoved) SyncBodyPose(*slot);
         if (slot->inWorld) bodiesInWorld_.push_back(slot);
+        if (slot->inWorld && !slot->appliedKinematic) movingBodies_.push_back(slot);
     }
     sensorLayers_ = 0;
     for (SensorEntry& sensor : sensors_) {
@@ -835,13 +838,15 @@ void WorldState::Step(float dt) {
     }
     // One step of exactly dt: the engine owns the fixed-step clock.
     world.stepSimulation(dt, 0);
-    for (BodySlot* slot : bodiesInWorld_) StopTunnelling(*slot);
-    for (BodySlot* slot : bodiesInWorld_) WriteBack(*slot);
-    for (BodySlot* slot : bodiesInWorld_) FollowBody(*slot);
+    // Only what the simulation moves (no kinematic body) can tunnel, be written back or carry
+    // followers.
+    for (BodySlot* slot : movingBodies_) StopTunnelling(*slot);
+    for (BodySlot* slot : movingBodies_) WriteBack(*slot);
+    for (BodySlot* slot : movingBodies_) FollowBody(*slot);
     // What the simulation moved wakes the controllers resting there, from where it was to where
     // it is.
     if (!resting_.empty()) {
-        for (BodySlot* slot : bodiesInWorld_) {
+        for (BodySlot* slot : movingBodies_) {
             if (slot->appliedKinematic || !slot->inWorld || slot->children.empty() ||
                 !slot->body->isActive())
                 continue;
