@@ -46,6 +46,14 @@ std::size_t AnimationSystem::animationCount() const {
                                                   [](const auto& r) { return bool(r); }));
 }
 
+void AnimationSystem::OnComponentRemoved(Component& component) {
+    GameObject& object = component.gameObject();
+    if (object.isDestroying() || animators_.empty()) return;
+    for (const auto& c : object.components()) {
+        if (auto* animator = dynamic_cast<Animator*>(c.get())) animator->ForgetReceivers();
+    }
+}
+
 void AnimationSystem::AfterUpdate(float dt) {
     stepping_ = true;
     // Index loops: clip events run game code that may enable or disable players.

@@ -16,6 +16,8 @@ class AnimationSystem : public EngineSystem {
     explicit AnimationSystem(Engine& engine) : engine_(engine) {}
 
     void AfterUpdate(float dt) override;
+    // A behaviour leaving an object that stays may take an animator's hooks with it.
+    void OnComponentRemoved(Component& component) override;
 
     // Players add themselves when enabled and leave when disabled.
     void Add(Animator& animator);

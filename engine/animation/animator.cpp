@@ -525,6 +525,20 @@ bool Animator::ObjectTakes(MessageId message) const {
     return false;
 }
 
+const Animator::HookReceivers& Animator::Receivers() {
+    const std::size_t count = gameObject().components().size();
+    if (hooks_.components != count) {
+        hooks_.move = ObjectTakes(OnAnimatorMoveId());
+        hooks_.ik = false;
+        for (const auto& c : gameObject().components()) {
+            const MessageTable* table = c->receivers();  // what message delivery reads
+            if (table != nullptr && table->Find(OnAnimatorIKId()) != nullptr) hooks_.ik = true;
+        }
+        hooks_.components = count;
+    }
+    return hooks_;
+}
+
 void Animator::ApplyRootMotion(float dt) {
     const AnimatorState* cur = current_.state;
     if (cur == nullptr) return;
@@ -543,7 +557,7 @@ void Animator::ApplyRootMotion(float dt) {
     deltaPosition_ = t.rotation() * (localVelocity * static_cast<float>(scaled));
     deltaRotation_ = Quaternion::AngleAxis(yawSpeed * static_cast<float>(scaled), t.up());
     velocity_ = dt > 0 ? deltaPosition_ / dt : Vector3::zero();
-    if (ObjectTakes(OnAnimatorMoveId())) {
+    if (Receivers().move) {
         gameObject().SendMessage(OnAnimatorMoveId());
     } else if (applyRootMotion) {
         t.SetPosition(t.position() + deltaPosition_);
@@ -569,7 +583,7 @@ void Animator::Step(float dt) {
     }
     ApplyRootMotion(dt);
     lookAt_ = LookAt{};
-    gameObject().SendMessage(OnAnimatorIKId(), MessageArg(0));
+    if (Receivers().ik) gameObject().SendMessage(OnAnimatorIKId(), MessageArg(0));
 }
 
 void Animator::OnEnable() {

@@ -210,6 +210,8 @@ class Animator : public Behaviour {
 
     // Advances the graph by dt seconds of game time (the animation system calls it).
     void Step(float dt);
+    // A component of its object is about to go: the hook receivers are looked for again.
+    void ForgetReceivers() { hooks_.components = ~std::size_t{0}; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -251,8 +253,18 @@ class Animator : public Behaviour {
     void AdvancePlaying(Playing& p, double dt);
     void ApplyRootMotion(float dt);
     bool ObjectTakes(MessageId message) const;
+    // Whether the object's behaviours take "OnAnimatorMove" and "OnAnimatorIK", worked out again
+    // whenever its list of components changes: asking every frame reads each component, which in
+    // a crowd is a cache miss apiece.
+    struct HookReceivers {
+        std::size_t components = ~std::size_t{0};
+        bool move = false;
+        bool ik = false;
+    };
+    const HookReceivers& Receivers();
     AnimatorStateInfo InfoFor(const Playing& p) const;
 
+    HookReceivers hooks_;
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<Value> values_;
     mutable std::vector<int> warned_;

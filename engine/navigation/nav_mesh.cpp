@@ -488,25 +488,12 @@ void NavMesh::IssuePathRequests() {
     requestCursor_ = last % n;
 }
 
-void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) const {
+void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) {
     dtCrowdAgentParams& p = ca.params;
     p.radius = std::max(0.0f, agent.radius);
     p.height = std::max(0.01f, agent.height);
     p.maxAcceleration = std::max(0.0f, agent.acceleration);
-    // Neighbours within six radii are the ones worth steering round; a wider look in a crowd
-    // scans the proximity grid over four times the area for agents that are then left out.
-    p.collisionQueryRange = p.radius * 6;
-    p.pathOptimizationRange = p.radius * 30;
-    p.separationWeight = 0;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    p.obstacleAvoidanceType = 0;
-    if (agent.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance) {
-        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-        p.obstacleAvoidanceType =
-            static_cast<unsigned char>(static_cast<int>(agent.obstacleAvoidanceType) - 1);
-    }
-    p.queryFilterType = 0;
-    p.userData = nullptr;
+    largestRadius_ = std::max(largestRadius_, p.radius);
 
     float maxSpeed = std::max(0.0f, agent.speed);
     if (agent.isStopped) {
@@ -517,6 +504,30 @@ void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) const
         maxSpeed = slack <= 0 ? 0 : std::min(maxSpeed, std::sqrt(2 * p.maxAcceleration * slack));
     }
     p.maxSpeed = maxSpeed;
+
+    // An agent with nowhere to go (no destination yet, none reachable, or held at rest) steers
+    // round nothing: the others steer round it. It only needs the neighbours it overlaps, to be
+    // pushed apart from them, so a crowd waiting for its paths costs little.
+    const bool idle = maxSpeed <= 0 || ca.targetState == DT_CROWDAGENT_TARGET_NONE ||
+                      ca.targetState == DT_CROWDAGENT_TARGET_FAILED;
+    // Neighbours within four radii are the ones worth steering round: in a crowd the six that
+    // Detour keeps lie that close anyway, and a wider look scans the proximity grid over more
+    // than twice the area for agents that are then left out.
+    const float range = idle ? p.radius + largestRadius_ : p.radius * 4;
+    // The walls it knew of were gathered for a shorter look: gather them again.
+    if (range > p.collisionQueryRange) ca.boundary.reset();
+    p.collisionQueryRange = range;
+    p.pathOptimizationRange = p.radius * 30;
+    p.separationWeight = 0;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.obstacleAvoidanceType = 0;
+    if (!idle && agent.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance) {
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.obstacleAvoidanceType =
+            static_cast<unsigned char>(static_cast<int>(agent.obstacleAvoidanceType) - 1);
+    }
+    p.queryFilterType = 0;
+    p.userData = nullptr;
 }
 
 void NavMesh::SyncAfterStep(NavMeshAgent& agent, dtCrowdAgent& ca, float dt) {
@@ -562,8 +573,11 @@ void NavMesh::SyncAfterStep(NavMeshAgent& agent, dtCrowdAgent& ca, float dt) {
     }
 
     if (agent.updatePosition) {
+        // An agent that stayed put leaves its transform unflagged: the physics sync then skips
+        // its colliders (a crowd waiting for paths or standing at its goal costs a flag check).
         Transform& t = agent.transform();
-        t.SetPosition(FromMesh(ca.npos) + Vector3::up() * agent.baseOffset);
+        const Vector3 placed = FromMesh(ca.npos) + Vector3::up() * agent.baseOffset;
+        if (!(t.position() == placed)) t.SetPosition(placed);
         agent.lastWrittenPosition_ = t.position();
     }
     if (agent.updateRotation) {

@@ -109,7 +109,7 @@ class NavMesh : public EngineSystem {
     void HandleDestination(NavMeshAgent& agent, dtCrowdAgent& ca);
     void IssuePathRequests();
     void SyncAfterStep(NavMeshAgent& agent, dtCrowdAgent& ca, float dt);
-    void ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) const;
+    void ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca);
     dtQueryFilter FilterFor(int areaMask) const;
 
     Engine& engine_;
@@ -125,6 +125,7 @@ class NavMesh : public EngineSystem {
     std::vector<Ref<NavMeshAgent>> slots_;   // crowd index -> agent
     std::size_t requestCursor_ = 0;
     int pathRequestsLastFrame_ = 0;
+    float largestRadius_ = 0;  // of any agent so far: how near an idle agent looks for overlaps
     std::vector<dtPolyRef> pathScratch_;
     std::vector<float> cornerScratch_;
 };

@@ -28,6 +28,30 @@ class SensorContact : public btCollisionWorld::ContactResultCallback {
     btManifoldPoint closest;
 };
 
+// A sight sphere against a capsule, worked out directly: the distance between the sphere's
+// centre and the capsule's axis, less both radii. Bullet's general test (an algorithm fetched
+// and run per pair) costs far more, and a crowd's spheres hold the player every step.
+bool SphereAgainstCapsule(const btCollisionShape& a, const btTransform& poseA,
+                          const btCollisionShape& b, const btTransform& poseB, float keep,
+                          btManifoldPoint& out) {
+    const auto& sphere = static_cast<const btSphereShape&>(a);
+    const auto& capsule = static_cast<const btCapsuleShape&>(b);
+    const btVector3 centre = poseA.getOrigin();
+    const btVector3 axis = poseB.getBasis().getColumn(capsule.getUpAxis());
+    const btScalar half = capsule.getHalfHeight();
+    const btScalar along = std::clamp((centre - poseB.getOrigin()).dot(axis), -half, half);
+    const btVector3 onAxis = poseB.getOrigin() + axis * along;
+    const btVector3 apart = centre - onAxis;
+    const btScalar length = apart.length();
+    const btScalar distance = length - sphere.getRadius() - capsule.getRadius();
+    if (distance > keep) return false;
+    const btVector3 normal = length > SIMD_EPSILON ? apart / length : btVector3(0, 1, 0);
+    out = btManifoldPoint(btVector3(0, 0, 0), btVector3(0, 0, 0), normal, distance);
+    out.m_positionWorldOnA = centre - normal * sphere.getRadius();
+    out.m_positionWorldOnB = onAxis + normal * capsule.getRadius();
+    return true;
+}
+
 // The hook and its name for each trigger event kind (enter, stay, exit).
 struct TriggerCallback {
     std::uint8_t hook;
@@ -126,8 +150,18 @@ void ContactTracker::GatherSensors() {
             const float keep =
                 std::min(sensor->shape->getContactBreakingThreshold(gContactBreakingThreshold),
                          controller->shape->getContactBreakingThreshold(gContactBreakingThreshold));
+            if (sensor->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+                controller->shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+                btManifoldPoint point;
+                if (SphereAgainstCapsule(*sensor->shape, sensor->placedPose, *controller->shape,
+                                         controller->object->getWorldTransform(), keep, point)) {
+                    Touch(sensor->collider, controller->collider, point);
+                }
+                continue;
+            }
             SensorContact contact(keep);
-            world_.world.contactPairTest(sensor->object.get(), controller->object.get(), contact);
+            world_.world.contactPairTest(&sensor->PlacedObject(), controller->object.get(),
+                                         contact);
             if (contact.found) Touch(sensor->collider, controller->collider, contact.closest);
         }
     }

@@ -67,22 +67,34 @@ struct ObjectOwner {
 };
 
 struct ColliderSlot {
+    // What each sync reads of every collider comes first, so that it shares a cache line or two.
     Collider* collider = nullptr;
+    // The collider's transform, kept here: each sync looks at every collider's flags, and going
+    // through the component and its object for it costs two more cache misses per collider.
+    Transform* transform = nullptr;
+    // The body found above it (the one it should ride on), kept while its ancestors and the
+    // world's bodies stay the same: looking it up walks a hash table per ancestor.
+    std::uint64_t chain = 0;
+    BodySlot* bodyAbove = nullptr;
+    bool bodyKnown = false;
     bool registered = false;
+    // Where it sits: a child of `body`'s compound, or its own object (static, following,
+    // controller), or off the broadphase (`offTree`, below).
+    bool inCompound = false;
+    bool objectInWorld = false;
+    bool placedAsTrigger = false;
+    // A trigger that meets controllers only (a sight sphere) is kept out of Bullet's broadphase:
+    // a crowd of large spheres there would make every ray, sweep and moved body search through
+    // them. Its contacts with the controllers are tested directly each step.
+    bool offTree = false;
+    int placedContactGroups = kAllGroups;
+    ObjectOwner owner;
+    ShapeKey builtKey;
+    BodySlot* body = nullptr;
 
     std::unique_ptr<btCollisionShape> shape;
-    ShapeKey builtKey;
     Vector3 builtScale;
-
-    // Where it sits: a child of `body`'s compound, or its own object (static, following,
-    // controller).
-    BodySlot* body = nullptr;
-    bool inCompound = false;
-    bool placedAsTrigger = false;
-    int placedContactGroups = kAllGroups;
     std::unique_ptr<btCollisionObject> object;
-    bool objectInWorld = false;
-    ObjectOwner owner;
     // World pose of an own object, or pose relative to the body's transform for a compound child.
     btTransform placedPose = btTransform::getIdentity();
 
@@ -98,11 +110,7 @@ struct ColliderSlot {
     // A controller whose last move pressed it onto the ground and left it where it was. Until
     // something is placed, moved or removed within `restBounds`, the same move gives the same
     // result, so it is not swept again.
-    // A trigger that meets controllers only (a sight sphere) is kept out of Bullet's broadphase:
-    // a crowd of large spheres there would make every ray, sweep and moved body search through
-    // them. Its contacts with the controllers are tested directly each step.
-    bool offTree = false;
-    std::size_t sensorIndex = 0;  // its entry in the world's sensor list
+    std::size_t sensorIndex = 0;  // its entry in the world's sensor list, when off the tree
 
     bool resting = false;
     btVector3 restMin{0, 0, 0}, restMax{0, 0, 0};
@@ -113,34 +121,39 @@ struct ColliderSlot {
     int layer() const { return collider->gameObject().layer(); }
     // The pose of the shape in the world as Bullet has it.
     btTransform BulletPose() const;
+    // Its own object, at the pose last placed (a sensor off the tree takes it only when asked).
+    btCollisionObject& PlacedObject();
 };
 
 struct BodySlot {
+    // What each sync reads of every body comes first, so that it shares a cache line or two.
     Rigidbody* rigidbody = nullptr;
+    Transform* transform = nullptr;  // the body's transform, kept for the same reason
     bool registered = false;
-
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> placeholder;
     bool inWorld = false;
-    ObjectOwner owner;
-    std::vector<ColliderSlot*> children;   // compound children, in child-index order
-    std::vector<ColliderSlot*> followers;  // own objects riding on this body
     bool compoundDirty = true;
     bool childPosesDirty = false;  // only parts moved on the body (a turning turret)
     bool needsReadd = true;
-    // Offset of the centre of mass in the transform's frame (rotated with it, unscaled).
-    Vector3 centerOfMass;
-    btVector3 localInertia{1, 1, 1};
-
+    bool everPlaced = false;
+    bool poseMoved = true;
+    bool poseStale = false;  // moved while dormant: Bullet's pose of it is out of date
     // Settings as last applied to Bullet.
+    bool appliedGravity = true;
+    bool appliedKinematic = false;
+    int appliedConstraints = -1;
     float appliedMass = -1;
     float appliedDrag = -1;
     float appliedAngularDrag = -1;
-    int appliedConstraints = -1;
-    bool appliedGravity = true;
-    bool appliedKinematic = false;
-    bool everPlaced = false;
+    std::vector<ColliderSlot*> children;  // compound children, in child-index order
+    std::unique_ptr<btRigidBody> body;
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    ObjectOwner owner;
+    std::vector<ColliderSlot*> followers;  // own objects riding on this body
+    // Offset of the centre of mass in the transform's frame (rotated with it, unscaled).
+    Vector3 centerOfMass;
+    btVector3 localInertia{1, 1, 1};
 
     // The transform pose last read into or written from the body.
     Vector3 syncedPosition;
@@ -148,11 +161,15 @@ struct BodySlot {
     // Filled by each sync in which the transform or an ancestor moved.
     Vector3 transformPosition;
     Quaternion transformRotation;
-    bool poseMoved = true;
 
     Vector3 velocityBeforeStep;
     btTransform poseBeforeStep = btTransform::getIdentity();
 
+    // A kinematic body without parts that Bullet does not hold: moving it changes nothing there.
+    bool Dormant() const {
+        return !inWorld && !needsReadd && !compoundDirty && !childPosesDirty && appliedKinematic &&
+               children.empty();
+    }
     bool isKinematic() const { return appliedKinematic; }
     btTransform TransformPose() const {
         return MakeTransform(transformPosition, transformRotation);
@@ -166,6 +183,7 @@ class WorldState;
 struct SensorEntry {
     btVector3 min{0, 0, 0}, max{0, 0, 0};  // world bounds as last placed
     int layer = 0;                         // as of the last sync
+    const GameObject* object = nullptr;    // whose layer it takes
     ColliderSlot* slot = nullptr;
 };
 
@@ -311,9 +329,15 @@ class WorldState {
     void StopResting(ColliderSlot& slot);
 
     // Where a collider's shape goes in the world, from its transform.
-    static btTransform ColliderWorldPose(const Collider& c, Vector3 absScale);
+    static btTransform ColliderWorldPose(const Collider& c, Vector3 absScale) {
+        return ColliderWorldPose(c, c.transform(), absScale);
+    }
+    static btTransform ColliderWorldPose(const Collider& c, const Transform& t, Vector3 absScale);
 
     // Queries.
+    // Bullet's ray test for a callback that keeps the closest hit, searching no further than it.
+    void RayTestNearestFirst(const btVector3& from, const btVector3& to,
+                             btCollisionWorld::RayResultCallback& callback);
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int mask);
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                        int mask);
@@ -322,7 +346,7 @@ class WorldState {
     std::vector<Ref<Collider>> OverlapSphere(Vector3 centre, float radius, int mask);
 
   private:
-    BodySlot* FindBody(const Collider& c) const;
+    BodySlot* FindBody(const Transform& transform) const;
     void SyncCollider(ColliderSlot& slot);
     void Place(ColliderSlot& slot, BodySlot* body);
     void Unplace(ColliderSlot& slot);
@@ -346,13 +370,17 @@ class WorldState {
     void NoteChange(const btCollisionShape& shape, const btTransform& pose);
     // True when the transform or an ancestor changed since the last sync; notes the flagged ones
     // for ClearChangedTransforms.
-    bool ChainChanged(Transform& transform);
+    // `chain`, when given, gets a digest of the transform and its ancestors (a reparenting
+    // changes it).
+    bool ChainChanged(Transform& transform, std::uint64_t* chain = nullptr);
     void ClearChangedTransforms();
     // Shape, trigger flag or contact groups differ from what Bullet has.
     static bool SettingsChanged(const ColliderSlot& slot);
 
     std::vector<ColliderSlot*> colliders_;
     std::vector<BodySlot*> bodies_;
+    std::vector<BodySlot*> bodiesInWorld_;  // as of the last sync
+    std::vector<BodySlot*> movingBodies_;   // of those, the ones that are not kinematic
     std::vector<Transform*> changedTransforms_;
     std::vector<ColliderSlot*> resting_;
     std::vector<SensorEntry> sensors_;
@@ -366,6 +394,7 @@ class WorldState {
     std::uint64_t syncedFrame_ = ~std::uint64_t{0};
     bool syncing_ = false;
     // Reused by queries.
+    std::vector<const btDbvtNode*> rayStack_;
     btSphereShape querySphere_{0.5f};
     btCollisionObject queryObject_;
 };

@@ -113,6 +113,11 @@ void EraseValue(std::vector<T*>& list, T* value) {
 
 }  // namespace
 
+btCollisionObject& ColliderSlot::PlacedObject() {
+    if (offTree) object->setWorldTransform(placedPose);
+    return *object;
+}
+
 btTransform ColliderSlot::BulletPose() const {
     if (inCompound && body != nullptr && body->compound) {
         for (int i = 0; i < static_cast<int>(body->children.size()); ++i) {
@@ -122,6 +127,7 @@ btTransform ColliderSlot::BulletPose() const {
             }
         }
     }
+    if (offTree) return placedPose;
     return object ? object->getWorldTransform() : worldPose;
 }
 
@@ -187,6 +193,7 @@ void WorldState::AddCollider(Collider& collider) {
     ColliderSlot& slot = collider.slot();
     if (slot.registered) return;
     slot.collider = &collider;
+    slot.transform = &collider.transform();
     slot.registered = true;
     slot.owner.role = dynamic_cast<CharacterController*>(&collider) != nullptr
                           ? ObjectRole::Controller
@@ -209,6 +216,7 @@ void WorldState::AddBody(Rigidbody& rigidbody) {
     BodySlot& slot = rigidbody.slot();
     if (slot.registered) return;
     slot.rigidbody = &rigidbody;
+    slot.transform = &rigidbody.transform();
     slot.registered = true;
     if (!slot.body) {
         slot.placeholder = std::make_unique<btSphereShape>(0.05f);
@@ -248,22 +256,23 @@ void WorldState::RemoveBody(Rigidbody& rigidbody) {
     if (it != bodyByTransform_.end() && it->second == &slot) bodyByTransform_.erase(it);
     slot.registered = false;
     EraseValue(bodies_, &slot);
+    EraseValue(bodiesInWorld_, &slot);
+    EraseValue(movingBodies_, &slot);
     structureDirty_ = true;
 }
 
 // ---- placement ----
 
-BodySlot* WorldState::FindBody(const Collider& c) const {
+BodySlot* WorldState::FindBody(const Transform& transform) const {
     if (bodyByTransform_.empty()) return nullptr;
-    for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
+    for (const Transform* t = &transform; t != nullptr; t = t->parent()) {
         auto it = bodyByTransform_.find(t);
         if (it != bodyByTransform_.end()) return it->second;
     }
     return nullptr;
 }
 
-btTransform WorldState::ColliderWorldPose(const Collider& c, Vector3 scale) {
-    const Transform& t = c.transform();
+btTransform WorldState::ColliderWorldPose(const Collider& c, const Transform& t, Vector3 scale) {
     Quaternion rotation = t.rotation();
     Vector3 centre = t.position() + rotation * Vector3::Scale(scale, c.center);
     // A controller's capsule stays upright whatever its object's rotation.
@@ -273,14 +282,19 @@ btTransform WorldState::ColliderWorldPose(const Collider& c, Vector3 scale) {
 
 void WorldState::SyncCollider(ColliderSlot& slot) {
     Collider& c = *slot.collider;
-    Vector3 lossy = c.transform().lossyScale();
+    const Transform& t = *slot.transform;
+    Vector3 lossy = t.lossyScale();
     Vector3 scale{std::fabs(lossy.x), std::fabs(lossy.y), std::fabs(lossy.z)};
-    slot.worldPose = ColliderWorldPose(c, lossy);
+    slot.worldPose = ColliderWorldPose(c, t, lossy);
     slot.worldScale = scale;
 
     ShapeKey key = c.shapeKey();
     bool shapeChanged = !slot.shape || !(key == slot.builtKey) || !(scale == slot.builtScale);
-    BodySlot* body = slot.isController() ? nullptr : FindBody(c);
+    if (!slot.bodyKnown) {
+        slot.bodyAbove = slot.isController() ? nullptr : FindBody(t);
+        slot.bodyKnown = true;
+    }
+    BodySlot* body = slot.bodyAbove;
     bool wantCompound = body != nullptr && !c.isTrigger && !c.isConcave();
     bool trigger = c.isTrigger && !slot.isController();
     bool placed = slot.inCompound || slot.objectInWorld || slot.offTree;
@@ -344,6 +358,7 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
         slot.offTree = true;
         SensorEntry& entry = sensors_.emplace_back();
         slot.shape->getAabb(slot.worldPose, entry.min, entry.max);
+        entry.object = &c.gameObject();
         entry.layer = slot.layer();
         entry.slot = &slot;
         sensorLayers_ |= LayerBit(entry.layer);
@@ -401,13 +416,17 @@ void WorldState::DetachCompound(BodySlot& slot) {
 }
 
 void WorldState::SetObjectPose(ColliderSlot& slot, const btTransform& pose) {
+    slot.placedPose = pose;
+    if (slot.offTree) {
+        // Only its bounds are read every step; the object takes the pose when it is tested.
+        if (slot.sensorIndex < sensors_.size()) {
+            SensorEntry& entry = sensors_[slot.sensorIndex];
+            slot.shape->getAabb(pose, entry.min, entry.max);
+        }
+        return;
+    }
     if (slot.objectInWorld) NoteChange(*slot.object);
     slot.object->setWorldTransform(pose);
-    slot.placedPose = pose;
-    if (slot.offTree && slot.sensorIndex < sensors_.size()) {
-        SensorEntry& entry = sensors_[slot.sensorIndex];
-        slot.shape->getAabb(pose, entry.min, entry.max);
-    }
     if (!slot.objectInWorld) return;
     world.updateSingleAabb(slot.object.get());
     NoteChange(*slot.object);
@@ -599,6 +618,7 @@ void WorldState::ReaddBody(BodySlot& slot) {
     if (rb.isKinematic && slot.children.empty()) {
         // Nothing to move and nothing to meet (a sensor's own body): no proxy to keep in step.
         slot.inWorld = false;
+        slot.velocityBeforeStep = Vector3::zero();  // steps leave it alone from now on
         return;
     }
     int contactGroups = 0;
@@ -703,7 +723,7 @@ void WorldState::WriteBack(BodySlot& slot) {
     const btTransform& pose = slot.body->getWorldTransform();
     Quaternion rotation = FromBt(pose.getRotation()).normalized();
     Vector3 position = FromBt(pose.getOrigin() - pose.getBasis() * ToBt(slot.centerOfMass));
-    Transform& t = slot.rigidbody->transform();
+    Transform& t = *slot.transform;
     t.SetPositionAndRotation(position, rotation);
     slot.syncedPosition = t.position();
     slot.syncedRotation = t.rotation();
@@ -713,21 +733,24 @@ void WorldState::FollowBody(BodySlot& slot) {
     // Only the simulation moves things during a step; what transforms move was placed by Sync.
     if (slot.appliedKinematic || !slot.inWorld || !slot.body->isActive()) return;
     for (ColliderSlot* follower : slot.followers) {
-        btTransform pose =
-            ColliderWorldPose(*follower->collider, follower->collider->transform().lossyScale());
+        const Transform& t = *follower->transform;
+        btTransform pose = ColliderWorldPose(*follower->collider, t, t.lossyScale());
         if (!Same(pose, follower->placedPose)) SetObjectPose(*follower, pose);
     }
 }
 
 // ---- the step ----
 
-bool WorldState::ChainChanged(Transform& transform) {
+bool WorldState::ChainChanged(Transform& transform, std::uint64_t* chain) {
     bool changed = false;
+    std::uint64_t mix = 0;
     for (Transform* t = &transform; t != nullptr; t = t->parent()) {
+        mix = mix * 0x9E3779B97F4A7C15ull + reinterpret_cast<std::uintptr_t>(t);
         if (!t->hasChanged) continue;
         changed = true;
         changedTransforms_.push_back(t);
     }
+    if (chain != nullptr) *chain = mix;
     return changed;
 }
 
@@ -751,19 +774,41 @@ void WorldState::Sync() {
     // bodies may have gained or lost parts.
     const bool everything = structureDirty_;
     for (BodySlot* slot : bodies_) {
-        Transform& t = slot->rigidbody->transform();
+        Transform& t = *slot->transform;
         slot->poseMoved = ChainChanged(t) || everything || !slot->everPlaced;
+        SyncBodySettings(*slot);
+        // A sensor's own body is not in Bullet and has nothing to place: its pose is taken
+        // when it joins (below), so a walking crowd's sensors cost no pose maths here.
+        if (slot->poseMoved && slot->Dormant()) {
+            slot->poseMoved = false;
+            slot->poseStale = true;
+        }
         if (slot->poseMoved) {
             slot->transformPosition = t.position();
             slot->transformRotation = t.rotation();
         }
-        SyncBodySettings(*slot);
     }
     for (ColliderSlot* slot : colliders_) {
-        if (ChainChanged(slot->collider->transform()) || everything || SettingsChanged(*slot))
-            SyncCollider(*slot);
+        std::uint64_t chain = 0;
+        const bool moved = ChainChanged(*slot->transform, &chain);
+        // The body it rides on changes only with the bodies or with its line of ancestors.
+        if (everything || chain != slot->chain) {
+            slot->chain = chain;
+            slot->bodyKnown = false;
+        }
+        if (moved || everything || SettingsChanged(*slot)) SyncCollider(*slot);
     }
+    bodiesInWorld_.clear();
+    movingBodies_.clear();
     for (BodySlot* slot : bodies_) {
+        if (slot->poseStale && !slot->Dormant()) {
+            Transform& t = *slot->transform;
+            slot->transformPosition = t.position();
+            slot->transformRotation = t.rotation();
+            slot->poseMoved = true;
+            slot->poseStale = false;
+            slot->everPlaced = false;  // placed afresh, not moved from where Bullet last had it
+        }
         if (slot->compoundDirty) {
             RebuildCompound(*slot);
         } else if (slot->childPosesDirty) {
@@ -771,10 +816,12 @@ void WorldState::Sync() {
         }
         if (slot->needsReadd) ReaddBody(*slot);
         if (slot->poseMoved) SyncBodyPose(*slot);
+        if (slot->inWorld) bodiesInWorld_.push_back(slot);
+        if (slot->inWorld && !slot->appliedKinematic) movingBodies_.push_back(slot);
     }
     sensorLayers_ = 0;
     for (SensorEntry& sensor : sensors_) {
-        sensor.layer = sensor.slot->layer();
+        sensor.layer = sensor.object->layer();
         sensorLayers_ |= LayerBit(sensor.layer);
     }
     ClearChangedTransforms();
@@ -789,19 +836,23 @@ void WorldState::EnsureSynced() {
 
 void WorldState::Step(float dt) {
     Sync();
-    for (BodySlot* slot : bodies_) {
+    // Only bodies in Bullet move or are moved during a step; a sensor's own body (most of a
+    // crowd's bodies) is not, and is left alone.
+    for (BodySlot* slot : bodiesInWorld_) {
         slot->velocityBeforeStep = FromBt(slot->body->getLinearVelocity());
         slot->poseBeforeStep = slot->body->getWorldTransform();
     }
     // One step of exactly dt: the engine owns the fixed-step clock.
     world.stepSimulation(dt, 0);
-    for (BodySlot* slot : bodies_) StopTunnelling(*slot);
-    for (BodySlot* slot : bodies_) WriteBack(*slot);
-    for (BodySlot* slot : bodies_) FollowBody(*slot);
+    // Only what the simulation moves (no kinematic body) can tunnel, be written back or carry
+    // followers.
+    for (BodySlot* slot : movingBodies_) StopTunnelling(*slot);
+    for (BodySlot* slot : movingBodies_) WriteBack(*slot);
+    for (BodySlot* slot : movingBodies_) FollowBody(*slot);
     // What the simulation moved wakes the controllers resting there, from where it was to where
     // it is.
     if (!resting_.empty()) {
-        for (BodySlot* slot : bodies_) {
+        for (BodySlot* slot : movingBodies_) {
             if (slot->appliedKinematic || !slot->inWorld || slot->children.empty() ||
                 !slot->body->isActive())
                 continue;

@@ -305,11 +305,64 @@ bool WorldState::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, flo
     btVector3 from = ToBt(origin);
     btVector3 to = ToBt(origin + unit * length);
     RayCallback callback(from, mask, nullptr);
-    world.rayTest(from, to, callback);
+    RayTestNearestFirst(from, to, callback);
     RaySensors(from, to, callback, mask);
     if (callback.best.collider == nullptr) return false;
     if (hit != nullptr) FillHit(*hit, callback.best, origin, unit, length);
     return true;
+}
+
+void WorldState::RayTestNearestFirst(const btVector3& from, const btVector3& to,
+                                     btCollisionWorld::RayResultCallback& callback) {
+    // Bullet's own ray walk visits every proxy whose bounds lie anywhere along the ray: a long
+    // shot through a crowd tests each body on its line. Here the trees are walked nearer child
+    // first, and a node that starts beyond the closest hit so far is left out.
+    const btVector3 span = to - from;
+    const btScalar length = span.length();
+    if (!(length > 0)) return;
+    const btVector3 dir = span / length;
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        signs[i] = inverse[i] < 0 ? 1u : 0u;
+    }
+    const btTransform fromPose(btQuaternion::getIdentity(), from);
+    const btTransform toPose(btQuaternion::getIdentity(), to);
+    auto entry = [&](const btDbvtNode* node, btScalar limit, btScalar& t) {
+        const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+        return btRayAabb2(from, inverse, signs, bounds, t, 0, limit);
+    };
+    rayStack_.clear();
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (tree.m_root != nullptr) rayStack_.push_back(tree.m_root);
+    }
+    while (!rayStack_.empty()) {
+        const btDbvtNode* node = rayStack_.back();
+        rayStack_.pop_back();
+        if (callback.m_closestHitFraction <= 0) return;
+        const btScalar limit = callback.m_closestHitFraction * length;
+        btScalar t = 0;
+        if (!entry(node, limit, t)) continue;
+        if (node->isinternal()) {
+            btScalar t0 = 0, t1 = 0;
+            const bool hit0 = entry(node->childs[0], limit, t0);
+            const bool hit1 = entry(node->childs[1], limit, t1);
+            // The nearer child goes on top, so it is searched first.
+            if (hit0 && hit1) {
+                rayStack_.push_back(node->childs[t0 <= t1 ? 1 : 0]);
+                rayStack_.push_back(node->childs[t0 <= t1 ? 0 : 1]);
+            } else if (hit0 || hit1) {
+                rayStack_.push_back(node->childs[hit0 ? 0 : 1]);
+            }
+            continue;
+        }
+        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
+        btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), callback);
+    }
 }
 
 std::vector<RaycastHit> WorldState::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
@@ -398,7 +451,7 @@ void WorldState::RaySensors(const btVector3& from, const btVector3& to,
     for (const SensorEntry& sensor : sensors_) {
         if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
         if (!LayerMask(mask).Contains(sensor.layer)) continue;
-        btCollisionObject& object = *sensor.slot->object;
+        btCollisionObject& object = sensor.slot->PlacedObject();
         btCollisionWorld::rayTestSingle(fromPose, toPose, &object, object.getCollisionShape(),
                                         object.getWorldTransform(), callback);
     }
@@ -412,7 +465,7 @@ void WorldState::OverlapSensors(btCollisionObject& query,
     for (const SensorEntry& sensor : sensors_) {
         if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
         if (!LayerMask(mask).Contains(sensor.layer)) continue;
-        world.contactPairTest(&query, sensor.slot->object.get(), callback);
+        world.contactPairTest(&query, &sensor.slot->PlacedObject(), callback);
     }
 }
 

@@ -295,6 +295,31 @@ TEST_F(AnimatorTest, IKPassAndClipEventsReachTheObject) {
     EXPECT_EQ(hooks.attacks, 3);
 }
 
+// Counts IK passes into a counter that outlives it.
+class IkCounter : public Behaviour {
+  public:
+    int* calls = nullptr;
+    void OnAnimatorIK(int) { ++*calls; }
+    MESSAGE_TABLE(IkCounter, Behaviour, Receiver("OnAnimatorIK", &IkCounter::OnAnimatorIK))
+};
+
+// The animator notes which hooks its object takes: one added later is reached from the next
+// pass, one removed is not called again while the object lives on.
+TEST_F(AnimatorTest, HooksAddedOrRemovedLaterAreFollowed) {
+    Animator& a = MakeAnimator(WalkController());
+    StepFrames(2);
+    int calls = 0;
+    IkCounter& counter = a.gameObject().AddComponent<IkCounter>();
+    counter.calls = &calls;
+    StepFrames(2);
+    EXPECT_EQ(calls, 2);
+    Destroy(counter);
+    StepFrames(1);  // removed at the end of this frame, after its last pass
+    const int before = calls;
+    StepFrames(2);
+    EXPECT_EQ(calls, before);
+}
+
 // ---------------------------------------------------------------- Animation (clip player)
 
 // Plays a clip whenever none is playing, from Update or from LateUpdate, like a gun's trigger.

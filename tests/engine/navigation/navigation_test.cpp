@@ -385,6 +385,30 @@ TEST_F(NavigationTest, AgentsWalkingHeadOnSteerAroundEachOther) {
     EXPECT_LT(Flat(b.transform().position(), {-7, 0, -5}), 0.3f);
 }
 
+// Agents with nowhere to go do not steer: one walking at them steers round them, two placed
+// overlapping are still pushed apart, and one left standing leaves its transform unflagged.
+TEST_F(NavigationTest, AgentsWithoutADestinationAreSteeredRoundAndPushedApart) {
+    BuildArena();
+    NavMeshAgent& standing = SpawnAgent({0, 0, -5}, 3);
+    NavMeshAgent& walker = SpawnAgent({-7, 0, -5}, 3);
+    NavMeshAgent& left = SpawnAgent({3, 0, 5}, 3);
+    NavMeshAgent& right = SpawnAgent({3.3f, 0, 5}, 3);
+    ASSERT_TRUE(walker.SetDestination({7, 0, -5}));
+    float closest = 100;
+    StepWhile(8, [&] {
+        closest =
+            std::min(closest, Flat(walker.transform().position(), standing.transform().position()));
+        return false;
+    });
+    EXPECT_GT(closest, 0.8f);  // radii add up to 1
+    EXPECT_LT(Flat(walker.transform().position(), {7, 0, -5}), 0.3f);
+    EXPECT_GT(Flat(left.transform().position(), right.transform().position()), 0.9f);
+
+    standing.transform().hasChanged = false;
+    StepFrames(1);
+    EXPECT_FALSE(standing.transform().hasChanged);
+}
+
 TEST_F(NavigationTest, CalculatePathGoesAroundTheWallOrAsFarAsItCan) {
     BuildArena();
     engine::NavMeshPath path;

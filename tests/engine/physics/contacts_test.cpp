@@ -198,6 +198,41 @@ TEST_F(PhysicsTest, NarrowedSightSpheresPairWithNothingButTheController) {
     EXPECT_EQ(sightsFound, 1);
 }
 
+// A sight sphere meets the controller's capsule where the shapes really touch: beside it the
+// capsule's radius counts, above it the rounded end of its axis.
+TEST_F(PhysicsTest, SightSphereMeetsTheControllersCapsuleWhereTheShapesTouch) {
+    GameObject& robot = Object("robot", {0, 0, 0});
+    Body(robot, false).isKinematic = true;
+    GameObject& sight = Object("sight", {0, 0, 0}, &robot.transform());
+    Body(sight, false).isKinematic = true;
+    auto& sphere = sight.AddComponent<SphereCollider>(6.0f);
+    sphere.isTrigger = true;
+    sphere.contactGroups = kGroupController;
+    auto& log = sight.AddComponent<ContactLog>();
+    struct Case {
+        Vector3 at;  // the capsule (radius 0.4, 2 high) is centred here
+        bool touching;
+    };
+    const Case cases[] = {
+        {{6.3f, 0, 0}, true},       // 5.9 from the sphere's centre to the capsule's side
+        {{6.5f, 0, 0}, false},      // 6.1
+        {{0, 6.9f, 0}, true},       // its lower end 5.9 above the centre
+        {{0, 7.1f, 0}, false},      // 6.1
+        {{4.75f, 4.75f, 0}, true},  // its lower end's centre 6.31 away: 5.91 to its surface
+        {{4.9f, 4.9f, 0}, false},   // 6.12
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.x * 10 + c.at.y);
+        log.entries.clear();
+        GameObject& player = Object("player", c.at);
+        player.AddComponent<CharacterController>(0.4f, 2.0f);
+        StepFrames(2);
+        EXPECT_EQ(log.Count("stay") > 0, c.touching);
+        Destroy(player);
+        StepFrames(1);
+    }
+}
+
 // The same crowd's hulls are still bodies to what the simulation moves and to static triggers.
 TEST_F(PhysicsTest, KinematicHullsStillMeetFallingBodiesAndStaticTriggers) {
     GameObject& robot = Object("robot", {0, 0, 0});

@@ -140,6 +140,66 @@ TEST_F(RaycastTest, BoxCastStopsTheBoxAtTheFirstFaceItRunsInto) {
     EXPECT_FALSE(Physics::BoxCast({0, 1, 0}, {0, 1, 1}, {0, 0, 1}, hit)) << "a flat box";
 }
 
+// A ray stops searching at its closest hit so far: through a field of scenery and moving bodies
+// it must still report what the full list of hits puts first.
+TEST_F(PhysicsTest, ClosestHitAgreesWithTheNearestOfAllHitsInACrowd) {
+    // Eighty things apart from each other, every other one on a kinematic body.
+    for (int i = 0; i < 80; ++i) {
+        const float x =
+            static_cast<float>(i % 10) * 4 - 18 + static_cast<float>((i * 7) % 3) * 0.5f;
+        const float z = static_cast<float>(i / 10) * 4.5f - 18;
+        GameObject& go = Object("thing" + std::to_string(i), {x, 0.5f, z});
+        if (i % 3 == 0) {
+            go.AddComponent<SphereCollider>(0.4f + 0.1f * static_cast<float>(i % 4));
+        } else {
+            go.AddComponent<BoxCollider>(Vector3{0.8f, 1, 0.6f});
+        }
+        if (i % 2 == 0) Body(go).isKinematic = true;
+    }
+    StepFrames(1);
+    int hits = 0;
+    for (int i = 0; i < 48; ++i) {
+        const float angle = (static_cast<float>(i) * 2.5f - 60) * Mathf::Deg2Rad;
+        const Vector3 origin(-25, 0.5f, static_cast<float>(i % 12) * 3 - 18);
+        const Vector3 direction(std::cos(angle), 0, std::sin(angle));
+        RaycastHit hit;
+        const bool found = Physics::Raycast(origin, direction, hit, 10000);
+        const auto all = Physics::RaycastAll(origin, direction, 10000);
+        ASSERT_EQ(found, !all.empty());
+        if (!found) continue;
+        ++hits;
+        EXPECT_EQ(hit.collider.get(), all.front().collider.get());
+        EXPECT_NEAR(hit.distance, all.front().distance, 1e-4f);
+    }
+    EXPECT_GT(hits, 24);
+}
+
+// A collider moved under a body rides on it from the next sync, and is scenery again once it
+// is taken off.
+TEST_F(PhysicsTest, ColliderReparentedOntoABodyRidesOnIt) {
+    GameObject& cart = Object("cart", {0, 0, 0});
+    Rigidbody& cartBody = Body(cart);
+    cartBody.isKinematic = true;
+    GameObject& crate = Box("crate", {5, 0, 0}, {1, 1, 1});
+    StepFrames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({5, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_FALSE(hit.rigidbody);
+
+    crate.transform().SetParent(&cart.transform());
+    cart.transform().SetPosition({0, 0, 10});
+    StepFrames(1);
+    ASSERT_TRUE(Physics::Raycast({5, 0, 5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject.get(), &crate);
+    EXPECT_EQ(hit.rigidbody.get(), &cartBody);
+
+    crate.transform().SetParent(nullptr);
+    StepFrames(1);
+    ASSERT_TRUE(Physics::Raycast({5, 0, 5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject.get(), &crate);
+    EXPECT_FALSE(hit.rigidbody);
+}
+
 TEST_F(PhysicsTest, RaySkipsEveryShapeItStartsIn) {
     Box("far", {5, 0, 0}, {1, 4, 4});
     GameObject& around = Object("around", {0, 0, 0});
