@@ -121,9 +121,11 @@ int main(int argc, char** argv) {
     }
     if (smallOnly) return 0;
     {
-        // One level alive at a time: the static helpers talk to the newest engine.
+        // One level alive at a time: the static helpers talk to the newest engine. Warmed up as
+        // long as the small level, so both are timed once every robot has been given its path
+        // (the crowd hands out a few a frame; robots still waiting cost little).
         RobotLevel level(550, 50);
-        large = level.Measure(10, 60);
+        large = level.Measure(120, 60);
         Print("test level, 550 robots", large, 60);
     }
     std::printf("\nratios:\n");
