@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -119,6 +120,16 @@ inline int WaitForExit(pid_t pid) {
     int status = -1;
     if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The screenshots the program saved in `dataDir`, oldest first (they are named by the time).
+inline std::vector<std::filesystem::path> SavedScreenshots(const std::filesystem::path& dataDir) {
+    std::vector<std::filesystem::path> shots;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir / "screenshots", ec))
+        shots.push_back(entry.path());
+    std::sort(shots.begin(), shots.end());
+    return shots;
 }
 
 // Runs `sh -c script BINARY DATA_DIR` under xvfb-run with output to `log`; the exit code, -1

@@ -86,12 +86,8 @@ TEST(ShotMarksWindowTest, ShotsAtTheFloorLeaveDarkHolesRoundTheCrosshair) {
         << testing_support::ReadWholeFile(log);
     const std::string out = testing_support::ReadWholeFile(log);
 
-    std::vector<std::filesystem::path> shots;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(data / "screenshots", ec))
-        shots.push_back(entry.path());
+    const std::vector<std::filesystem::path> shots = windowed_program::SavedScreenshots(data);
     ASSERT_EQ(shots.size(), 2u) << out;
-    std::sort(shots.begin(), shots.end());  // named by the time they were taken
     const Picture before = Picture::Load(shots[0]);
     const Picture marked = Picture::Load(shots[1]);
     ASSERT_EQ(before.width, 800) << out;

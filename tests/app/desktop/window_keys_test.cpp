@@ -50,10 +50,7 @@ TEST(WindowKeysTest, F12SavesAPngEscapeFreesThePointerAndF1ChangesASetting) {
         << testing_support::ReadWholeFile(log);
     const std::string out = testing_support::ReadWholeFile(log);
 
-    std::vector<std::filesystem::path> shots;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(data / "screenshots", ec))
-        shots.push_back(entry.path());
+    const std::vector<std::filesystem::path> shots = windowed_program::SavedScreenshots(data);
     ASSERT_EQ(shots.size(), 1u) << out;
     EXPECT_EQ(shots[0].extension(), ".png");
     EXPECT_GT(std::filesystem::file_size(shots[0]), 1000u);
