@@ -74,7 +74,7 @@ std::size_t RoutineScheduler::runningCount() const {
 }
 
 bool RoutineScheduler::WaitOver(Record& r) {
-    const RoutineState& s = r.state;
+    RoutineState& s = r.state;
     if (s.wait == WaitKind::EndOfFrame || time_.frameCount <= s.sinceFrame) return false;
     switch (s.wait) {
         case WaitKind::NextFrame:
@@ -88,6 +88,7 @@ bool RoutineScheduler::WaitOver(Record& r) {
             if (s.test == nullptr) return true;
             bool over = false;
             Guard(r.owner, "routine wait", [&] { over = s.test(s.testContext); });
+            if (over && s.testContext == &s.keptPredicate) s.keptPredicate = nullptr;
             return over;
         }
         case WaitKind::EndOfFrame:
@@ -102,20 +103,27 @@ bool RoutineScheduler::OwnerGone(Record& r) {
     return true;
 }
 
-void RoutineScheduler::Resume(Record& r, bool justStarted) {
+inline void RoutineScheduler::Resume(Record& r, bool justStarted) {
     RoutineState& s = r.state;
-    if (s.testContext == &s.keptPredicate) s.keptPredicate = nullptr;  // its wait is over
     r.running = true;
     s.wait = WaitKind::None;
     // No error boundary needed: a routine's exception ends in its promise, reported below.
     s.current.resume();
     r.running = false;
-    if (s.finished) {
-        if (s.error) ReportException(r.ownerRef.get(), "routine", s.error);
-        MarkStopped(r);
-        return;
-    }
+    if (s.finished) [[unlikely]]
+        return Finish(r);
     s.sinceFrame = time_.frameCount;
+    if (s.wait != WaitKind::NextFrame) [[unlikely]]
+        NoteWait(r, justStarted);
+}
+
+void RoutineScheduler::Finish(Record& r) {
+    if (r.state.error) ReportException(r.ownerRef.get(), "routine", r.state.error);
+    MarkStopped(r);
+}
+
+void RoutineScheduler::NoteWait(Record& r, bool justStarted) {
+    RoutineState& s = r.state;
     switch (s.wait) {
         case WaitKind::GameSeconds:
             s.until += time_.time;
@@ -137,22 +145,21 @@ void RoutineScheduler::ResumeDue(bool endOfFrame) {
     if (endOfFrame) return ResumeEndOfFrame();
     // Index loop: a resumed routine may start routines (appended, they run in this pass when
     // due) or stop others (dropped when the pass reaches them, or on the next).
+    const std::uint64_t frame = time_.frameCount;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < live_.size(); ++i) {
         Record& r = *live_[i];
         if (!r.stopped && !OwnerGone(r)) {
             const RoutineState& s = r.state;
             // The common wait first, without a call.
-            bool over =
-                s.wait == WaitKind::NextFrame ? time_.frameCount > s.sinceFrame : WaitOver(r);
+            bool over = s.wait == WaitKind::NextFrame ? frame > s.sinceFrame : WaitOver(r);
             if (over) Resume(r);
         }
-        if (r.stopped && !r.running) {
+        if (r.stopped && !r.running) [[unlikely]] {
             Release(r);
             continue;
         }
-        if (kept != i) live_[kept] = &r;
-        ++kept;
+        live_[kept++] = &r;
     }
     live_.resize(kept);
 }

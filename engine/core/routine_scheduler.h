@@ -59,6 +59,9 @@ class RoutineScheduler {
     bool WaitOver(Record& r);
     bool OwnerGone(Record& r);
     void Resume(Record& r, bool justStarted = false);
+    // After a resume: the routine's end, or a wait other than the next frame.
+    void Finish(Record& r);
+    void NoteWait(Record& r, bool justStarted);
     void ResumeEndOfFrame();
 
     const TimeState& time_;
