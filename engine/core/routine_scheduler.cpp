@@ -49,7 +49,7 @@ std::uint64_t RoutineScheduler::Start(Behaviour& b, Routine routine) {
     r.top.handle().promise().state = &r.state;
     ++b.routineCount_;
     live_.push_back(&r);
-    Resume(r, true);
+    Resume(r, time_.frameCount, true);
     return r.id;
 }
 
@@ -103,7 +103,7 @@ bool RoutineScheduler::OwnerGone(Record& r) {
     return true;
 }
 
-inline void RoutineScheduler::Resume(Record& r, bool justStarted) {
+inline void RoutineScheduler::Resume(Record& r, std::uint64_t frame, bool justStarted) {
     RoutineState& s = r.state;
     r.running = true;
     s.wait = WaitKind::None;
@@ -112,7 +112,7 @@ inline void RoutineScheduler::Resume(Record& r, bool justStarted) {
     r.running = false;
     if (s.finished) [[unlikely]]
         return Finish(r);
-    s.sinceFrame = time_.frameCount;
+    s.sinceFrame = frame;
     if (s.wait != WaitKind::NextFrame) [[unlikely]]
         NoteWait(r, justStarted);
 }
@@ -143,17 +143,23 @@ void RoutineScheduler::NoteWait(Record& r, bool justStarted) {
 
 void RoutineScheduler::ResumeDue(bool endOfFrame) {
     if (endOfFrame) return ResumeEndOfFrame();
-    // Index loop: a resumed routine may start routines (appended, they run in this pass when
-    // due) or stop others (dropped when the pass reaches them, or on the next).
+    // A resumed routine may stop others (dropped when the pass reaches them, or on the next)
+    // or start routines: they are appended, and none is due before the next frame (their
+    // first wait began in this one), so the pass stops at those it started with and moves the
+    // appended ones down after the kept ones.
     const std::uint64_t frame = time_.frameCount;
+    const std::size_t count = live_.size();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < live_.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        // The owner is read first of each routine's parts and is far from the record: asked
+        // for a few routines ahead, it is there when the pass reaches it.
+        if (i + 6 < count) __builtin_prefetch(&live_[i + 6]->owner->idle_);
         Record& r = *live_[i];
         if (!r.stopped && !OwnerGone(r)) {
             const RoutineState& s = r.state;
             // The common wait first, without a call.
             bool over = s.wait == WaitKind::NextFrame ? frame > s.sinceFrame : WaitOver(r);
-            if (over) Resume(r);
+            if (over) Resume(r, frame);
         }
         if (r.stopped && !r.running) [[unlikely]] {
             Release(r);
@@ -161,7 +167,10 @@ void RoutineScheduler::ResumeDue(bool endOfFrame) {
         }
         live_[kept++] = &r;
     }
-    live_.resize(kept);
+    if (kept == count) return;
+    auto appended = live_.begin() + static_cast<std::ptrdiff_t>(count);
+    auto end = std::copy(appended, live_.end(), live_.begin() + static_cast<std::ptrdiff_t>(kept));
+    live_.erase(end, live_.end());
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
@@ -175,7 +184,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
         Record& r = *endOfFramePass_[i].record;
         if (r.id != endOfFramePass_[i].id || r.stopped || r.state.wait != WaitKind::EndOfFrame)
             continue;
-        if (!OwnerGone(r)) Resume(r);
+        if (!OwnerGone(r)) Resume(r, time_.frameCount);
     }
     inEndOfFramePass_ = false;
     endOfFramePass_.clear();

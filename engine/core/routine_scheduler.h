@@ -58,7 +58,8 @@ class RoutineScheduler {
     void MarkStopped(Record& r);
     bool WaitOver(Record& r);
     bool OwnerGone(Record& r);
-    void Resume(Record& r, bool justStarted = false);
+    // `frame` is this frame's number.
+    void Resume(Record& r, std::uint64_t frame, bool justStarted = false);
     // After a resume: the routine's end, or a wait other than the next frame.
     void Finish(Record& r);
     void NoteWait(Record& r, bool justStarted);
