@@ -28,13 +28,9 @@ bool InvokeScheduler::Has(const Behaviour& b, MessageId method) const {
     });
 }
 
-void InvokeScheduler::Fire(Behaviour& b, const MessageTable::Entry* receiver, MessageId method) {
-    if (receiver == nullptr) {
-        Log::Error("Trying to Invoke method: " + b.TypeName() + "." + method.name() +
-                   " couldn't be called.");
-        return;
-    }
-    Guard(&b, method, [&] { receiver->Call(b, MessageArg{}); });
+void InvokeScheduler::LogUncallable(const Behaviour& b, MessageId method) {
+    Log::Error("Trying to Invoke method: " + b.TypeName() + "." + method.name() +
+               " couldn't be called.");
 }
 
 void InvokeScheduler::RunDue(double now) {
@@ -46,23 +42,32 @@ void InvokeScheduler::RunDue(double now) {
     std::size_t kept = 0;
     running_ = true;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!invokes_[i].cancelled && invokes_[i].due <= now) {
-            Entry& e = invokes_[i];
-            Behaviour& b = *e.target;
-            const MessageTable::Entry* receiver = e.receiver;
-            const MessageId method = e.method;
-            if (e.repeat > 0) {
-                e.due += e.repeat;
+        // The target is far from the entry: asked for a few calls ahead, it is there in time.
+        // (A cancelled call's target may be gone.)
+        if (i + 6 < count && !invokes_[i + 6].cancelled)
+            __builtin_prefetch(&invokes_[i + 6].target->invokeCount_);
+        Entry* e = &invokes_[i];
+        if (!e->cancelled && e->due <= now) {
+            Behaviour& b = *e->target;
+            const MessageTable::Entry* receiver = e->receiver;
+            const MessageId method = e->method;
+            if (e->repeat > 0) {
+                e->due += e->repeat;
             } else {
-                MarkCancelled(e);
+                MarkCancelled(*e);
             }
-            Fire(b, receiver, method);  // may append to invokes_ (moving it) or cancel calls
+            // The call may append to invokes_ (moving it) or cancel calls.
+            if (receiver != nullptr) [[likely]] {
+                Guard(&b, method, [&] { (b.*receiver->method.takesNothing)(); });
+            } else {
+                LogUncallable(b, method);
+            }
+            e = &invokes_[i];
         }
-        Entry& e = invokes_[i];  // the call may have cancelled it
-        if (e.cancelled) continue;
+        if (e->cancelled) continue;
         if (kept != i) {
-            invokes_[kept] = e;
-            e.cancelled = true;  // the copy left behind is no call (and not counted)
+            invokes_[kept] = *e;
+            e->cancelled = true;  // the copy left behind is no call (and not counted)
         }
         ++kept;
     }

@@ -37,14 +37,15 @@ class InvokeScheduler {
   private:
     struct Entry {
         Behaviour* target = nullptr;
-        const MessageTable::Entry* receiver = nullptr;  // null: nothing to call, logged when due
+        // Takes nothing (see Schedule); null: nothing to call, logged when due.
+        const MessageTable::Entry* receiver = nullptr;
         double due = 0;
         float repeat = -1;
         MessageId method;
         bool cancelled = false;
     };
     static void MarkCancelled(Entry& e);
-    static void Fire(Behaviour& b, const MessageTable::Entry* receiver, MessageId method);
+    [[gnu::cold]] static void LogUncallable(const Behaviour& b, MessageId method);
 
     std::vector<Entry> invokes_;
     bool running_ = false;  // RunDue is walking invokes_: cancel, do not erase

@@ -152,8 +152,10 @@ void RoutineScheduler::ResumeDue(bool endOfFrame) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
         // The owner is read first of each routine's parts and is far from the record: asked
-        // for a few routines ahead, it is there when the pass reaches it.
-        if (i + 6 < count) __builtin_prefetch(&live_[i + 6]->owner->idle_);
+        // for a few routines ahead, it is there when the pass reaches it. (A stopped routine's
+        // owner may be gone.)
+        if (i + 6 < count && !live_[i + 6]->stopped)
+            __builtin_prefetch(&live_[i + 6]->owner->idle_);
         Record& r = *live_[i];
         if (!r.stopped && !OwnerGone(r)) {
             const RoutineState& s = r.state;
