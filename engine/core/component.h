@@ -132,9 +132,10 @@ class Behaviour : public Component {
     // The receivers of messages and delayed calls; see MESSAGE_TABLE.
     virtual const MessageTable* messageTable() const { return nullptr; }
 
-    // Delayed calls by name, in game time.
-    void Invoke(MessageId method, float delay);
-    void InvokeRepeating(MessageId method, float delay, float repeatRate);
+    // Delayed calls by name, in game time. Game code asks for them every frame, so these two
+    // are inline, in engine.h, where the engine they schedule on is complete.
+    inline void Invoke(MessageId method, float delay);
+    inline void InvokeRepeating(MessageId method, float delay, float repeatRate);
     void CancelInvoke();
     void CancelInvoke(MessageId method);
     bool IsInvoking(MessageId method) const;
