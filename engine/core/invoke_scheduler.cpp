@@ -9,9 +9,9 @@
 namespace engine {
 
 void InvokeScheduler::MarkCancelled(Entry& e) {
-    if (e.cancelled) return;
-    e.cancelled = true;
+    if (e.cancelled()) return;
     --e.target->invokeCount_;
+    e.target = nullptr;
 }
 
 void InvokeScheduler::Cancel(const Behaviour& b, const MessageId* method) {
@@ -23,9 +23,8 @@ void InvokeScheduler::Cancel(const Behaviour& b, const MessageId* method) {
 
 bool InvokeScheduler::Has(const Behaviour& b, MessageId method) const {
     if (b.invokeCount_ == 0) return false;
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const Entry& e) {
-        return !e.cancelled && e.target == &b && e.method == method;
-    });
+    return std::any_of(invokes_.begin(), invokes_.end(),
+                       [&](const Entry& e) { return e.target == &b && e.method == method; });
 }
 
 void InvokeScheduler::LogUncallable(const Behaviour& b, MessageId method) {
@@ -43,18 +42,18 @@ void InvokeScheduler::RunDue(double now) {
     running_ = true;
     for (std::size_t i = 0; i < count; ++i) {
         // The target is far from the entry: asked for a few calls ahead, it is there in time.
-        // (A cancelled call's target may be gone.)
-        if (i + 6 < count && !invokes_[i + 6].cancelled)
+        if (i + 6 < count && !invokes_[i + 6].cancelled())
             __builtin_prefetch(&invokes_[i + 6].target->invokeCount_);
-        Entry* e = &invokes_[i];
-        if (!e->cancelled && e->due <= now) {
-            Behaviour& b = *e->target;
-            const MessageTable::Entry* receiver = e->receiver;
-            const MessageId method = e->method;
-            if (e->repeat > 0) {
-                e->due += e->repeat;
+        if (invokes_[i].cancelled()) continue;
+        if (invokes_[i].due <= now) {
+            Entry& e = invokes_[i];
+            Behaviour& b = *e.target;
+            const MessageTable::Entry* receiver = e.receiver;
+            const MessageId method = e.method;
+            if (e.repeat > 0) {
+                e.due += e.repeat;
             } else {
-                MarkCancelled(*e);
+                MarkCancelled(e);
             }
             // The call may append to invokes_ (moving it) or cancel calls.
             if (receiver != nullptr) [[likely]] {
@@ -62,12 +61,11 @@ void InvokeScheduler::RunDue(double now) {
             } else {
                 LogUncallable(b, method);
             }
-            e = &invokes_[i];
+            if (invokes_[i].cancelled()) continue;
         }
-        if (e->cancelled) continue;
         if (kept != i) {
-            invokes_[kept] = *e;
-            e->cancelled = true;  // the copy left behind is no call (and not counted)
+            invokes_[kept] = invokes_[i];
+            invokes_[i].target = nullptr;  // the copy left behind is no call (and not counted)
         }
         ++kept;
     }
@@ -82,7 +80,7 @@ void InvokeScheduler::RunDue(double now) {
 
 void InvokeScheduler::DropCancelled() {
     if (running_) return;
-    std::erase_if(invokes_, [](const Entry& e) { return e.cancelled; });
+    std::erase_if(invokes_, [](const Entry& e) { return e.cancelled(); });
 }
 
 }  // namespace engine
