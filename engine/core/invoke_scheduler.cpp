@@ -41,9 +41,6 @@ void InvokeScheduler::RunDue(double now) {
     std::size_t kept = 0;
     running_ = true;
     for (std::size_t i = 0; i < count; ++i) {
-        // The target is far from the entry: asked for a few calls ahead, it is there in time.
-        if (i + 6 < count && !invokes_[i + 6].cancelled())
-            __builtin_prefetch(&invokes_[i + 6].target->invokeCount_);
         if (invokes_[i].cancelled()) continue;
         if (invokes_[i].due <= now) {
             Entry& e = invokes_[i];
