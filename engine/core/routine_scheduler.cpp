@@ -1,6 +1,7 @@
 #include "engine/core/routine_scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/error_boundary.h"
@@ -49,6 +50,7 @@ std::uint64_t RoutineScheduler::Start(Behaviour& b, Routine routine) {
     r.top.handle().promise().state = &r.state;
     ++b.routineCount_;
     live_.push_back(&r);
+    if (OwnerGoing(b)) checkOwners_ = true;  // started on a behaviour being destroyed
     Resume(r, time_.frameCount, true);
     return r.id;
 }
@@ -97,8 +99,12 @@ bool RoutineScheduler::WaitOver(Record& r) {
     return false;
 }
 
+bool RoutineScheduler::OwnerGoing(const Behaviour& b) {
+    return (b.idle_ & (Component::kDestroying | Component::kObjectInactive)) != 0;
+}
+
 bool RoutineScheduler::OwnerGone(Record& r) {
-    if ((r.owner->idle_ & (Component::kDestroying | Component::kObjectInactive)) == 0) return false;
+    if (!OwnerGoing(*r.owner)) return false;
     MarkStopped(r);
     return true;
 }
@@ -150,14 +156,12 @@ void RoutineScheduler::ResumeDue(bool endOfFrame) {
     const std::uint64_t frame = time_.frameCount;
     const std::size_t count = live_.size();
     std::size_t kept = 0;
+    // Owners are looked at only when one may have gone before this pass, or goes during it
+    // (then the next pass looks too: it may have started routines).
+    const bool ownerWentBefore = std::exchange(checkOwners_, false);
     for (std::size_t i = 0; i < count; ++i) {
-        // The owner is read first of each routine's parts and is far from the record: asked
-        // for a few routines ahead, it is there when the pass reaches it. (A stopped routine's
-        // owner may be gone.)
-        if (i + 6 < count && !live_[i + 6]->stopped)
-            __builtin_prefetch(&live_[i + 6]->owner->idle_);
         Record& r = *live_[i];
-        if (!r.stopped && !OwnerGone(r)) {
+        if (!r.stopped && !((ownerWentBefore || checkOwners_) && OwnerGone(r))) {
             const RoutineState& s = r.state;
             // The common wait first, without a call.
             bool over = s.wait == WaitKind::NextFrame ? frame > s.sinceFrame : WaitOver(r);
@@ -167,7 +171,8 @@ void RoutineScheduler::ResumeDue(bool endOfFrame) {
             Release(r);
             continue;
         }
-        live_[kept++] = &r;
+        if (kept != i) live_[kept] = &r;
+        ++kept;
     }
     if (kept == count) return;
     auto appended = live_.begin() + static_cast<std::ptrdiff_t>(count);

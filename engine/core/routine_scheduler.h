@@ -31,6 +31,10 @@ class RoutineScheduler {
 
     // Resumes the routines whose wait is over (endOfFrame: those waiting for the frame's end).
     void ResumeDue(bool endOfFrame);
+    // A behaviour is being destroyed, or an object deactivated (in a build its routines are
+    // not stopped at once): until then the frame's pass reads no owner, from then on it stops
+    // the routines of those going.
+    void CheckOwners() { checkOwners_ = true; }
 
     // Ends the stopped routines' frames now (before their behaviours are freed); the records
     // go on the next pass.
@@ -57,6 +61,7 @@ class RoutineScheduler {
     void Release(Record& r);
     void MarkStopped(Record& r);
     bool WaitOver(Record& r);
+    static bool OwnerGoing(const Behaviour& b);
     bool OwnerGone(Record& r);
     // `frame` is this frame's number.
     void Resume(Record& r, std::uint64_t frame, bool justStarted = false);
@@ -72,6 +77,7 @@ class RoutineScheduler {
     // Those waiting for the end of this frame (this frame's pass walks endOfFramePass_).
     std::vector<Waiting> endOfFrame_, endOfFramePass_;
     bool inEndOfFramePass_ = false;
+    bool checkOwners_ = false;  // see CheckOwners
     std::uint64_t nextId_ = 1;
 };
 
