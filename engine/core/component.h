@@ -67,9 +67,11 @@ class Component : public Object {
     friend class RoutineScheduler;
     friend class DestructionQueue;
     GameObject* owner_ = nullptr;
-    // The owner's engine, kept here: scheduling a call or routine needs no trip to the object.
-    Engine* engine_ = nullptr;
     Behaviour* behaviour_ = nullptr;
+    // The owner's engine, kept here: scheduling a call or routine needs no trip to the object.
+    // It and the table sit next to the byte and the counts below, which a delayed call also
+    // touches, and the fields of the behaviour's own class.
+    Engine* engine_ = nullptr;
     const MessageTable* receivers_ = nullptr;
 
     // Why the frame's passes leave this component out, one bit per reason: a behaviour runs
