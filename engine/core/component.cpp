@@ -36,12 +36,6 @@ bool Behaviour::isActiveAndEnabled() const {
     return enabled() && gameObject().activeInHierarchy();
 }
 
-void Behaviour::Invoke(MessageId method, float delay) {
-    engine().ScheduleInvoke(*this, method, delay, -1);
-}
-void Behaviour::InvokeRepeating(MessageId method, float delay, float rate) {
-    engine().ScheduleInvoke(*this, method, delay, rate);
-}
 void Behaviour::CancelInvoke() {
     engine().CancelInvokes(*this, nullptr);
 }

@@ -67,9 +67,11 @@ class Component : public Object {
     friend class RoutineScheduler;
     friend class DestructionQueue;
     GameObject* owner_ = nullptr;
-    // The owner's engine, kept here: scheduling a call or routine needs no trip to the object.
-    Engine* engine_ = nullptr;
     Behaviour* behaviour_ = nullptr;
+    // The owner's engine, kept here: scheduling a call or routine needs no trip to the object.
+    // It and the table sit next to the byte and the counts below, which a delayed call also
+    // touches, and the fields of the behaviour's own class.
+    Engine* engine_ = nullptr;
     const MessageTable* receivers_ = nullptr;
 
     // Why the frame's passes leave this component out, one bit per reason: a behaviour runs
@@ -132,9 +134,10 @@ class Behaviour : public Component {
     // The receivers of messages and delayed calls; see MESSAGE_TABLE.
     virtual const MessageTable* messageTable() const { return nullptr; }
 
-    // Delayed calls by name, in game time.
-    void Invoke(MessageId method, float delay);
-    void InvokeRepeating(MessageId method, float delay, float repeatRate);
+    // Delayed calls by name, in game time. Game code asks for them every frame, so these two
+    // are inline, in engine.h, where the engine they schedule on is complete.
+    inline void Invoke(MessageId method, float delay);
+    inline void InvokeRepeating(MessageId method, float delay, float repeatRate);
     void CancelInvoke();
     void CancelInvoke(MessageId method);
     bool IsInvoking(MessageId method) const;

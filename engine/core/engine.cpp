@@ -102,6 +102,7 @@ void Engine::UpdateActivation(GameObject& root) {
     bool was = root.activeInHierarchy_;
     root.RefreshActivation();
     bool now = root.activeInHierarchy_;
+    if (was && !now) routines_.CheckOwners();
     if (was != now && buildDepth_ == 0 && !root.destroying_) {
         auto& comps = root.components_;
         for (std::size_t i = 0; i < comps.size(); ++i) {
@@ -155,6 +156,7 @@ void Engine::Destroy(Component& component, float delay) {
         return;
     }
     destructions_.Mark(component);
+    routines_.CheckOwners();
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {

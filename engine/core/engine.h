@@ -229,6 +229,13 @@ T& Engine::System() {
     return ref;
 }
 
+void Behaviour::Invoke(MessageId method, float delay) {
+    engine().ScheduleInvoke(*this, method, delay, -1);
+}
+void Behaviour::InvokeRepeating(MessageId method, float delay, float repeatRate) {
+    engine().ScheduleInvoke(*this, method, delay, repeatRate);
+}
+
 template <class T>
 T* Engine::FindSystem() const {
     for (auto& [type, sys] : systems_) {

@@ -9,9 +9,9 @@
 namespace engine {
 
 void InvokeScheduler::MarkCancelled(Entry& e) {
-    if (e.cancelled) return;
-    e.cancelled = true;
+    if (e.cancelled()) return;
     --e.target->invokeCount_;
+    e.target = nullptr;
 }
 
 void InvokeScheduler::Cancel(const Behaviour& b, const MessageId* method) {
@@ -23,18 +23,13 @@ void InvokeScheduler::Cancel(const Behaviour& b, const MessageId* method) {
 
 bool InvokeScheduler::Has(const Behaviour& b, MessageId method) const {
     if (b.invokeCount_ == 0) return false;
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const Entry& e) {
-        return !e.cancelled && e.target == &b && e.method == method;
-    });
+    return std::any_of(invokes_.begin(), invokes_.end(),
+                       [&](const Entry& e) { return e.target == &b && e.method == method; });
 }
 
-void InvokeScheduler::Fire(Behaviour& b, const MessageTable::Entry* receiver, MessageId method) {
-    if (receiver == nullptr) {
-        Log::Error("Trying to Invoke method: " + b.TypeName() + "." + method.name() +
-                   " couldn't be called.");
-        return;
-    }
-    Guard(&b, method, [&] { receiver->Call(b, MessageArg{}); });
+void InvokeScheduler::LogUncallable(const Behaviour& b, MessageId method) {
+    Log::Error("Trying to Invoke method: " + b.TypeName() + "." + method.name() +
+               " couldn't be called.");
 }
 
 void InvokeScheduler::RunDue(double now) {
@@ -46,7 +41,8 @@ void InvokeScheduler::RunDue(double now) {
     std::size_t kept = 0;
     running_ = true;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!invokes_[i].cancelled && invokes_[i].due <= now) {
+        if (invokes_[i].cancelled()) continue;
+        if (invokes_[i].due <= now) {
             Entry& e = invokes_[i];
             Behaviour& b = *e.target;
             const MessageTable::Entry* receiver = e.receiver;
@@ -56,13 +52,17 @@ void InvokeScheduler::RunDue(double now) {
             } else {
                 MarkCancelled(e);
             }
-            Fire(b, receiver, method);  // may append to invokes_ (moving it) or cancel calls
+            // The call may append to invokes_ (moving it) or cancel calls.
+            if (receiver != nullptr) [[likely]] {
+                Guard(&b, method, [&] { (b.*receiver->method.takesNothing)(); });
+            } else {
+                LogUncallable(b, method);
+            }
+            if (invokes_[i].cancelled()) continue;
         }
-        Entry& e = invokes_[i];  // the call may have cancelled it
-        if (e.cancelled) continue;
         if (kept != i) {
-            invokes_[kept] = e;
-            e.cancelled = true;  // the copy left behind is no call (and not counted)
+            invokes_[kept] = invokes_[i];
+            invokes_[i].target = nullptr;  // the copy left behind is no call (and not counted)
         }
         ++kept;
     }
@@ -77,7 +77,7 @@ void InvokeScheduler::RunDue(double now) {
 
 void InvokeScheduler::DropCancelled() {
     if (running_) return;
-    std::erase_if(invokes_, [](const Entry& e) { return e.cancelled; });
+    std::erase_if(invokes_, [](const Entry& e) { return e.cancelled(); });
 }
 
 }  // namespace engine

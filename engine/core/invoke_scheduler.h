@@ -20,7 +20,7 @@ class InvokeScheduler {
         const MessageTable::Entry* receiver = table != nullptr ? table->Find(method) : nullptr;
         if (receiver != nullptr && receiver->parameter != MessageArg::Kind::None)
             receiver = nullptr;
-        invokes_.push_back(Entry{&b, receiver, due, repeat, method, false});
+        invokes_.push_back(Entry{&b, receiver, due, repeat, method});
         ++b.invokeCount_;
     }
     // Every call of b, or only those of `method` when given.
@@ -35,16 +35,19 @@ class InvokeScheduler {
     void Clear() { invokes_.clear(); }
 
   private:
+    // Two to a cache line.
     struct Entry {
-        Behaviour* target = nullptr;
-        const MessageTable::Entry* receiver = nullptr;  // null: nothing to call, logged when due
+        Behaviour* target = nullptr;  // null once cancelled
+        // Takes nothing (see Schedule); null: nothing to call, logged when due.
+        const MessageTable::Entry* receiver = nullptr;
         double due = 0;
         float repeat = -1;
         MessageId method;
-        bool cancelled = false;
+
+        bool cancelled() const { return target == nullptr; }
     };
     static void MarkCancelled(Entry& e);
-    static void Fire(Behaviour& b, const MessageTable::Entry* receiver, MessageId method);
+    [[gnu::cold]] static void LogUncallable(const Behaviour& b, MessageId method);
 
     std::vector<Entry> invokes_;
     bool running_ = false;  // RunDue is walking invokes_: cancel, do not erase

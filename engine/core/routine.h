@@ -78,8 +78,9 @@ class Routine {
 // What each frame's pass reads comes first.
 struct RoutineState {
     Routine::Handle current;
-    // An Until wait's test: `test(testContext)`. The context is the predicate inside the
-    // awaiter, which lives in the suspended routine's frame, or keptPredicate below.
+    // An Until wait's test: `test(testContext)`, set by that wait alone. The context is the
+    // predicate inside the awaiter, which lives in the suspended routine's frame, or
+    // keptPredicate below.
     bool (*test)(void*) = nullptr;
     void* testContext = nullptr;
     // A timed wait's seconds as the routine suspends; once it has, the scheduler makes it the
@@ -102,8 +103,6 @@ inline RoutineState* BeginWait(Routine::Handle h, WaitKind kind, double seconds)
     if (s == nullptr) return nullptr;
     s->current = h;
     s->wait = kind;
-    s->test = nullptr;
-    s->testContext = nullptr;
     s->until = seconds;
     return s;
 }
@@ -125,6 +124,8 @@ struct UntilAwaiter {
     void await_suspend(Routine::Handle h) noexcept {
         RoutineState* s = BeginWait(h, WaitKind::Until, 0);
         if (s == nullptr) return;
+        s->test = nullptr;
+        s->testContext = nullptr;
         if constexpr (std::is_trivially_destructible_v<Predicate>) {
             s->test = &Test<Predicate>;
             s->testContext = &predicate;

@@ -1,6 +1,7 @@
 #include "engine/core/routine_scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/error_boundary.h"
@@ -49,7 +50,8 @@ std::uint64_t RoutineScheduler::Start(Behaviour& b, Routine routine) {
     r.top.handle().promise().state = &r.state;
     ++b.routineCount_;
     live_.push_back(&r);
-    Resume(r, true);
+    if (OwnerGoing(b)) checkOwners_ = true;  // started on a behaviour being destroyed
+    Resume(r, time_.frameCount, true);
     return r.id;
 }
 
@@ -74,7 +76,7 @@ std::size_t RoutineScheduler::runningCount() const {
 }
 
 bool RoutineScheduler::WaitOver(Record& r) {
-    const RoutineState& s = r.state;
+    RoutineState& s = r.state;
     if (s.wait == WaitKind::EndOfFrame || time_.frameCount <= s.sinceFrame) return false;
     switch (s.wait) {
         case WaitKind::NextFrame:
@@ -88,6 +90,7 @@ bool RoutineScheduler::WaitOver(Record& r) {
             if (s.test == nullptr) return true;
             bool over = false;
             Guard(r.owner, "routine wait", [&] { over = s.test(s.testContext); });
+            if (over && s.testContext == &s.keptPredicate) s.keptPredicate = nullptr;
             return over;
         }
         case WaitKind::EndOfFrame:
@@ -96,26 +99,37 @@ bool RoutineScheduler::WaitOver(Record& r) {
     return false;
 }
 
+bool RoutineScheduler::OwnerGoing(const Behaviour& b) {
+    return (b.idle_ & (Component::kDestroying | Component::kObjectInactive)) != 0;
+}
+
 bool RoutineScheduler::OwnerGone(Record& r) {
-    if ((r.owner->idle_ & (Component::kDestroying | Component::kObjectInactive)) == 0) return false;
+    if (!OwnerGoing(*r.owner)) return false;
     MarkStopped(r);
     return true;
 }
 
-void RoutineScheduler::Resume(Record& r, bool justStarted) {
+inline void RoutineScheduler::Resume(Record& r, std::uint64_t frame, bool justStarted) {
     RoutineState& s = r.state;
-    if (s.testContext == &s.keptPredicate) s.keptPredicate = nullptr;  // its wait is over
     r.running = true;
     s.wait = WaitKind::None;
     // No error boundary needed: a routine's exception ends in its promise, reported below.
     s.current.resume();
     r.running = false;
-    if (s.finished) {
-        if (s.error) ReportException(r.ownerRef.get(), "routine", s.error);
-        MarkStopped(r);
-        return;
-    }
-    s.sinceFrame = time_.frameCount;
+    if (s.finished) [[unlikely]]
+        return Finish(r);
+    s.sinceFrame = frame;
+    if (s.wait != WaitKind::NextFrame) [[unlikely]]
+        NoteWait(r, justStarted);
+}
+
+void RoutineScheduler::Finish(Record& r) {
+    if (r.state.error) ReportException(r.ownerRef.get(), "routine", r.state.error);
+    MarkStopped(r);
+}
+
+void RoutineScheduler::NoteWait(Record& r, bool justStarted) {
+    RoutineState& s = r.state;
     switch (s.wait) {
         case WaitKind::GameSeconds:
             s.until += time_.time;
@@ -135,26 +149,35 @@ void RoutineScheduler::Resume(Record& r, bool justStarted) {
 
 void RoutineScheduler::ResumeDue(bool endOfFrame) {
     if (endOfFrame) return ResumeEndOfFrame();
-    // Index loop: a resumed routine may start routines (appended, they run in this pass when
-    // due) or stop others (dropped when the pass reaches them, or on the next).
+    // A resumed routine may stop others (dropped when the pass reaches them, or on the next)
+    // or start routines: they are appended, and none is due before the next frame (their
+    // first wait began in this one), so the pass stops at those it started with and moves the
+    // appended ones down after the kept ones.
+    const std::uint64_t frame = time_.frameCount;
+    const std::size_t count = live_.size();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < live_.size(); ++i) {
+    // Owners are looked at only when one may have gone before this pass, or goes during it
+    // (then the next pass looks too: it may have started routines).
+    const bool ownerWentBefore = std::exchange(checkOwners_, false);
+    for (std::size_t i = 0; i < count; ++i) {
         Record& r = *live_[i];
-        if (!r.stopped && !OwnerGone(r)) {
+        if (!r.stopped && !((ownerWentBefore || checkOwners_) && OwnerGone(r))) {
             const RoutineState& s = r.state;
             // The common wait first, without a call.
-            bool over =
-                s.wait == WaitKind::NextFrame ? time_.frameCount > s.sinceFrame : WaitOver(r);
-            if (over) Resume(r);
+            bool over = s.wait == WaitKind::NextFrame ? frame > s.sinceFrame : WaitOver(r);
+            if (over) Resume(r, frame);
         }
-        if (r.stopped && !r.running) {
+        if (r.stopped && !r.running) [[unlikely]] {
             Release(r);
             continue;
         }
         if (kept != i) live_[kept] = &r;
         ++kept;
     }
-    live_.resize(kept);
+    if (kept == count) return;
+    auto appended = live_.begin() + static_cast<std::ptrdiff_t>(count);
+    auto end = std::copy(appended, live_.end(), live_.begin() + static_cast<std::ptrdiff_t>(kept));
+    live_.erase(end, live_.end());
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
@@ -168,7 +191,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
         Record& r = *endOfFramePass_[i].record;
         if (r.id != endOfFramePass_[i].id || r.stopped || r.state.wait != WaitKind::EndOfFrame)
             continue;
-        if (!OwnerGone(r)) Resume(r);
+        if (!OwnerGone(r)) Resume(r, time_.frameCount);
     }
     inEndOfFramePass_ = false;
     endOfFramePass_.clear();

@@ -31,6 +31,10 @@ class RoutineScheduler {
 
     // Resumes the routines whose wait is over (endOfFrame: those waiting for the frame's end).
     void ResumeDue(bool endOfFrame);
+    // A behaviour is being destroyed, or an object deactivated (in a build its routines are
+    // not stopped at once): until then the frame's pass reads no owner, from then on it stops
+    // the routines of those going.
+    void CheckOwners() { checkOwners_ = true; }
 
     // Ends the stopped routines' frames now (before their behaviours are freed); the records
     // go on the next pass.
@@ -57,8 +61,13 @@ class RoutineScheduler {
     void Release(Record& r);
     void MarkStopped(Record& r);
     bool WaitOver(Record& r);
+    static bool OwnerGoing(const Behaviour& b);
     bool OwnerGone(Record& r);
-    void Resume(Record& r, bool justStarted = false);
+    // `frame` is this frame's number.
+    void Resume(Record& r, std::uint64_t frame, bool justStarted = false);
+    // After a resume: the routine's end, or a wait other than the next frame.
+    void Finish(Record& r);
+    void NoteWait(Record& r, bool justStarted);
     void ResumeEndOfFrame();
 
     const TimeState& time_;
@@ -68,6 +77,7 @@ class RoutineScheduler {
     // Those waiting for the end of this frame (this frame's pass walks endOfFramePass_).
     std::vector<Waiting> endOfFrame_, endOfFramePass_;
     bool inEndOfFramePass_ = false;
+    bool checkOwners_ = false;  // see CheckOwners
     std::uint64_t nextId_ = 1;
 };
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "support/engine_fixture.h"
 #include "trace.h"
@@ -184,6 +185,36 @@ TEST_F(RoutinesTest, DestructionAndStopAllCoroutinesStopRoutines) {
     runner.StartCoroutine(runner.Forever());
     eng().Destroy(go);
     StepFrames(3);
+    EXPECT_EQ(eng().runningRoutineCount(), 0u);
+}
+
+TEST_F(RoutinesTest, AnOwnerGoneBeforeTheRoutinesTurnIsNotResumed) {
+    // Destroyed in an Update: removed only at the frame's end, but its routines never run again.
+    class Destroyer : public engine::Behaviour {
+      public:
+        explicit Destroyer(Runner* r) : target(r) {}
+        Runner* target;
+        void Update() override {
+            if (target != nullptr) engine().Destroy(*std::exchange(target, nullptr));
+        }
+    };
+    runner.StartCoroutine(runner.Forever());
+    eng().CreateGameObject("destroyer").AddComponent<Destroyer>(&runner);
+    StepFrames(1);
+    EXPECT_THAT(Marks(), ElementsAre("tick", "OnDisable", "OnDestroy"));
+
+    // Deactivated inside a build, where nothing is stopped at once: the next frame stops it.
+    GameObject& other = eng().CreateGameObject("other");
+    Runner& second = other.AddComponent<Runner>(&trace, "");
+    StepFrames(1);
+    second.StartCoroutine(second.Forever());
+    trace.clear();
+    {
+        engine::Engine::BuildScope build(eng());
+        other.SetActive(false);
+    }
+    StepFrames(2);
+    EXPECT_THAT(Marks(), testing::IsEmpty());
     EXPECT_EQ(eng().runningRoutineCount(), 0u);
 }
 
