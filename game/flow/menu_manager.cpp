@@ -96,12 +96,11 @@ engine::Routine MenuManager::LoadSceneByName(std::string levelName) {
 engine::Routine MenuManager::LoadSceneByIndex(int levelNo) {
     OnSceneLoading();
     std::shared_ptr<engine::AsyncOperation> load = engine().scenes().LoadSceneAsync(levelNo);
-    if (load == nullptr) {
-        OnSceneLoaded();
-        co_return;
+    if (load != nullptr) {
+        // A wait for the load rather than a loop of frames: clang 14 cannot split that loop at -O2.
+        co_await engine::Until([&load] { return load->isDone; });
+        co_await engine::RealSeconds(kIndexLoadSettleSeconds);
     }
-    while (!load->isDone) co_await engine::NextFrame();
-    co_await engine::RealSeconds(kIndexLoadSettleSeconds);
     OnSceneLoaded();
 }
 
