@@ -26,6 +26,15 @@ constexpr float kTrackTolerance = 0.1f;
 constexpr float kExternalMoveTolerance = 1e-3f;
 // Destinations farther than this from any mesh point are refused.
 constexpr float kDestinationSearch = 10.0f;
+// The crowd's proximity grid is made of cells three times the radius it is given. Cells of six
+// agent radii let a walking agent's look (four radii each way) span two or three cells a side
+// instead of three or four, so it walks far fewer bucket chains.
+constexpr float kGridRadiusScale = 2.0f;
+// An agent with this many neighbours (half of those Detour keeps) after the last step is in a
+// crowd: it takes the coarsest avoidance search and skips the per-frame shortcut test along its
+// path. Packed in, it can barely move, so neither buys anything, and both cost most there (every
+// avoidance sample is tested against every neighbour).
+constexpr int kCrowdedNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS / 2;
 
 // Plain copies: velocities, and points already in mesh space.
 Vector3 FromFloats(const float* p) {
@@ -127,7 +136,7 @@ void NavMesh::Clear() {
 
 void NavMesh::ResetCrowd(int capacity) {
     capacity_ = capacity;
-    crowd_->init(capacity, std::max(settings_.agentRadius, 0.1f), mesh_.get());
+    crowd_->init(capacity, std::max(settings_.agentRadius, 0.1f) * kGridRadiusScale, mesh_.get());
     SetAvoidanceQualities(*crowd_);
 }
 
@@ -519,12 +528,15 @@ void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) {
     p.collisionQueryRange = range;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 0;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    const bool crowded = ca.nneis >= kCrowdedNeighbours;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!crowded) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
     p.obstacleAvoidanceType = 0;
     if (!idle && agent.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType =
-            static_cast<unsigned char>(static_cast<int>(agent.obstacleAvoidanceType) - 1);
+            crowded ? 0
+                    : static_cast<unsigned char>(static_cast<int>(agent.obstacleAvoidanceType) - 1);
     }
     p.queryFilterType = 0;
     p.userData = nullptr;

@@ -385,6 +385,57 @@ TEST_F(NavigationTest, AgentsWalkingHeadOnSteerAroundEachOther) {
     EXPECT_LT(Flat(b.transform().position(), {-7, 0, -5}), 0.3f);
 }
 
+// Packed in by neighbours, an agent searches coarsely for its way and skips the shortcut test;
+// once the crowd has spread out it steers with its own quality again, like an agent in the open.
+TEST_F(NavigationTest, AgentsPackedInACrowdSteerCoarselyUntilItSpreadsOut) {
+    BuildArena();
+    const Vector3 middle(-6, 0, 6);
+    NavMeshAgent& packed = SpawnAgent(middle, 3);
+    std::vector<NavMeshAgent*> ring;
+    for (int k = 0; k < 5; ++k) {
+        const float angle = (36.0f + 72.0f * static_cast<float>(k)) * 3.14159265f / 180.0f;
+        const Vector3 out(std::cos(angle), 0, std::sin(angle));
+        ring.push_back(&SpawnAgent(middle + out * 1.2f, 3));
+        ASSERT_TRUE(ring.back()->SetDestination(middle + out * 4.0f));
+    }
+    NavMeshAgent& alone = SpawnAgent({6, 0, -6}, 3);
+    ASSERT_TRUE(packed.SetDestination(middle + Vector3(4, 0, 0)));
+    ASSERT_TRUE(alone.SetDestination({-8, 0, -6}));
+
+    // The Detour agent standing where an agent is.
+    auto detourAgent = [&](const NavMeshAgent& agent) -> const dtCrowdAgent* {
+        dtCrowd* crowd = nav().detourCrowd();
+        const Vector3 at = agent.nextPosition();
+        for (int i = 0; i < crowd->getAgentCount(); ++i) {
+            const dtCrowdAgent* ca = crowd->getAgent(i);
+            if (ca->active && std::hypot(ca->npos[0] - at.x, ca->npos[2] - at.z) < 1e-3f) return ca;
+        }
+        return nullptr;
+    };
+    const auto high =
+        static_cast<unsigned char>(engine::ObstacleAvoidanceType::HighQualityObstacleAvoidance) - 1;
+    auto expectSteering = [&](const NavMeshAgent& agent, unsigned char quality, bool shortcuts) {
+        const dtCrowdAgent* ca = detourAgent(agent);
+        ASSERT_NE(ca, nullptr);
+        EXPECT_TRUE(ca->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE);
+        EXPECT_EQ(ca->params.obstacleAvoidanceType, quality);
+        EXPECT_EQ((ca->params.updateFlags & DT_CROWD_OPTIMIZE_VIS) != 0, shortcuts);
+    };
+
+    StepFrames(3);
+    expectSteering(packed, 0, false);
+    expectSteering(alone, high, true);
+
+    StepSeconds(3);
+    for (NavMeshAgent* other : ring) {
+        EXPECT_GT(Flat(other->transform().position(), packed.transform().position()), 2.0f);
+    }
+    EXPECT_LT(Flat(packed.transform().position(), middle + Vector3(4, 0, 0)), 0.3f);
+    ASSERT_TRUE(packed.SetDestination(middle + Vector3(7, 0, 0)));
+    StepFrames(3);
+    expectSteering(packed, high, true);
+}
+
 // Agents with nowhere to go do not steer: one walking at them steers round them, two placed
 // overlapping are still pushed apart, and one left standing leaves its transform unflagged.
 TEST_F(NavigationTest, AgentsWithoutADestinationAreSteeredRoundAndPushedApart) {
