@@ -412,8 +412,8 @@ TEST_F(NavigationTest, AgentsPackedInACrowdSteerCoarselyUntilItSpreadsOut) {
         }
         return nullptr;
     };
-    const auto high =
-        static_cast<unsigned char>(engine::ObstacleAvoidanceType::HighQualityObstacleAvoidance) - 1;
+    const auto high = static_cast<unsigned char>(
+        static_cast<int>(engine::ObstacleAvoidanceType::HighQualityObstacleAvoidance) - 1);
     auto expectSteering = [&](const NavMeshAgent& agent, unsigned char quality, bool shortcuts) {
         const dtCrowdAgent* ca = detourAgent(agent);
         ASSERT_NE(ca, nullptr);
