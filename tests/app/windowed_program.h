@@ -122,6 +122,11 @@ inline int WaitForExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Whether the tests that drive the window with synthetic input can run here.
+inline bool CanDriveAWindow() {
+    return !FindOnPath("xvfb-run").empty() && !FindOnPath("xdotool").empty();
+}
+
 // The screenshots the program saved in `dataDir`, oldest first (they are named by the time).
 inline std::vector<std::filesystem::path> SavedScreenshots(const std::filesystem::path& dataDir) {
     std::vector<std::filesystem::path> shots;

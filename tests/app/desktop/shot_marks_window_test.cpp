@@ -45,8 +45,7 @@ std::size_t GunInTheCorner(const Picture& p) {
 }
 
 TEST(ShotMarksWindowTest, ShotsAtTheFloorLeaveDarkHolesRoundTheCrosshair) {
-    if (windowed_program::FindOnPath("xvfb-run").empty() ||
-        windowed_program::FindOnPath("xdotool").empty())
+    if (!windowed_program::CanDriveAWindow())
         GTEST_SKIP() << "needs xvfb-run and xdotool (Debian packages xvfb, xdotool)";
     testing_support::TempDir dir;
     const std::filesystem::path data = dir.path() / "data";
