@@ -21,6 +21,7 @@
 #include "engine/physics/physics_world.h"
 #include "game/enemies/robot_brain.h"
 #include "game/enemies/soldier_ai.h"
+#include "game/player/player_controller.h"
 #include "game/progress/data_centre.h"
 #include "game/progress/preference_file.h"
 #include "game/scenes/enemy_templates.h"
@@ -33,6 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kFrameBudgetUs = 1e6 / 60.0;
+// Timed once every robot has been given its path (the crowd hands out a few a frame; robots
+// still waiting cost little), for ten seconds of play.
+constexpr int kWarmUpFrames = 120;
+constexpr int kTimedFrames = 600;
 
 using bench_support::Lcg;
 
@@ -66,6 +71,11 @@ class RobotLevel {
             const Prefab& kind = static_cast<int>(i) < robots ? robot : soldier;
             Instantiate(kind, points[i], Quaternion::Euler(0, rng.Range(0, 360), 0));
         }
+        // What is timed is a level being played. Hundreds of robots shoot the player down within
+        // two seconds, and the fail screen that follows stops the game clock for everyone: frames
+        // of a paused level cost a quarter of those of a level in play.
+        for (auto& player : eng.FindObjectsOfType<game::playercontroller>())
+            player->hitpoints = player->maxhitpoints = 1e9f;
     }
 
     FrameTimes Measure(int warmUp, int frames) {
@@ -102,7 +112,7 @@ int main(int argc, char** argv) {
     const bool smallOnly = argc > 1 && std::string(argv[1]) == "--small";
     if (argc > 1 && std::string(argv[1]) == "--large") {
         RobotLevel level(550, 50);
-        Print("test level, 550 robots", level.Measure(5, 10), 10);
+        Print("test level, 550 robots", level.Measure(kWarmUpFrames, 120), 120);
         std::fflush(stdout);
         std::_Exit(0);  // a profile of the frames, not of the teardown
     }
@@ -116,17 +126,17 @@ int main(int argc, char** argv) {
     FrameTimes small, large;
     {
         RobotLevel level(55, 5);
-        small = level.Measure(120, 600);
-        Print("test level, 55 robots", small, 600);
+        small = level.Measure(kWarmUpFrames, kTimedFrames);
+        Print("test level, 55 robots", small, kTimedFrames);
     }
     if (smallOnly) return 0;
     {
-        // One level alive at a time: the static helpers talk to the newest engine. Warmed up as
-        // long as the small level, so both are timed once every robot has been given its path
-        // (the crowd hands out a few a frame; robots still waiting cost little).
+        // One level alive at a time: the static helpers talk to the newest engine. Both levels
+        // are timed over the same frames: the crowd's cost changes as it spreads out from where
+        // it was placed and gathers at the waypoints.
         RobotLevel level(550, 50);
-        large = level.Measure(120, 60);
-        Print("test level, 550 robots", large, 60);
+        large = level.Measure(kWarmUpFrames, kTimedFrames);
+        Print("test level, 550 robots", large, kTimedFrames);
     }
     std::printf("\nratios:\n");
     std::printf("  level frame, 55 robots: mean %.1f %%, worst %.1f %% of a 60 Hz frame\n",

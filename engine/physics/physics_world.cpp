@@ -76,9 +76,9 @@ namespace {
 constexpr float kMinMass = 1e-4f;
 constexpr float kChildPoseTolerance = 1e-4f;
 // A moving proxy's broadphase bounds reach this share of its half size further along its motion,
-// so a walking robot's sight sphere is re-fitted (and its neighbourhood searched) every few
-// dozen steps instead of every step. Small things keep tight bounds.
-constexpr float kBroadphasePrediction = 0.05f;
+// so a walking robot's body and touch volume are re-fitted (and their neighbourhood searched)
+// every third step or so instead of every step.
+constexpr float kBroadphasePrediction = 0.25f;
 
 bool NearlyEqual(const btTransform& a, const btTransform& b, float tolerance) {
     if ((a.getOrigin() - b.getOrigin()).length2() > tolerance * tolerance) return false;
