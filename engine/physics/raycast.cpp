@@ -7,6 +7,7 @@
 
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/ray_shapes.h"
 
 namespace engine {
 namespace {
@@ -155,6 +156,19 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
     int mask_;
     std::vector<RayHitRecord>* all_;
 };
+
+// One object's share of a ray: spheres, capsules and boxes in closed form, the rest by Bullet.
+void RayTestObject(const btVector3& from, const btVector3& to, btCollisionObject& object,
+                   btCollisionWorld::RayResultCallback& callback) {
+    if (HasClosedFormRayTest(*object.getCollisionShape())) {
+        RayTestClosedForm(object, from, to, callback);
+        return;
+    }
+    const btTransform fromPose(btQuaternion::getIdentity(), from);
+    const btTransform toPose(btQuaternion::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(fromPose, toPose, &object, object.getCollisionShape(),
+                                    object.getWorldTransform(), callback);
+}
 
 void FillHit(RaycastHit& hit, const RayHitRecord& record, Vector3 origin, Vector3 unit,
              float length) {
@@ -327,8 +341,6 @@ void WorldState::RayTestNearestFirst(const btVector3& from, const btVector3& to,
         inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
         signs[i] = inverse[i] < 0 ? 1u : 0u;
     }
-    const btTransform fromPose(btQuaternion::getIdentity(), from);
-    const btTransform toPose(btQuaternion::getIdentity(), to);
     auto entry = [&](const btDbvtNode* node, btScalar limit, btScalar& t) {
         const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
         return btRayAabb2(from, inverse, signs, bounds, t, 0, limit);
@@ -360,8 +372,7 @@ void WorldState::RayTestNearestFirst(const btVector3& from, const btVector3& to,
         auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
-        btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
-                                        object->getWorldTransform(), callback);
+        RayTestObject(from, to, *object, callback);
     }
 }
 
@@ -375,7 +386,8 @@ std::vector<RaycastHit> WorldState::RaycastAll(Vector3 origin, Vector3 direction
     std::vector<RayHitRecord> records;
     btVector3 from = ToBt(origin);
     RayCallback callback(from, mask, &records);
-    world.rayTest(from, ToBt(origin + unit * length), callback);
+    // The same walk and shape tests as a closest-hit ray; gathering every hit, it never narrows.
+    RayTestNearestFirst(from, ToBt(origin + unit * length), callback);
     RaySensors(from, ToBt(origin + unit * length), callback, mask);
     // Nearest first, one hit per collider.
     std::sort(records.begin(), records.end(),
@@ -442,8 +454,6 @@ std::vector<Ref<Collider>> WorldState::OverlapSphere(Vector3 centre, float radiu
 void WorldState::RaySensors(const btVector3& from, const btVector3& to,
                             btCollisionWorld::RayResultCallback& callback, int mask) {
     if ((sensorLayers_ & static_cast<std::uint32_t>(mask)) == 0) return;
-    const btTransform fromPose(btQuaternion::getIdentity(), from);
-    const btTransform toPose(btQuaternion::getIdentity(), to);
     const btVector3 lo(std::min(from.x(), to.x()), std::min(from.y(), to.y()),
                        std::min(from.z(), to.z()));
     const btVector3 hi(std::max(from.x(), to.x()), std::max(from.y(), to.y()),
@@ -451,9 +461,7 @@ void WorldState::RaySensors(const btVector3& from, const btVector3& to,
     for (const SensorEntry& sensor : sensors_) {
         if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
         if (!LayerMask(mask).Contains(sensor.layer)) continue;
-        btCollisionObject& object = sensor.slot->PlacedObject();
-        btCollisionWorld::rayTestSingle(fromPose, toPose, &object, object.getCollisionShape(),
-                                        object.getWorldTransform(), callback);
+        RayTestObject(from, to, sensor.slot->PlacedObject(), callback);
     }
 }
 
