@@ -23,123 +23,58 @@ btTransform At(btVector3 origin, btQuaternion turn = btQuaternion::getIdentity()
     return btTransform(turn, origin);
 }
 
+struct Ray {
+    btVector3 from, to;
+};
+const Ray kAlongX{kFrom, kTo};
+
+struct Expected {
+    bool hits = false;
+    btScalar distance = 0;  // along the ray
+    btVector3 normal{0, 0, 0};
+};
+const Expected kMiss{};
+Expected Hit(btScalar distance, btVector3 normal) {
+    return {true, distance, normal};
+}
+
 struct Case {
     std::string name;
     std::shared_ptr<btCollisionShape> shape;
     btTransform pose;
-    btVector3 from, to;
-    bool hits;
-    btScalar distance;  // along the ray
-    btVector3 normal;
+    Ray ray;
+    Expected expected;
 };
 
 TEST(RayShapes, EntersEachShapeWhereItsSurfaceIs) {
+    const auto ball = std::make_shared<btSphereShape>(1.0f);
+    const auto crate = std::make_shared<btBoxShape>(btVector3(1, 2, 3));
+    const auto upright = std::make_shared<btCapsuleShape>(0.5f, 2.0f);
+    const auto lying = std::make_shared<btCapsuleShapeX>(0.5f, 2.0f);
     const btQuaternion quarterTurn(btVector3(0, 1, 0), SIMD_HALF_PI);
+    const Ray down{{0.5f, 0, 0}, {0.5f, -20, 0}};
+    const Ray up{kFrom, {0, 20, 0}};
     const std::vector<Case> cases = {
-        {"sphere head-on",
-         std::make_shared<btSphereShape>(1.0f),
-         At({10, 0, 0}),
-         kFrom,
-         kTo,
-         true,
-         9,
-         {-1, 0, 0}},
-        {"sphere off-centre",
-         std::make_shared<btSphereShape>(1.0f),
-         At({10, 0.6f, 0}),
-         kFrom,
-         kTo,
-         true,
-         9.2f,
-         {-0.8f, -0.6f, 0}},
-        {"sphere passed above",
-         std::make_shared<btSphereShape>(1.0f),
-         At({10, 1.2f, 0}),
-         kFrom,
-         kTo,
-         false,
-         0,
-         {}},
-        {"sphere behind the start",
-         std::make_shared<btSphereShape>(1.0f),
-         At({-5, 0, 0}),
-         kFrom,
-         kTo,
-         false,
-         0,
-         {}},
-        {"box turned a quarter",
-         std::make_shared<btBoxShape>(btVector3(1, 2, 3)),
-         At({10, 0, 0}, quarterTurn),
-         kFrom,
-         kTo,
-         true,
-         7,
-         {-1, 0, 0}},
-        {"box from above",
-         std::make_shared<btBoxShape>(btVector3(1, 2, 3)),
-         At({0, -10, 0}),
-         btVector3(0.5f, 0, 0),
-         btVector3(0.5f, -20, 0),
-         true,
-         8,
-         {0, 1, 0}},
-        {"box missed beside",
-         std::make_shared<btBoxShape>(btVector3(1, 2, 3)),
-         At({10, 0, 3.5f}),
-         kFrom,
-         kTo,
-         false,
-         0,
-         {}},
-        {"capsule side",
-         std::make_shared<btCapsuleShape>(0.5f, 2.0f),
-         At({10, 0, 0}),
-         kFrom,
-         kTo,
-         true,
-         9.5f,
-         {-1, 0, 0}},
-        {"capsule end cap",
-         std::make_shared<btCapsuleShape>(0.5f, 2.0f),
-         At({10, -1.3f, 0}),
-         kFrom,
-         kTo,
-         true,
-         9.6f,
-         {-0.8f, 0.6f, 0}},
-        {"capsule along its axis",
-         std::make_shared<btCapsuleShape>(0.5f, 2.0f),
-         At({0, 10, 0}),
-         kFrom,
-         btVector3(0, 20, 0),
-         true,
-         8.5f,
-         {0, -1, 0}},
-        {"capsule lying along x",
-         std::make_shared<btCapsuleShapeX>(0.5f, 2.0f),
-         At({10, 0, 0}),
-         kFrom,
-         kTo,
-         true,
-         8.5f,
-         {-1, 0, 0}},
-        {"capsule missed past its end",
-         std::make_shared<btCapsuleShape>(0.5f, 2.0f),
-         At({10, -1.6f, 0}),
-         kFrom,
-         kTo,
-         false,
-         0,
-         {}},
+        {"sphere head-on", ball, At({10, 0, 0}), kAlongX, Hit(9, {-1, 0, 0})},
+        {"sphere off-centre", ball, At({10, 0.6f, 0}), kAlongX, Hit(9.2f, {-0.8f, -0.6f, 0})},
+        {"sphere passed above", ball, At({10, 1.2f, 0}), kAlongX, kMiss},
+        {"sphere behind the start", ball, At({-5, 0, 0}), kAlongX, kMiss},
+        {"box turned a quarter", crate, At({10, 0, 0}, quarterTurn), kAlongX, Hit(7, {-1, 0, 0})},
+        {"box from above", crate, At({0, -10, 0}), down, Hit(8, {0, 1, 0})},
+        {"box missed beside", crate, At({10, 0, 3.5f}), kAlongX, kMiss},
+        {"capsule side", upright, At({10, 0, 0}), kAlongX, Hit(9.5f, {-1, 0, 0})},
+        {"capsule end cap", upright, At({10, -1.3f, 0}), kAlongX, Hit(9.6f, {-0.8f, 0.6f, 0})},
+        {"capsule along its axis", upright, At({0, 10, 0}), up, Hit(8.5f, {0, -1, 0})},
+        {"capsule lying along x", lying, At({10, 0, 0}), kAlongX, Hit(8.5f, {-1, 0, 0})},
+        {"capsule missed past its end", upright, At({10, -1.6f, 0}), kAlongX, kMiss},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto hit = RayTestConvexPrimitive(*c.shape, c.pose, c.from, c.to, 1);
-        ASSERT_EQ(hit.has_value(), c.hits);
+        const auto hit = RayTestConvexPrimitive(*c.shape, c.pose, c.ray.from, c.ray.to, 1);
+        ASSERT_EQ(hit.has_value(), c.expected.hits);
         if (!hit) continue;
-        EXPECT_NEAR(hit->fraction * (c.to - c.from).length(), c.distance, 1e-4f);
-        EXPECT_NEAR(hit->normal.distance(c.normal), 0, 1e-4f);
+        EXPECT_NEAR(hit->fraction * (c.ray.to - c.ray.from).length(), c.expected.distance, 1e-4f);
+        EXPECT_NEAR(hit->normal.distance(c.expected.normal), 0, 1e-4f);
     }
 }
 
