@@ -532,7 +532,12 @@ void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) {
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
     if (!crowded) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
     p.obstacleAvoidanceType = 0;
-    if (!idle && agent.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance) {
+    // Nobody and no wall within its look in the last step: the way ahead is clear, and the search
+    // could only pick a velocity near the one it wants. One coming into reach is steered round
+    // from the next step, a sixtieth of a second later.
+    const bool alone = ca.nneis == 0 && ca.boundary.getSegmentCount() == 0;
+    if (!idle && !alone &&
+        agent.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType =
             crowded ? 0

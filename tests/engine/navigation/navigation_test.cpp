@@ -386,7 +386,9 @@ TEST_F(NavigationTest, AgentsWalkingHeadOnSteerAroundEachOther) {
 }
 
 // Packed in by neighbours, an agent searches coarsely for its way and skips the shortcut test;
-// once the crowd has spread out it steers with its own quality again, like an agent in the open.
+// once the crowd has spread out it walks like an agent in the open: with nobody and no wall
+// within its look there is nothing to steer round, so it makes no avoidance search at all, and
+// with a neighbour in reach it searches with its own quality.
 TEST_F(NavigationTest, AgentsPackedInACrowdSteerCoarselyUntilItSpreadsOut) {
     BuildArena();
     const Vector3 middle(-6, 0, 6);
@@ -414,17 +416,21 @@ TEST_F(NavigationTest, AgentsPackedInACrowdSteerCoarselyUntilItSpreadsOut) {
     };
     const auto high = static_cast<unsigned char>(
         static_cast<int>(engine::ObstacleAvoidanceType::HighQualityObstacleAvoidance) - 1);
-    auto expectSteering = [&](const NavMeshAgent& agent, unsigned char quality, bool shortcuts) {
+    constexpr int kNoSearch = -1;
+    auto expectSteering = [&](const NavMeshAgent& agent, int quality, bool shortcuts) {
         const dtCrowdAgent* ca = detourAgent(agent);
         ASSERT_NE(ca, nullptr);
-        EXPECT_TRUE(ca->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE);
-        EXPECT_EQ(ca->params.obstacleAvoidanceType, quality);
+        EXPECT_EQ((ca->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0,
+                  quality != kNoSearch);
+        if (quality != kNoSearch) {
+            EXPECT_EQ(ca->params.obstacleAvoidanceType, quality);
+        }
         EXPECT_EQ((ca->params.updateFlags & DT_CROWD_OPTIMIZE_VIS) != 0, shortcuts);
     };
 
     StepFrames(3);
     expectSteering(packed, 0, false);
-    expectSteering(alone, high, true);
+    expectSteering(alone, kNoSearch, true);
 
     StepSeconds(3);
     for (NavMeshAgent* other : ring) {
@@ -433,6 +439,14 @@ TEST_F(NavigationTest, AgentsPackedInACrowdSteerCoarselyUntilItSpreadsOut) {
     EXPECT_LT(Flat(packed.transform().position(), middle + Vector3(4, 0, 0)), 0.3f);
     ASSERT_TRUE(packed.SetDestination(middle + Vector3(7, 0, 0)));
     StepFrames(3);
+    expectSteering(packed, kNoSearch, true);
+    // A neighbour walking up into its look brings the search back from the next step.
+    const Vector3 at = packed.transform().position();
+    NavMeshAgent& visitor = SpawnAgent(at + Vector3(3, 0, 0), 3);
+    ASSERT_TRUE(visitor.SetDestination(at - Vector3(3, 0, 0)));
+    StepWhile(2, [&] { return detourAgent(packed)->nneis > 0; });
+    ASSERT_GT(detourAgent(packed)->nneis, 0);
+    StepFrames(1);
     expectSteering(packed, high, true);
 }
 
