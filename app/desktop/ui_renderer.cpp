@@ -103,6 +103,18 @@ bool UiRenderer::Init(const FontAtlas& font, std::string& error) {
     return true;
 }
 
+void UiRenderer::Scissor(const Rect& clip, const GLint* viewport) const {
+    // Canvas units to the viewport's pixels, whole pixels covering the clip.
+    const float sx = static_cast<float>(viewport[2]) / canvasSize_.x;
+    const float sy = static_cast<float>(viewport[3]) / canvasSize_.y;
+    const auto x0 = static_cast<GLint>(std::floor(clip.xMin() * sx));
+    const auto y0 = static_cast<GLint>(std::floor(clip.yMin() * sy));
+    const auto x1 = static_cast<GLint>(std::ceil(clip.xMax() * sx));
+    const auto y1 = static_cast<GLint>(std::ceil(clip.yMax() * sy));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport[0] + x0, viewport[1] + y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
 void UiRenderer::Push(Vector2 p, Vector2 uv, Color c) {
     Vector2 n = CanvasToNdc(p, canvasSize_);
     vertices_.push_back({n.x, n.y, uv.x, uv.y, c.r, c.g, c.b, c.a});
@@ -139,7 +151,9 @@ void UiRenderer::CenteredText(std::string_view text, const Rect& rect, float fon
     style.fontSize = fontSize;
     style.alignment = anchor;
     style.truncate = false;
-    Text(text, rect, engine::CanvasFrame{{0, 0}, {1, 1}, rect}, style, color);
+    engine::CanvasFrame frame;
+    frame.local = rect;
+    Text(text, rect, frame, style, color);
 }
 
 void UiRenderer::Graphic(engine::Graphic& graphic, const engine::CanvasFrame& frame) {
@@ -148,6 +162,8 @@ void UiRenderer::Graphic(engine::Graphic& graphic, const engine::CanvasFrame& fr
     if (canvas && !canvas->isScreenSpace()) return;  // world-space canvases are not drawn here
     const Color color = graphic.effectiveColor();
     if (color.a <= 0.001f) return;
+    if (frame.clipped && (frame.clip.width <= 0 || frame.clip.height <= 0)) return;  // masked out
+    UseClip(frame);
     if (auto* text = dynamic_cast<engine::Text*>(&graphic)) {
         Text(text->text, frame.local, frame, TextStyle::Of(*text), color);
         return;
@@ -200,7 +216,18 @@ void UiRenderer::UseTexture(GLuint texture, bool picture) {
         last.picture = picture;
         return;
     }
-    runs_.push_back({texture, picture, vertices_.size()});
+    runs_.push_back({texture, picture, vertices_.size(), last.clipped, last.clip});
+}
+
+void UiRenderer::UseClip(const engine::CanvasFrame& frame) {
+    Run& last = runs_.back();
+    if (last.clipped == frame.clipped && (!frame.clipped || last.clip == frame.clip)) return;
+    if (last.first == vertices_.size()) {
+        last.clipped = frame.clipped;
+        last.clip = frame.clip;
+        return;
+    }
+    runs_.push_back({last.texture, last.picture, vertices_.size(), frame.clipped, frame.clip});
 }
 
 const UiRenderer::Sprite& UiRenderer::SpriteNamed(const std::string& name) {
@@ -284,14 +311,20 @@ void UiRenderer::SelectionMarks(engine::UiSystem& ui) {
     // A screen that came up over the hovered control without the pointer moving covers it: no mark.
     if (engine::Selectable* s = PressableOwner(hovered.get());
         s != nullptr && s->IsHighlighted() && ui.navigation().Uncovered(s->gameObject())) {
-        Quad(engine::RectTransform::FrameOf(s->transform()).CanvasRect(), {1, 1, 1, 0.14f});
+        const engine::CanvasFrame frame = engine::RectTransform::FrameOf(s->transform());
+        UseClip(frame);
+        Quad(frame.CanvasRect(), {1, 1, 1, 0.14f});
     }
+    UseNoClip();
     if (!ui.navigation().enabled) return;
     engine::Ref<engine::GameObject> selected = ui.navigation().selected();
     if (!selected || !selected->activeInHierarchy() || !ui.navigation().Uncovered(*selected))
         return;
-    const Rect r = engine::RectTransform::FrameOf(selected->transform()).CanvasRect();
+    const engine::CanvasFrame frame = engine::RectTransform::FrameOf(selected->transform());
+    const Rect r = frame.CanvasRect();
+    UseClip(frame);
     Frame(Rect(r.x - 3, r.y - 3, r.width + 6, r.height + 6), 4, {1.0f, 0.78f, 0.2f, 1});
+    UseNoClip();
 }
 
 void UiRenderer::Ads(const HouseAdOverlay& ads) {
@@ -335,9 +368,10 @@ void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCa
     if (!(canvasSize_.x > 0 && canvasSize_.y > 0)) return;
     vertices_.clear();
     runs_.clear();
-    runs_.push_back({atlas_, false, 0});
+    runs_.push_back(Run{atlas_, false, 0, false, {}});
     ui.ForEachGraphicInDrawOrder(
         [this](engine::Graphic& g, const engine::CanvasFrame& f) { Graphic(g, f); });
+    UseNoClip();
     SelectionMarks(ui);
     for (const engine::GuiDrawCommand& cmd : ui.gui().drawCommands()) GuiCommand(cmd, ui);
     Ads(ads);
@@ -362,15 +396,23 @@ void UiRenderer::Draw(engine::UiSystem& ui, const HouseAdOverlay& ads, bool noCa
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
     for (std::size_t i = 0; i < runs_.size(); ++i) {
         const Run& run = runs_[i];
         const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : vertices_.size();
         if (end <= run.first) continue;
+        if (run.clipped) {
+            Scissor(run.clip, viewport);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glBindTexture(GL_TEXTURE_2D, run.texture);
         glUniform1i(pictureUniform_, run.picture ? 1 : 0);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first),
                      static_cast<GLsizei>(end - run.first));
     }
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }

@@ -60,15 +60,22 @@ class UiRenderer {
         std::unique_ptr<Texture2D> texture;
         float aspect = 1;  // width over height
     };
-    // The vertices from `first` on are drawn with `texture`: a picture, or else the font atlas.
+    // The vertices from `first` on are drawn with `texture`: a picture, or else the font atlas;
+    // below a mask only inside `clip` (canvas space).
     struct Run {
         GLuint texture = 0;
         bool picture = false;
         std::size_t first = 0;
+        bool clipped = false;
+        engine::Rect clip;
     };
     // Resolved once per name; a name without a picture is logged the first time.
     const Sprite& SpriteNamed(const std::string& name);
     void UseTexture(GLuint texture, bool picture);
+    // What follows is drawn only where the frame is seen (everywhere when it is not clipped).
+    void UseClip(const engine::CanvasFrame& frame);
+    void UseNoClip() { UseClip(engine::CanvasFrame{}); }
+    void Scissor(const engine::Rect& clip, const GLint* viewport) const;
     // The polygon's triangles, texture coordinates mapping `shown` onto `uv` (or the atlas's
     // solid block when `shown` is null).
     void Fan(const FillPolygon& polygon, engine::Color color, const engine::Rect* shown,

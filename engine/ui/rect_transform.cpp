@@ -6,10 +6,18 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
+
+// The part of a rect inside another; empty (zero size) when they do not meet.
+Rect Intersect(const Rect& a, const Rect& b) {
+    const Vector2 lo{std::max(a.xMin(), b.xMin()), std::max(a.yMin(), b.yMin())};
+    const Vector2 hi{std::min(a.xMax(), b.xMax()), std::min(a.yMax(), b.yMax())};
+    return Rect::MinMax(lo, {std::max(lo.x, hi.x), std::max(lo.y, hi.y)});
+}
 
 Vector2 Mul(Vector2 a, Vector2 b) {
     return {a.x * b.x, a.y * b.y};
@@ -119,6 +127,19 @@ CanvasFrame RectTransform::frame() const {
 }
 
 CanvasFrame RectTransform::ChildFrame(const Transform& child, const CanvasFrame& parentFrame) {
+    CanvasFrame f = PlacedChildFrame(child, parentFrame);
+    f.clipped = parentFrame.clipped;
+    f.clip = parentFrame.clip;
+    if (RectMask2D::On(child.gameObject()) != nullptr) {
+        const Rect own = f.CanvasRect();
+        f.clip = f.clipped ? Intersect(f.clip, own) : own;
+        f.clipped = true;
+    }
+    return f;
+}
+
+CanvasFrame RectTransform::PlacedChildFrame(const Transform& child,
+                                            const CanvasFrame& parentFrame) {
     CanvasFrame f;
     Vector2 position = XY(child.localPosition());
     Vector2 scale = XY(child.localScale());

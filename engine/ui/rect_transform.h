@@ -43,12 +43,17 @@ struct CanvasFrame {
     Vector2 origin;
     Vector2 scale = Vector2::one();
     Rect local;  // in the node's own units, relative to its pivot
+    // Below a RectMask2D the node is seen only inside `clip` (canvas space).
+    bool clipped = false;
+    Rect clip;
 
     Vector2 ToCanvas(Vector2 localPoint) const {
         return {origin.x + localPoint.x * scale.x, origin.y + localPoint.y * scale.y};
     }
     Vector2 ToLocal(Vector2 canvasPoint) const;
     Rect CanvasRect() const;
+    // Whether a canvas point is where the node can be seen (and pointed at).
+    bool Shows(Vector2 canvasPoint) const { return !clipped || clip.Contains(canvasPoint); }
 };
 
 class RectTransform final : public Component {
@@ -78,12 +83,17 @@ class RectTransform final : public Component {
     Rect GetCanvasRect() const { return GetWorldRect(); }
     CanvasFrame frame() const;
 
-    // The frame a child of `parent` gets, given the parent's frame (RectTransform or not).
+    // The frame a child of `parent` gets, given the parent's frame (RectTransform or not); a
+    // mask on the child narrows the clip of the child and all below it to the child's rect.
     static CanvasFrame ChildFrame(const Transform& child, const CanvasFrame& parentFrame);
     // The frame of any object: walks up to its root canvas.
     static CanvasFrame FrameOf(const Transform& node);
     // The RectTransform on an object, or null; cheaper than GetComponent (layout asks often).
     static RectTransform* On(const GameObject& go);
+
+  private:
+    // ChildFrame's placement, before any clip.
+    static CanvasFrame PlacedChildFrame(const Transform& child, const CanvasFrame& parentFrame);
 };
 
 }  // namespace engine

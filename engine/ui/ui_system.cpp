@@ -129,7 +129,7 @@ Ref<Graphic> UiSystem::Raycast(Vector2 position) {
     SortCanvases();
     Graphic* top = nullptr;
     auto visit = [&](Graphic& g, const CanvasFrame& f) {
-        if (g.raycastTarget && f.CanvasRect().Contains(position)) top = &g;
+        if (g.raycastTarget && f.CanvasRect().Contains(position) && f.Shows(position)) top = &g;
     };
     for (std::size_t i = 0; i < canvases_.size(); ++i) {
         Canvas& canvas = *canvases_[i].canvas.get();

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/carousel.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
@@ -197,6 +198,8 @@ GameObject& BuildCarousel(Engine& e, GameObject& parent, const std::string& name
                  : go.AddComponent<CarouselScrollViewHorizontal>();
     view.cellWidth = cellWidth;
     view.inputMode = CarouselInputMode::UI;
+    // Entries slide out of sight at its edges instead of over the buttons beside it.
+    go.AddComponent<RectMask2D>();
     return go;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/panel_switcher.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
@@ -287,6 +288,50 @@ TEST_F(UiTest, PointerHitsTheTopmostTargetAcrossSiblingsAndCanvases) {
     EXPECT_EQ(clicked, std::vector<std::string>{"Back"});
     EXPECT_FALSE(ui().ClickByName("Front"));  // covered by Back now
     EXPECT_TRUE(Log::Contains("covered by 'Back'"));
+}
+
+// A mask shows what lies below it only inside its rect, and inside every mask above it: points
+// outside are neither drawn (the frames say so) nor hit, and a disabled mask clips nothing.
+TEST_F(UiTest, WhatLiesBelowAMaskIsSeenAndHitOnlyInsideIt) {
+    GameObject& canvas = MakeCanvas("Canvas");
+    Button& under = MakeButton(canvas, "Under", {0, 0}, {600, 300});
+    GameObject& view = MakeRect(canvas, "View", {100, 0}, {300, 300});
+    RectMask2D& mask = view.AddComponent<RectMask2D>();
+    Button& wide = MakeButton(view, "Wide", {-50, 100}, {500, 100});  // spills out both sides
+    GameObject& inner = MakeRect(wide.gameObject(), "Inner", {200, 0}, {300, 100});
+    inner.AddComponent<RectMask2D>();
+    Button& deep = MakeButton(inner, "Deep", {0, 0}, {300, 100});
+
+    const CanvasFrame wideFrame = RectTransform::FrameOf(wide.transform());
+    EXPECT_TRUE(wideFrame.clipped);
+    EXPECT_EQ(wideFrame.clip, Rect(100, 0, 300, 300));
+    EXPECT_EQ(RectTransform::FrameOf(view.transform()).clip, Rect(100, 0, 300, 300));
+    // Deep sits in Inner (canvas x 250..550) inside View (100..400).
+    EXPECT_EQ(RectTransform::FrameOf(deep.transform()).clip, Rect(250, 100, 150, 100));
+
+    std::vector<std::string> clicked;
+    for (Button* b : {&under, &wide, &deep}) {
+        b->onClick.AddListener([&clicked, b] { clicked.push_back(b->name()); });
+    }
+    struct Case {
+        Vector2 at;
+        const char* expected;
+    } cases[] = {
+        {{75, 150}, "Under"},   // Wide reaches here, but outside the view
+        {{150, 150}, "Wide"},   // inside the view, left of Inner
+        {{300, 150}, "Deep"},   // inside both masks
+        {{450, 150}, "Under"},  // Deep reaches here, but outside the view
+    };
+    for (const Case& c : cases) {
+        clicked.clear();
+        Click(c.at);
+        EXPECT_EQ(clicked, std::vector<std::string>{c.expected}) << c.at.x;
+    }
+    mask.SetEnabled(false);
+    EXPECT_FALSE(RectTransform::FrameOf(wide.transform()).clipped);
+    clicked.clear();
+    Click({75, 150});
+    EXPECT_EQ(clicked, std::vector<std::string>{"Wide"});
 }
 
 // ---- drags ----
