@@ -344,6 +344,9 @@ class WorldState {
     bool BoxCast(Vector3 centre, Vector3 halfExtents, Quaternion orientation, Vector3 direction,
                  RaycastHit& hit, float maxDistance, int mask);
     std::vector<Ref<Collider>> OverlapSphere(Vector3 centre, float radius, int mask);
+    // Fills `out` (emptied first) with every collider touching the box.
+    void OverlapBox(Vector3 centre, Vector3 halfExtents, Quaternion orientation, int mask,
+                    std::vector<Ref<Collider>>& out);
 
   private:
     BodySlot* FindBody(const Transform& transform) const;

@@ -51,6 +51,11 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(Vector3 centre, float rad
     return state_->OverlapSphere(centre, radius, layerMask);
 }
 
+void PhysicsWorld::OverlapBox(Vector3 centre, Vector3 halfExtents, Quaternion orientation,
+                              int layerMask, std::vector<Ref<Collider>>& out) {
+    state_->OverlapBox(centre, halfExtents, orientation, layerMask, out);
+}
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     state_->SetLayersIgnored(a, b, ignore);
 }

@@ -37,6 +37,8 @@ class PhysicsWorld : public EngineSystem {
     bool BoxCast(Vector3 centre, Vector3 halfExtents, Quaternion orientation, Vector3 direction,
                  RaycastHit& hit, float maxDistance, int layerMask);
     std::vector<Ref<Collider>> OverlapSphere(Vector3 centre, float radius, int layerMask);
+    void OverlapBox(Vector3 centre, Vector3 halfExtents, Quaternion orientation, int layerMask,
+                    std::vector<Ref<Collider>>& out);
 
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;

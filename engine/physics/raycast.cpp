@@ -60,6 +60,22 @@ std::vector<Ref<Collider>> Physics::OverlapSphere(Vector3 centre, float radius, 
                         : std::vector<Ref<Collider>>{};
 }
 
+std::vector<Ref<Collider>> Physics::OverlapBox(Vector3 centre, Vector3 halfExtents,
+                                               Quaternion orientation, int layerMask) {
+    std::vector<Ref<Collider>> results;
+    OverlapBoxNonAlloc(centre, halfExtents, results, orientation, layerMask);
+    return results;
+}
+
+int Physics::OverlapBoxNonAlloc(Vector3 centre, Vector3 halfExtents,
+                                std::vector<Ref<Collider>>& results, Quaternion orientation,
+                                int layerMask) {
+    results.clear();
+    if (PhysicsWorld* w = CurrentWorld())
+        w->OverlapBox(centre, halfExtents, orientation, layerMask, results);
+    return static_cast<int>(results.size());
+}
+
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (PhysicsWorld* w = CurrentWorld()) w->IgnoreLayerCollision(layer1, layer2, ignore);
 }
@@ -449,6 +465,22 @@ std::vector<Ref<Collider>> WorldState::OverlapSphere(Vector3 centre, float radiu
     world.contactTest(&queryObject_, callback);
     OverlapSensors(queryObject_, callback, mask);
     return result;
+}
+
+void WorldState::OverlapBox(Vector3 centre, Vector3 halfExtents, Quaternion orientation, int mask,
+                            std::vector<Ref<Collider>>& result) {
+    result.clear();
+    const bool sized = halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0 &&
+                       std::isfinite(halfExtents.x + halfExtents.y + halfExtents.z);
+    if (!sized) return;
+    EnsureSynced();
+    btBoxShape box(ToBt(halfExtents));
+    btCollisionObject query;
+    query.setCollisionShape(&box);
+    query.setWorldTransform(MakeTransform(centre, orientation.normalized()));
+    OverlapCallback callback(&query, mask, result);
+    world.contactTest(&query, callback);
+    OverlapSensors(query, callback, mask);
 }
 
 void WorldState::RaySensors(const btVector3& from, const btVector3& to,

@@ -55,6 +55,16 @@ struct Physics {
     // Every collider touching the sphere, once each.
     static std::vector<Ref<Collider>> OverlapSphere(Vector3 centre, float radius,
                                                     int layerMask = kAllLayers);
+    // Every collider touching the box (half extents, turned by `orientation`), once each; none
+    // for a box without size. The NonAlloc form fills `results` (emptied first, its storage
+    // kept) and returns how many, for callers that ask every frame.
+    static std::vector<Ref<Collider>> OverlapBox(Vector3 centre, Vector3 halfExtents,
+                                                 Quaternion orientation = Quaternion::identity(),
+                                                 int layerMask = kAllLayers);
+    static int OverlapBoxNonAlloc(Vector3 centre, Vector3 halfExtents,
+                                  std::vector<Ref<Collider>>& results,
+                                  Quaternion orientation = Quaternion::identity(),
+                                  int layerMask = kAllLayers);
 
     // Bodies and controllers on the two layers pass through each other (queries are unaffected).
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);

@@ -2,9 +2,13 @@
 // VehicleDrive: the story levels' vehicle, driven with the movement axes: "Vertical" forward
 // and back, "Horizontal" steers (only while moving, as a car does). Before each move its box
 // collider is swept ahead, so it stops in front of fences, walls and parked things instead of
-// driving through them; triggers on "Ignore Raycast" (the task points) let it in.
+// driving through them; triggers on "Ignore Raycast" (the task points) let it in. A turn that
+// would swing its box into something is not taken.
+
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/physics/colliders.h"
 
 namespace game {
 
@@ -19,8 +23,15 @@ class VehicleDrive : public engine::Behaviour {
     void Update() override;
 
   private:
+    // Turns about its up axis unless that pushes its box into something new.
+    void Turn(float degrees);
     // How far the vehicle can go along `direction`, up to `wanted` metres.
     float FreeDistance(engine::Vector3 direction, float wanted);
+    // The box the sweeps and turns test (its collider lifted clear of the ground, world space
+    // centre and half size); false without a box collider.
+    bool SweptBox(engine::Vector3& centre, engine::Vector3& half);
+    // What the box touches before and after a turn; kept so turning allocates nothing.
+    std::vector<engine::Ref<engine::Collider>> touching_, turned_;
 };
 
 }  // namespace game

@@ -397,6 +397,39 @@ TEST_F(PhysicsTest, OverlapSphereFindsEveryTouchingColliderOnce) {
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, -1).empty());
 }
 
+// A long thin box turned 45 degrees reaches what its unturned bounds would miss and misses what
+// they would reach; the results list is refilled, not grown.
+TEST_F(PhysicsTest, OverlapBoxFindsWhatTheTurnedBoxTouches) {
+    Box("onTheDiagonal", {2.5f, 0, 2.5f}, {1, 1, 1});
+    Box("besideTheEnd", {3, 0, 0}, {1, 1, 1});
+    Box("hidden", {0, 0, 0}, {1, 1, 1}, false, kLayerIgnoreRaycast);
+    StepFrames(1);
+    const Quaternion diagonal = Quaternion::Euler(0, 45, 0);
+    const Vector3 half{0.25f, 0.25f, 3.2f};  // along its own z, so along a diagonal once turned
+    auto names = [](const std::vector<Ref<Collider>>& found) {
+        std::vector<std::string> out;
+        for (const auto& c : found) out.push_back(c->name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Turned onto the diagonal it reaches the box there and not the one by its unturned end;
+    // turned the other way it reaches neither.
+    EXPECT_EQ(names(Physics::OverlapBox({0, 0, 0}, half, diagonal, kDefaultRaycastLayers)),
+              std::vector<std::string>{"onTheDiagonal"});
+    EXPECT_TRUE(
+        Physics::OverlapBox({0, 0, 0}, half, Quaternion::Euler(0, -45, 0), kDefaultRaycastLayers)
+            .empty());
+    EXPECT_EQ(names(Physics::OverlapBox({0, 0, 0}, {3.2f, 0.25f, 0.25f}, Quaternion::identity(),
+                                        kDefaultRaycastLayers)),
+              std::vector<std::string>{"besideTheEnd"});
+    EXPECT_EQ(names(Physics::OverlapBox({0, 0, 0}, {0.2f, 0.2f, 0.2f})),
+              std::vector<std::string>{"hidden"});  // every layer by default
+    std::vector<Ref<Collider>> results(5);
+    EXPECT_EQ(Physics::OverlapBoxNonAlloc({0, 50, 0}, {1, 1, 1}, results), 0);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(Physics::OverlapBoxNonAlloc({0, 0, 0}, {0, 1, 1}, results), 0);  // no size
+}
+
 TEST_F(PhysicsTest, MeshIsHitFromItsFrontAndDropsBadTriangles) {
     GameObject& ground = Object("ground", {0, 1, 0});
     // Clockwise seen from above, so the front faces up; the second triangle is broken.

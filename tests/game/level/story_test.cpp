@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/physics/colliders.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigidbody.h"
@@ -169,6 +171,49 @@ TEST_F(StoryTest, AVehicleStopsInFrontOfAWallAndDrivesOnInTheOpenIntoTheTaskPoin
     input().SetAxis("Vertical", -1);
     StepSeconds(0.5);
     EXPECT_LT(walled.transform().position().z, stopped - 3) << "backing away is free";
+}
+
+// Its corners swing out as it turns: between two walls a hand's width from its sides it cannot
+// turn into either; out in the open it turns freely.
+TEST_F(StoryTest, AVehicleDoesNotTurnIntoAWallBesideIt) {
+    MakeStatic(eng(), "Ground", {0, -0.5f, 0}, {100, 1, 200});
+    MakeStatic(eng(), "LeftWall", {-1.7f, 1, 20}, {1, 2, 40});  // inner face at x = -1.2
+    MakeStatic(eng(), "RightWall", {1.7f, 1, 20}, {1, 2, 40});  // inner face at x = 1.2
+    auto& lane = eng().CreateGameObject("Lane");
+    lane.transform().SetPosition({0, 0, 5});
+    MakeDrivable(lane);  // 2 wide: 0.2 m either side
+    auto& open = eng().CreateGameObject("Open");
+    open.transform().SetPosition({30, 0, 5});
+    MakeDrivable(open);
+    MakeLevel1();
+    StepFrames(1);
+    manager().LevelStart();
+
+    auto yaw = [](const GameObject& go) {
+        const Vector3 f = go.transform().forward();
+        return std::atan2(f.x, f.z) * 180 / 3.14159265f;
+    };
+    auto expectClearOfTheWalls = [&] {
+        for (Vector3 corner :
+             {Vector3(1, 0, 2), Vector3(-1, 0, 2), Vector3(1, 0, -2), Vector3(-1, 0, -2)}) {
+            EXPECT_LE(std::fabs(lane.transform().TransformPoint(corner).x), 1.2f);
+        }
+    };
+    input().SetAxis("Vertical", 1);
+    input().SetAxis("Horizontal", 1);
+    StepSeconds(0.5);
+    // A 35 degree turn would put a corner a metre into a wall; the gap allows about five.
+    EXPECT_LT(std::fabs(yaw(lane)), 8.0f);
+    EXPECT_GT(std::fabs(yaw(open)), 25.0f);
+    expectClearOfTheWalls();
+
+    // Steering the other way swings it round towards the other wall, as far as that allows.
+    const float openBefore = yaw(open);
+    input().SetAxis("Horizontal", -1);
+    StepSeconds(0.5);
+    EXPECT_LT(std::fabs(yaw(lane)), 8.0f);
+    EXPECT_GT(std::fabs(yaw(open) - openBefore), 25.0f);
+    expectClearOfTheWalls();
 }
 
 TEST_F(StoryTest, LevelControllerActivatesTheCurrentLevelAndHidesAllWhenDisabled) {
