@@ -25,8 +25,25 @@ void VehicleDrive::Update() {
     const float step = throttle * speed * dt;
     if (step == 0) return;
     const Vector3 direction = transform().forward() * (step > 0 ? 1.0f : -1.0f);
-    const float moved = FreeDistance(direction, std::fabs(step));
-    if (moved > 0) transform().SetPosition(transform().position() + direction * moved);
+    const Vector3 travel = Travel(direction, std::fabs(step));
+    if (travel.sqrMagnitude() > 0) transform().SetPosition(transform().position() + travel);
+}
+
+Vector3 VehicleDrive::Travel(Vector3 direction, float wanted) {
+    Vector3 normal;
+    const float free = FreeDistance(Vector3::zero(), direction, wanted, normal);
+    Vector3 travel = direction * free;
+    if (free >= wanted || normal == Vector3::zero()) return travel;
+    // Met at a slant, a wall lets it scrape along: the rest of the move, less the part that
+    // pushes into the wall, goes along it (head on, nothing is left).
+    Vector3 along = direction - normal * Vector3::Dot(direction, normal);
+    along.y = 0;
+    const float share = along.magnitude();
+    if (share < 1e-3f) return travel;
+    along = along / share;
+    Vector3 unused;
+    const float slid = FreeDistance(travel, along, (wanted - free) * share, unused);
+    return travel + along * slid;
 }
 
 bool VehicleDrive::SweptBox(Vector3& centre, Vector3& half) {
@@ -64,14 +81,16 @@ void VehicleDrive::Turn(float degrees) {
     }
 }
 
-float VehicleDrive::FreeDistance(Vector3 direction, float wanted) {
+float VehicleDrive::FreeDistance(Vector3 offset, Vector3 direction, float wanted, Vector3& normal) {
+    normal = Vector3::zero();
     Vector3 centre, half;
     if (!SweptBox(centre, half)) return wanted;
     engine::RaycastHit hit;
-    if (!engine::Physics::BoxCast(centre, half, direction, hit, transform().rotation(),
+    if (!engine::Physics::BoxCast(centre + offset, half, direction, hit, transform().rotation(),
                                   wanted + kSkin)) {
         return wanted;
     }
+    normal = hit.normal;
     return std::clamp(hit.distance - kSkin, 0.0f, wanted);
 }
 

@@ -173,6 +173,28 @@ TEST_F(StoryTest, AVehicleStopsInFrontOfAWallAndDrivesOnInTheOpenIntoTheTaskPoin
     EXPECT_LT(walled.transform().position().z, stopped - 3) << "backing away is free";
 }
 
+// Driven at a slant into a long wall, it scrapes along it instead of stopping dead; head on it
+// stops (the test above).
+TEST_F(StoryTest, AVehicleScrapesAlongAWallItMeetsAtASlant) {
+    MakeStatic(eng(), "Ground", {0, -0.5f, 0}, {100, 1, 200});
+    MakeStatic(eng(), "Wall", {4, 1, 20}, {1, 2, 60});  // its face at x = 3.5
+    auto& car = eng().CreateGameObject("Car");
+    car.transform().SetPosition({0, 0, 5});
+    car.transform().SetRotation(engine::Quaternion::Euler(0, 30, 0));  // towards +x and +z
+    MakeDrivable(car);
+    MakeLevel1();
+    StepFrames(1);
+    manager().LevelStart();
+
+    input().SetAxis("Vertical", 1);
+    StepSeconds(2);  // 16 m at full throttle, 8 of them along the wall's line
+    EXPECT_GT(car.transform().position().z, 15) << "it went on along the wall";
+    for (Vector3 corner :
+         {Vector3(1, 0, 2), Vector3(-1, 0, 2), Vector3(1, 0, -2), Vector3(-1, 0, -2)}) {
+        EXPECT_LE(car.transform().TransformPoint(corner).x, 3.5f) << "and stayed out of it";
+    }
+}
+
 // Its corners swing out as it turns: between two walls a hand's width from its sides it cannot
 // turn into either; out in the open it turns freely.
 TEST_F(StoryTest, AVehicleDoesNotTurnIntoAWallBesideIt) {
