@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -50,6 +51,16 @@ class GameObject : public Object {
     Ref<T> GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The first component of exactly type T (no subclass), or null: cheaper than GetComponent
+    // for what layout and drawing ask of every node.
+    template <class T>
+    T* ComponentOfExactType() const {
+        // Component 0 is always the object's Transform.
+        for (std::size_t i = 1; i < components_.size(); ++i) {
+            if (typeid(*components_[i]) == typeid(T)) return static_cast<T*>(components_[i].get());
+        }
+        return nullptr;
+    }
 
     void SendMessage(MessageId name, MessageArg arg = {},
                      SendMessageOptions o = SendMessageOptions::DontRequireReceiver) {

@@ -173,6 +173,12 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
     std::vector<RayHitRecord>* all_;
 };
 
+// A box query needs a box with size in every direction.
+bool IsSolidBox(Vector3 halfExtents) {
+    return halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0 &&
+           std::isfinite(halfExtents.x + halfExtents.y + halfExtents.z);
+}
+
 // One object's share of a ray: spheres, capsules and boxes in closed form, the rest by Bullet.
 void RayTestObject(const btVector3& from, const btVector3& to, btCollisionObject& object,
                    btCollisionWorld::RayResultCallback& callback) {
@@ -423,9 +429,7 @@ bool WorldState::BoxCast(Vector3 centre, Vector3 halfExtents, Quaternion orienta
     Vector3 unit;
     float length = 0;
     if (!PrepareRay(direction, maxDistance, unit, length)) return false;
-    const bool sized = halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0 &&
-                       std::isfinite(halfExtents.x + halfExtents.y + halfExtents.z);
-    if (!sized) return false;
+    if (!IsSolidBox(halfExtents)) return false;
     EnsureSynced();
     btBoxShape box(ToBt(halfExtents));
     const btTransform from = MakeTransform(centre, orientation.normalized());
@@ -470,9 +474,7 @@ std::vector<Ref<Collider>> WorldState::OverlapSphere(Vector3 centre, float radiu
 void WorldState::OverlapBox(Vector3 centre, Vector3 halfExtents, Quaternion orientation, int mask,
                             std::vector<Ref<Collider>>& result) {
     result.clear();
-    const bool sized = halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0 &&
-                       std::isfinite(halfExtents.x + halfExtents.y + halfExtents.z);
-    if (!sized) return;
+    if (!IsSolidBox(halfExtents)) return;
     EnsureSynced();
     btBoxShape box(ToBt(halfExtents));
     btCollisionObject query;

@@ -1,19 +1,12 @@
 #include "engine/ui/canvas.h"
 
-#include <typeinfo>
-
 #include "engine/core/engine.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
 
 Canvas* Canvas::On(const GameObject& go) {
-    // Component 0 is always the object's Transform.
-    const auto& all = go.components();
-    for (std::size_t i = 1; i < all.size(); ++i) {
-        if (typeid(*all[i]) == typeid(Canvas)) return static_cast<Canvas*>(all[i].get());
-    }
-    return nullptr;
+    return go.ComponentOfExactType<Canvas>();
 }
 
 Ref<Canvas> Canvas::rootCanvas() const {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
@@ -168,13 +167,7 @@ CanvasFrame RectTransform::FrameOf(const Transform& node) {
 }
 
 RectTransform* RectTransform::On(const GameObject& go) {
-    // Component 0 is always the object's Transform.
-    const auto& all = go.components();
-    for (std::size_t i = 1; i < all.size(); ++i) {
-        if (typeid(*all[i]) == typeid(RectTransform))
-            return static_cast<RectTransform*>(all[i].get());
-    }
-    return nullptr;
+    return go.ComponentOfExactType<RectTransform>();
 }
 
 }  // namespace engine
