@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
@@ -31,6 +32,13 @@ class UiTest : public testing_support::UiFixture {
     void Click(Vector2 at, int pointer = 0) {
         ui().PointerDown(pointer, at);
         ui().PointerUp(pointer, at);
+    }
+    // Each button adds its name to `clicked` when it is clicked.
+    static void RecordClicks(std::vector<std::string>& clicked,
+                             std::initializer_list<Button*> buttons) {
+        for (Button* b : buttons) {
+            b->onClick.AddListener([&clicked, b] { clicked.push_back(b->name()); });
+        }
     }
 };
 
@@ -254,9 +262,7 @@ TEST_F(UiTest, PointerHitsTheTopmostTargetAcrossSiblingsAndCanvases) {
     glass.AddComponent<Image>().raycastTarget = false;
 
     std::vector<std::string> clicked;
-    for (Button* b : {&back, &front, &overlay}) {
-        b->onClick.AddListener([&clicked, b] { clicked.push_back(b->name()); });
-    }
+    RecordClicks(clicked, {&back, &front, &overlay});
     struct Case {
         Vector2 at;
         const char* expected;
@@ -310,9 +316,7 @@ TEST_F(UiTest, WhatLiesBelowAMaskIsSeenAndHitOnlyInsideIt) {
     EXPECT_EQ(RectTransform::FrameOf(deep.transform()).clip, Rect(250, 100, 150, 100));
 
     std::vector<std::string> clicked;
-    for (Button* b : {&under, &wide, &deep}) {
-        b->onClick.AddListener([&clicked, b] { clicked.push_back(b->name()); });
-    }
+    RecordClicks(clicked, {&under, &wide, &deep});
     struct Case {
         Vector2 at;
         const char* expected;

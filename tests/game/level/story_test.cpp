@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/physics/colliders.h"
 #include "engine/physics/layers.h"
@@ -136,6 +138,25 @@ void MakeDrivable(GameObject& vehicle) {
     vehicle.AddComponent<game::VehicleDrive>();
 }
 
+GameObject& PlaceDrivable(engine::Engine& e, const char* name, Vector3 position) {
+    auto& vehicle = e.CreateGameObject(name);
+    vehicle.transform().SetPosition(position);
+    MakeDrivable(vehicle);
+    return vehicle;
+}
+
+// The least and the most x that the drivable's box reaches at its corners.
+std::pair<float, float> CornerSpanX(const GameObject& vehicle) {
+    float least = INFINITY, most = -INFINITY;
+    for (Vector3 corner :
+         {Vector3(1, 0, 2), Vector3(-1, 0, 2), Vector3(1, 0, -2), Vector3(-1, 0, -2)}) {
+        const float x = vehicle.transform().TransformPoint(corner).x;
+        least = std::min(least, x);
+        most = std::max(most, x);
+    }
+    return {least, most};
+}
+
 GameObject& MakeStatic(engine::Engine& e, const char* name, Vector3 centre, Vector3 size) {
     auto& go = e.CreateGameObject(name);
     go.transform().SetPosition(centre);
@@ -152,9 +173,7 @@ TEST_F(StoryTest, AVehicleStopsInFrontOfAWallAndDrivesOnInTheOpenIntoTheTaskPoin
     point.AddComponent<engine::BoxCollider>(Vector3(6, 3, 2)).isTrigger = true;
     point.AddComponent<game::TaskCompleteBroadCaster>().PlayerTag = "Player";
     MakeDrivable(*jeep);  // at (0, 0, 20), in the open
-    auto& walled = eng().CreateGameObject("Walled");
-    walled.transform().SetPosition({20, 0, 20});
-    MakeDrivable(walled);
+    auto& walled = PlaceDrivable(eng(), "Walled", {20, 0, 20});
     MakeLevel1();
     StepFrames(1);
     manager().LevelStart();
@@ -178,10 +197,8 @@ TEST_F(StoryTest, AVehicleStopsInFrontOfAWallAndDrivesOnInTheOpenIntoTheTaskPoin
 TEST_F(StoryTest, AVehicleScrapesAlongAWallItMeetsAtASlant) {
     MakeStatic(eng(), "Ground", {0, -0.5f, 0}, {100, 1, 200});
     MakeStatic(eng(), "Wall", {4, 1, 20}, {1, 2, 60});  // its face at x = 3.5
-    auto& car = eng().CreateGameObject("Car");
-    car.transform().SetPosition({0, 0, 5});
+    auto& car = PlaceDrivable(eng(), "Car", {0, 0, 5});
     car.transform().SetRotation(engine::Quaternion::Euler(0, 30, 0));  // towards +x and +z
-    MakeDrivable(car);
     MakeLevel1();
     StepFrames(1);
     manager().LevelStart();
@@ -189,10 +206,7 @@ TEST_F(StoryTest, AVehicleScrapesAlongAWallItMeetsAtASlant) {
     input().SetAxis("Vertical", 1);
     StepSeconds(2);  // 16 m at full throttle, 8 of them along the wall's line
     EXPECT_GT(car.transform().position().z, 15) << "it went on along the wall";
-    for (Vector3 corner :
-         {Vector3(1, 0, 2), Vector3(-1, 0, 2), Vector3(1, 0, -2), Vector3(-1, 0, -2)}) {
-        EXPECT_LE(car.transform().TransformPoint(corner).x, 3.5f) << "and stayed out of it";
-    }
+    EXPECT_LE(CornerSpanX(car).second, 3.5f) << "and stayed out of it";
 }
 
 // Its corners swing out as it turns: between two walls a hand's width from its sides it cannot
@@ -201,12 +215,8 @@ TEST_F(StoryTest, AVehicleDoesNotTurnIntoAWallBesideIt) {
     MakeStatic(eng(), "Ground", {0, -0.5f, 0}, {100, 1, 200});
     MakeStatic(eng(), "LeftWall", {-1.7f, 1, 20}, {1, 2, 40});  // inner face at x = -1.2
     MakeStatic(eng(), "RightWall", {1.7f, 1, 20}, {1, 2, 40});  // inner face at x = 1.2
-    auto& lane = eng().CreateGameObject("Lane");
-    lane.transform().SetPosition({0, 0, 5});
-    MakeDrivable(lane);  // 2 wide: 0.2 m either side
-    auto& open = eng().CreateGameObject("Open");
-    open.transform().SetPosition({30, 0, 5});
-    MakeDrivable(open);
+    auto& lane = PlaceDrivable(eng(), "Lane", {0, 0, 5});       // 2 wide: 0.2 m either side
+    auto& open = PlaceDrivable(eng(), "Open", {30, 0, 5});
     MakeLevel1();
     StepFrames(1);
     manager().LevelStart();
@@ -216,10 +226,9 @@ TEST_F(StoryTest, AVehicleDoesNotTurnIntoAWallBesideIt) {
         return std::atan2(f.x, f.z) * 180 / 3.14159265f;
     };
     auto expectClearOfTheWalls = [&] {
-        for (Vector3 corner :
-             {Vector3(1, 0, 2), Vector3(-1, 0, 2), Vector3(1, 0, -2), Vector3(-1, 0, -2)}) {
-            EXPECT_LE(std::fabs(lane.transform().TransformPoint(corner).x), 1.2f);
-        }
+        const auto [least, most] = CornerSpanX(lane);
+        EXPECT_GE(least, -1.2f);
+        EXPECT_LE(most, 1.2f);
     };
     input().SetAxis("Vertical", 1);
     input().SetAxis("Horizontal", 1);
