@@ -108,11 +108,15 @@ void Print(const char* title, const FrameTimes& t, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "--small" runs the 55-robot level only, "--large" a short 550-robot one (for profiling).
+    // "--small" runs the 55-robot level only; "--large N" / "--profile-small N" run N frames of
+    // one level and skip the teardown (for profiling).
     const bool smallOnly = argc > 1 && std::string(argv[1]) == "--small";
-    if (argc > 1 && std::string(argv[1]) == "--large") {
-        RobotLevel level(550, 50);
-        Print("test level, 550 robots", level.Measure(kWarmUpFrames, 120), 120);
+    const bool profileLarge = argc > 1 && std::string(argv[1]) == "--large";
+    if (profileLarge || (argc > 1 && std::string(argv[1]) == "--profile-small")) {
+        const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 120;
+        RobotLevel level(profileLarge ? 550 : 55, profileLarge ? 50 : 5);
+        Print(profileLarge ? "test level, 550 robots" : "test level, 55 robots",
+              level.Measure(kWarmUpFrames, frames), frames);
         std::fflush(stdout);
         std::_Exit(0);  // a profile of the frames, not of the teardown
     }

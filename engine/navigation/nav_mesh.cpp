@@ -35,6 +35,12 @@ constexpr float kGridRadiusScale = 2.0f;
 // path. Packed in, it can barely move, so neither buys anything, and both cost most there (every
 // avoidance sample is tested against every neighbour).
 constexpr int kCrowdedNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS / 2;
+// A crowded agent whose best way on is under half the speed it wants is stuck in a crush: it
+// waits this many steps (a third of a second at 60 steps a second) before it tries again. Pushing
+// gets it nowhere, and a crush of agents each searching and looking round every step costs more
+// than the rest of a level together.
+constexpr int kCrushWaitSteps = 20;
+constexpr float kCrushSpeedShare = 0.5f;
 
 // Plain copies: velocities, and points already in mesh space.
 Vector3 FromFloats(const float* p) {
@@ -497,7 +503,7 @@ void NavMesh::IssuePathRequests() {
     requestCursor_ = last % n;
 }
 
-void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) {
+void NavMesh::ApplyParameters(NavMeshAgent& agent, dtCrowdAgent& ca) {
     dtCrowdAgentParams& p = ca.params;
     p.radius = std::max(0.0f, agent.radius);
     p.height = std::max(0.01f, agent.height);
@@ -512,6 +518,11 @@ void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) {
         float slack = agent.remaining_ - std::max(0.0f, agent.stoppingDistance);
         maxSpeed = slack <= 0 ? 0 : std::min(maxSpeed, std::sqrt(2 * p.maxAcceleration * slack));
     }
+    // Waiting in a crush it stands; the others steer round it. On its last step it tries again.
+    const bool waiting = agent.crushWait_ > 1;
+    const bool retrying = agent.crushWait_ == 1;
+    if (agent.crushWait_ > 0) --agent.crushWait_;
+    if (waiting) maxSpeed = 0;
     p.maxSpeed = maxSpeed;
 
     // An agent with nowhere to go (no destination yet, none reachable, or held at rest) steers
@@ -522,20 +533,21 @@ void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) {
     // Neighbours within four radii are the ones worth steering round: in a crowd the six that
     // Detour keeps lie that close anyway, and a wider look scans the proximity grid over more
     // than twice the area for agents that are then left out.
-    const float range = idle ? p.radius + largestRadius_ : p.radius * 4;
+    // One waiting in a crush looks round for nobody: those moving keep clear of it.
+    const float range = waiting ? 0 : idle ? p.radius + largestRadius_ : p.radius * 4;
     // The walls it knew of were gathered for a shorter look: gather them again.
     if (range > p.collisionQueryRange) ca.boundary.reset();
     p.collisionQueryRange = range;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 0;
-    const bool crowded = ca.nneis >= kCrowdedNeighbours;
+    const bool crowded = ca.nneis >= kCrowdedNeighbours || retrying;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
     if (!crowded) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
     p.obstacleAvoidanceType = 0;
     // Nobody and no wall within its look in the last step: the way ahead is clear, and the search
     // could only pick a velocity near the one it wants. One coming into reach is steered round
     // from the next step, a sixtieth of a second later.
-    const bool alone = ca.nneis == 0 && ca.boundary.getSegmentCount() == 0;
+    const bool alone = ca.nneis == 0 && ca.boundary.getSegmentCount() == 0 && !retrying;
     if (!idle && !alone &&
         agent.obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
@@ -549,6 +561,14 @@ void NavMesh::ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca) {
 
 void NavMesh::SyncAfterStep(NavMeshAgent& agent, dtCrowdAgent& ca, float dt) {
     dtQueryFilter filter = FilterFor(AllAreas);
+    // Took the crowd's search (see ApplyParameters) and found no way on worth the name.
+    const bool searchedInCrowd = (ca.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) &&
+                                 ca.params.obstacleAvoidanceType == 0 &&
+                                 !(ca.params.updateFlags & DT_CROWD_OPTIMIZE_VIS);
+    const float wanted = dtVlen(ca.dvel);
+    if (searchedInCrowd && wanted > 0 && dtVlen(ca.nvel) < kCrushSpeedShare * wanted) {
+        agent.crushWait_ = kCrushWaitSteps + 1;
+    }
     if (agent.hasVelocityOverride_) {
         agent.hasVelocityOverride_ = false;
         float target[3];

@@ -109,7 +109,7 @@ class NavMesh : public EngineSystem {
     void HandleDestination(NavMeshAgent& agent, dtCrowdAgent& ca);
     void IssuePathRequests();
     void SyncAfterStep(NavMeshAgent& agent, dtCrowdAgent& ca, float dt);
-    void ApplyParameters(const NavMeshAgent& agent, dtCrowdAgent& ca);
+    void ApplyParameters(NavMeshAgent& agent, dtCrowdAgent& ca);
     dtQueryFilter FilterFor(int areaMask) const;
 
     Engine& engine_;

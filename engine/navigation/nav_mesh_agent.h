@@ -95,6 +95,8 @@ class NavMeshAgent : public Behaviour {
     bool hasVelocityOverride_ = false;
     Vector3 velocityOverride_;
     Vector3 feetBeforeStep_;
+    // Steps left to wait in a crush; the last one is a try to move on.
+    int crushWait_ = 0;
     Vector3 lastWrittenPosition_;
     bool wasUpdatingPosition_ = true;
     bool warnedPlacement_ = false;
