@@ -36,10 +36,11 @@ constexpr float kGridRadiusScale = 2.0f;
 // avoidance sample is tested against every neighbour).
 constexpr int kCrowdedNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS / 2;
 // A crowded agent whose best way on is under half the speed it wants is stuck in a crush: it
-// waits this many steps (a third of a second at 60 steps a second) before it tries again. Pushing
-// gets it nowhere, and a crush of agents each searching and looking round every step costs more
-// than the rest of a level together.
+// waits this many steps (a third of a second at 60 steps a second), then pushes on for a few
+// before it judges again. Pushing all the time gets it little further, and a crush of agents
+// each searching and looking round every step costs more than the rest of a level together.
 constexpr int kCrushWaitSteps = 20;
+constexpr int kCrushPushSteps = 2;
 constexpr float kCrushSpeedShare = 0.5f;
 
 // Plain copies: velocities, and points already in mesh space.
@@ -237,6 +238,8 @@ bool NavMesh::AddToCrowd(NavMeshAgent& agent, Vector3 feet) {
 }
 
 void NavMesh::RemoveFromCrowd(NavMeshAgent& agent) {
+    agent.crushWait_ = 0;
+    agent.parked_ = false;
     if (agent.crowdIndex_ < 0) return;
     if (crowd_) crowd_->removeAgent(agent.crowdIndex_);
     agent.crowdIndex_ = -1;
@@ -488,6 +491,8 @@ void NavMesh::IssuePathRequests() {
         NavMeshAgent* a = agents_[i].get();
         if (a == nullptr || !a->needsPlan_ || a->crowdIndex_ < 0) continue;
         a->needsPlan_ = false;
+        a->crushWait_ = 0;  // somewhere new to go: no more waiting where it was
+        Park(*a, *CrowdAgent(*a), false);
         float target[3];
         ToFloats(a->mappedDestination_, target);
         if (crowd_->requestMoveTarget(a->crowdIndex_, a->mappedRef_, target)) {
@@ -518,11 +523,13 @@ void NavMesh::ApplyParameters(NavMeshAgent& agent, dtCrowdAgent& ca) {
         float slack = agent.remaining_ - std::max(0.0f, agent.stoppingDistance);
         maxSpeed = slack <= 0 ? 0 : std::min(maxSpeed, std::sqrt(2 * p.maxAcceleration * slack));
     }
-    // Waiting in a crush it stands; the others steer round it. On its last step it tries again.
-    const bool waiting = agent.crushWait_ > 1;
-    const bool retrying = agent.crushWait_ == 1;
+    // Waiting in a crush it stands; the others steer round it. Its last few steps push on.
+    const bool waiting = agent.crushWait_ > kCrushPushSteps;
+    const bool retrying = agent.crushWait_ > 0 && !waiting;
     if (agent.crushWait_ > 0) --agent.crushWait_;
     if (waiting) maxSpeed = 0;
+    Park(agent, ca,
+         waiting && ca.targetState == DT_CROWDAGENT_TARGET_VALID && !agent.hasVelocityOverride_);
     p.maxSpeed = maxSpeed;
 
     // An agent with nowhere to go (no destination yet, none reachable, or held at rest) steers
@@ -559,6 +566,21 @@ void NavMesh::ApplyParameters(NavMeshAgent& agent, dtCrowdAgent& ca) {
     p.userData = nullptr;
 }
 
+void NavMesh::Park(NavMeshAgent& agent, dtCrowdAgent& ca, bool park) {
+    if (park == agent.parked_) return;
+    if (park) {
+        if (ca.state != DT_CROWDAGENT_STATE_WALKING) return;
+        // Detour leaves agents it cannot place out of its step; the others still meet it.
+        ca.state = DT_CROWDAGENT_STATE_INVALID;
+        dtVset(ca.vel, 0, 0, 0);
+        dtVset(ca.nvel, 0, 0, 0);
+        dtVset(ca.dvel, 0, 0, 0);
+    } else {
+        ca.state = DT_CROWDAGENT_STATE_WALKING;
+    }
+    agent.parked_ = park;
+}
+
 void NavMesh::SyncAfterStep(NavMeshAgent& agent, dtCrowdAgent& ca, float dt) {
     dtQueryFilter filter = FilterFor(AllAreas);
     // Took the crowd's search (see ApplyParameters) and found no way on worth the name.
@@ -566,8 +588,9 @@ void NavMesh::SyncAfterStep(NavMeshAgent& agent, dtCrowdAgent& ca, float dt) {
                                  ca.params.obstacleAvoidanceType == 0 &&
                                  !(ca.params.updateFlags & DT_CROWD_OPTIMIZE_VIS);
     const float wanted = dtVlen(ca.dvel);
-    if (searchedInCrowd && wanted > 0 && dtVlen(ca.nvel) < kCrushSpeedShare * wanted) {
-        agent.crushWait_ = kCrushWaitSteps + 1;
+    if (agent.crushWait_ == 0 && searchedInCrowd && wanted > 0 &&
+        dtVlen(ca.nvel) < kCrushSpeedShare * wanted) {
+        agent.crushWait_ = kCrushWaitSteps + kCrushPushSteps;
     }
     if (agent.hasVelocityOverride_) {
         agent.hasVelocityOverride_ = false;

@@ -110,6 +110,7 @@ class NavMesh : public EngineSystem {
     void IssuePathRequests();
     void SyncAfterStep(NavMeshAgent& agent, dtCrowdAgent& ca, float dt);
     void ApplyParameters(NavMeshAgent& agent, dtCrowdAgent& ca);
+    static void Park(NavMeshAgent& agent, dtCrowdAgent& ca, bool park);
     dtQueryFilter FilterFor(int areaMask) const;
 
     Engine& engine_;

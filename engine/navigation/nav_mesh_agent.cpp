@@ -40,7 +40,7 @@ void NavMeshAgent::WarnOnce(bool& warned, const char* text) {
 
 bool NavMeshAgent::isOnNavMesh() const {
     const dtCrowdAgent* ca = system_ != nullptr ? system_->CrowdAgent(*this) : nullptr;
-    return ca != nullptr && ca->state != DT_CROWDAGENT_STATE_INVALID;
+    return ca != nullptr && (ca->state != DT_CROWDAGENT_STATE_INVALID || parked_);
 }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {

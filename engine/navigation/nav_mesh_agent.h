@@ -95,8 +95,10 @@ class NavMeshAgent : public Behaviour {
     bool hasVelocityOverride_ = false;
     Vector3 velocityOverride_;
     Vector3 feetBeforeStep_;
-    // Steps left to wait in a crush; the last one is a try to move on.
+    // Steps left to wait in a crush; the last one is a try to move on. While it waits the crowd
+    // agent is parked: left out of the crowd's step, an obstacle the others keep clear of.
     int crushWait_ = 0;
+    bool parked_ = false;
     Vector3 lastWrittenPosition_;
     bool wasUpdatingPosition_ = true;
     bool warnedPlacement_ = false;

@@ -50,6 +50,17 @@ class NavigationTest : public testing_support::EngineTest {
         return agent;
     }
 
+    // The Detour agent standing where an agent is.
+    const dtCrowdAgent* DetourAgent(const NavMeshAgent& agent) {
+        dtCrowd* crowd = nav().detourCrowd();
+        const Vector3 at = agent.nextPosition();
+        for (int i = 0; i < crowd->getAgentCount(); ++i) {
+            const dtCrowdAgent* ca = crowd->getAgent(i);
+            if (ca->active && std::hypot(ca->npos[0] - at.x, ca->npos[2] - at.z) < 1e-3f) return ca;
+        }
+        return nullptr;
+    }
+
     // Steps frames for up to `seconds`, calling each after every frame; stops early when it
     // returns true. Returns whether it did.
     bool StepWhile(double seconds, const std::function<bool()>& done) {
@@ -404,21 +415,11 @@ TEST_F(NavigationTest, AgentsPackedInACrowdSteerCoarselyUntilItSpreadsOut) {
     ASSERT_TRUE(packed.SetDestination(middle + Vector3(4, 0, 0)));
     ASSERT_TRUE(alone.SetDestination({-8, 0, -6}));
 
-    // The Detour agent standing where an agent is.
-    auto detourAgent = [&](const NavMeshAgent& agent) -> const dtCrowdAgent* {
-        dtCrowd* crowd = nav().detourCrowd();
-        const Vector3 at = agent.nextPosition();
-        for (int i = 0; i < crowd->getAgentCount(); ++i) {
-            const dtCrowdAgent* ca = crowd->getAgent(i);
-            if (ca->active && std::hypot(ca->npos[0] - at.x, ca->npos[2] - at.z) < 1e-3f) return ca;
-        }
-        return nullptr;
-    };
     const auto high = static_cast<unsigned char>(
         static_cast<int>(engine::ObstacleAvoidanceType::HighQualityObstacleAvoidance) - 1);
     constexpr int kNoSearch = -1;
     auto expectSteering = [&](const NavMeshAgent& agent, int quality, bool shortcuts) {
-        const dtCrowdAgent* ca = detourAgent(agent);
+        const dtCrowdAgent* ca = DetourAgent(agent);
         ASSERT_NE(ca, nullptr);
         EXPECT_EQ((ca->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0,
                   quality != kNoSearch);
@@ -444,10 +445,49 @@ TEST_F(NavigationTest, AgentsPackedInACrowdSteerCoarselyUntilItSpreadsOut) {
     const Vector3 at = packed.transform().position();
     NavMeshAgent& visitor = SpawnAgent(at + Vector3(3, 0, 0), 3);
     ASSERT_TRUE(visitor.SetDestination(at - Vector3(3, 0, 0)));
-    StepWhile(2, [&] { return detourAgent(packed)->nneis > 0; });
-    ASSERT_GT(detourAgent(packed)->nneis, 0);
+    StepWhile(2, [&] { return DetourAgent(packed)->nneis > 0; });
+    ASSERT_GT(DetourAgent(packed)->nneis, 0);
     StepFrames(1);
     expectSteering(packed, high, true);
+}
+
+// Walled in by a ring of standing agents, an agent stops pushing: it waits, left out of the
+// crowd's step, and tries again now and then. A new destination is taken at once, and once the
+// way opens it walks on.
+TEST_F(NavigationTest, AgentStuckInACrushWaitsAndWalksOnOnceTheWayOpens) {
+    BuildArena();
+    const Vector3 middle(-6, 0, 6);
+    NavMeshAgent& stuck = SpawnAgent(middle, 3);
+    std::vector<NavMeshAgent*> ring;
+    for (int k = 0; k < 7; ++k) {
+        const float angle = 2 * 3.14159265f * static_cast<float>(k) / 7;
+        ring.push_back(&SpawnAgent(middle + Vector3(std::cos(angle), 0, std::sin(angle)) * 1.1f));
+    }
+    const Vector3 east = middle + Vector3(5, 0, 0);
+    ASSERT_TRUE(stuck.SetDestination(east));
+    auto walking = [&] { return DetourAgent(stuck)->state == DT_CROWDAGENT_STATE_WALKING; };
+
+    StepSeconds(0.5);
+    int waitingFrames = 0;
+    for (int i = 0; i < 60; ++i) {
+        StepFrames(1);
+        if (!walking()) ++waitingFrames;
+        EXPECT_TRUE(stuck.isOnNavMesh());
+    }
+    EXPECT_GE(waitingFrames, 50);
+    EXPECT_LT(Flat(stuck.transform().position(), middle), 0.3f);
+    EXPECT_FALSE(stuck.pathPending());
+
+    StepWhile(1, [&] { return !walking(); });
+    ASSERT_FALSE(walking());
+    const Vector3 west = middle + Vector3(0, 0, -5);
+    ASSERT_TRUE(stuck.SetDestination(west));
+    EXPECT_TRUE(StepWhile(3 * frameTime, walking));
+
+    for (NavMeshAgent* blocker : ring) {
+        if (blocker->transform().position().z < middle.z) engine::Destroy(blocker->gameObject());
+    }
+    EXPECT_TRUE(StepWhile(3, [&] { return Flat(stuck.transform().position(), west) < 0.3f; }));
 }
 
 // Agents with nowhere to go do not steer: one walking at them steers round them, two placed
