@@ -138,10 +138,20 @@ void ContactTracker::Gather() {
 }
 
 void ContactTracker::GatherSensors() {
+    if (world_.sensors().empty()) return;
+    GatherLooseBodies();
     for (const SensorEntry& entry : world_.sensors()) {
+        for (const LooseBody& loose : looseBodies_) {
+            if (!entry.meetsDynamic || loose.slot == entry.slot->body ||
+                !TestAabbAgainstAabb2(entry.min, entry.max, loose.min, loose.max)) {
+                continue;
+            }
+            TouchParts(entry, *loose.object);
+        }
+        if (!entry.meetsControllers) continue;
         for (ColliderSlot* controller : world_.controllers()) {
             const btBroadphaseProxy* proxy = controller->object->getBroadphaseHandle();
-            if (proxy == nullptr ||
+            if (proxy == nullptr || (proxy->m_collisionFilterMask & kGroupTrigger) == 0 ||
                 !TestAabbAgainstAabb2(entry.min, entry.max, proxy->m_aabbMin, proxy->m_aabbMax) ||
                 !world_.LayersCollide(entry.layer, controller->layer())) {
                 continue;
@@ -164,6 +174,65 @@ void ContactTracker::GatherSensors() {
                                          contact);
             if (contact.found) Touch(sensor->collider, controller->collider, contact.closest);
         }
+    }
+}
+
+void ContactTracker::GatherLooseBodies() {
+    looseBodies_.clear();
+    const auto& bodies = world_.world.getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        const btRigidBody* body = bodies[i];
+        const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+        if (body->isStaticOrKinematicObject() || proxy == nullptr ||
+            (proxy->m_collisionFilterMask & kGroupTrigger) == 0) {
+            continue;
+        }
+        const ObjectOwner* owner = WorldState::OwnerOf(body);
+        if (owner == nullptr || owner->body == nullptr) continue;
+        looseBodies_.push_back({proxy->m_aabbMin, proxy->m_aabbMax, body, owner->body});
+    }
+}
+
+// The closest point of each part of a body within the distance a manifold would keep it.
+void ContactTracker::TouchParts(const SensorEntry& sensor, const btCollisionObject& body) {
+    class PartContacts : public btCollisionWorld::ContactResultCallback {
+      public:
+        PartContacts(const btCollisionObject& body, float keep,
+                     std::vector<std::pair<int, btManifoldPoint>>& out)
+            : body_(body), out_(out) {
+            m_closestDistanceThreshold = keep;
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                                 int index0, const btCollisionObjectWrapper*, int,
+                                 int index1) override {
+            const int part = w0->getCollisionObject() == &body_ ? index0 : index1;
+            for (auto& [seen, point] : out_) {
+                if (seen != part) continue;
+                if (cp.getDistance() < point.getDistance()) point = cp;
+                return 0;
+            }
+            out_.emplace_back(part, cp);
+            return 0;
+        }
+
+      private:
+        const btCollisionObject& body_;
+        std::vector<std::pair<int, btManifoldPoint>>& out_;
+    };
+    ColliderSlot* slot = sensor.slot;
+    const float keep =
+        std::min(slot->shape->getContactBreakingThreshold(gContactBreakingThreshold),
+                 body.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    partPoints_.clear();
+    PartContacts contacts(body, keep, partPoints_);
+    world_.world.contactPairTest(&slot->PlacedObject(), const_cast<btCollisionObject*>(&body),
+                                 contacts);
+    for (const auto& [part, point] : partPoints_) {
+        Collider* other = WorldState::ColliderAt(&body, part);
+        if (other == nullptr || !world_.LayersCollide(sensor.layer, other->gameObject().layer())) {
+            continue;
+        }
+        Touch(slot->collider, other, point);
     }
 }
 

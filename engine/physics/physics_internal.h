@@ -83,9 +83,10 @@ struct ColliderSlot {
     bool inCompound = false;
     bool objectInWorld = false;
     bool placedAsTrigger = false;
-    // A trigger that meets controllers only (a sight sphere) is kept out of Bullet's broadphase:
-    // a crowd of large spheres there would make every ray, sweep and moved body search through
-    // them. Its contacts with the controllers are tested directly each step.
+    // A trigger that meets controllers and loose bodies only (a sight sphere, a robot's touch
+    // volume) is kept out of Bullet's broadphase: a crowd of them there would make every ray,
+    // sweep and moved body search through them. Its contacts with the controllers and the
+    // dynamic bodies are tested directly each step.
     bool offTree = false;
     int placedContactGroups = kAllGroups;
     ObjectOwner owner;
@@ -183,7 +184,9 @@ class WorldState;
 struct SensorEntry {
     btVector3 min{0, 0, 0}, max{0, 0, 0};  // world bounds as last placed
     int layer = 0;                         // as of the last sync
-    const GameObject* object = nullptr;    // whose layer it takes
+    bool meetsControllers = false;
+    bool meetsDynamic = false;
+    const GameObject* object = nullptr;  // whose layer it takes
     ColliderSlot* slot = nullptr;
 };
 
@@ -242,8 +245,11 @@ class ContactTracker {
     };
 
     void Gather();
-    // Contacts of the triggers kept out of the broadphase with the controllers.
+    // Contacts of the triggers kept out of the broadphase with the controllers and the dynamic
+    // bodies.
     void GatherSensors();
+    void GatherLooseBodies();
+    void TouchParts(const SensorEntry& sensor, const btCollisionObject& body);
     void Touch(Collider* a, Collider* b, const btManifoldPoint& point);
     void Diff();
     void Dispatch();
@@ -258,6 +264,15 @@ class ContactTracker {
     std::vector<Pair> fresh_;    // scratch for this step
     std::vector<Pair> ending_;   // pairs whose exit is due this step
     std::vector<Event> events_;
+    // Scratch for the sensor scan: the dynamic bodies that meet triggers, with their bounds, and
+    // the closest point of each part of one of them.
+    struct LooseBody {
+        btVector3 min, max;
+        const btCollisionObject* object = nullptr;
+        const BodySlot* slot = nullptr;
+    };
+    std::vector<LooseBody> looseBodies_;
+    std::vector<std::pair<int, btManifoldPoint>> partPoints_;
     std::uint64_t step_ = 0;  // stamps the open-pair lists of the colliders
     Collision collision_;     // reused for every OnCollisionEnter
 };

@@ -359,10 +359,13 @@ void WorldState::Place(ColliderSlot& slot, BodySlot* body) {
                 : isStatic                       ? kStaticMeets
                 : role == ObjectRole::Controller ? kControllerMeets
                                                  : kKinematicMeets;
-    if (slot.placedAsTrigger && (meets & c.contactGroups & ~kGroupController) == 0) {
+    const int offTreeGroups = kGroupController | kGroupDynamic;
+    if (slot.placedAsTrigger && (meets & c.contactGroups & ~offTreeGroups) == 0) {
         slot.offTree = true;
         SensorEntry& entry = sensors_.emplace_back();
         slot.shape->getAabb(slot.worldPose, entry.min, entry.max);
+        entry.meetsControllers = (meets & c.contactGroups & kGroupController) != 0;
+        entry.meetsDynamic = (meets & c.contactGroups & kGroupDynamic) != 0;
         entry.object = &c.gameObject();
         entry.layer = slot.layer();
         entry.slot = &slot;

@@ -448,7 +448,7 @@ bool WorldState::BoxCast(Vector3 centre, Vector3 halfExtents, Quaternion orienta
         for (const SensorEntry& sensor : sensors_) {
             if (!TestAabbAgainstAabb2(lo, hi, sensor.min, sensor.max)) continue;
             if (!LayerMask(mask).Contains(sensor.layer)) continue;
-            btCollisionObject& object = *sensor.slot->object;
+            btCollisionObject& object = sensor.slot->PlacedObject();
             btCollisionWorld::objectQuerySingle(&box, from, to, &object, object.getCollisionShape(),
                                                 object.getWorldTransform(), sweep, 0);
         }

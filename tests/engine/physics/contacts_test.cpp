@@ -3,6 +3,8 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "physics_fixture.h"
 
@@ -19,16 +21,23 @@ class Walker : public Behaviour {
 };
 
 enum class Mover { RigidBodyPart, Controller };
+// A trigger that meets everything sits in the broadphase; one that meets only controllers and
+// loose bodies (a robot's touch volume) is tested against them directly.
+enum class Zone { MeetsAll, ControllersAndLooseBodies };
 
-class TriggerTest : public PhysicsTest, public ::testing::WithParamInterface<Mover> {
+class TriggerTest : public PhysicsTest,
+                    public ::testing::WithParamInterface<std::tuple<Mover, Zone>> {
   protected:
     // A static trigger 2 wide at the origin, and a mover 3 to its left heading right at 5 m/s.
     TriggerTest() {
         GameObject& zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+        if (std::get<Zone>(GetParam()) == Zone::ControllersAndLooseBodies) {
+            zone.GetComponent<BoxCollider>()->contactGroups = kGroupController | kGroupDynamic;
+        }
         zoneLog = &zone.AddComponent<ContactLog>();
         GameObject& root = Object("root", {-3, 0, 0});
         rootLog = &root.AddComponent<ContactLog>();
-        if (GetParam() == Mover::RigidBodyPart) {
+        if (std::get<Mover>(GetParam()) == Mover::RigidBodyPart) {
             Body(root, false);
             GameObject& part = Object("part", {-3, 0, 0}, &root.transform());
             part.AddComponent<SphereCollider>(0.5f);
@@ -53,7 +62,7 @@ class TriggerTest : public PhysicsTest, public ::testing::WithParamInterface<Mov
 
 TEST_P(TriggerTest, EnterOnceStayEveryStepExitOnce) {
     StepFrames(1);
-    if (GetParam() == Mover::RigidBodyPart)
+    if (std::get<Mover>(GetParam()) == Mover::RigidBodyPart)
         rootLog->GetComponent<Rigidbody>()->SetVelocity({5, 0, 0});
     RunUntil(3);
     const ContactLog& zone = *zoneLog;
@@ -86,12 +95,16 @@ TEST_P(TriggerTest, EnterOnceStayEveryStepExitOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Movers, TriggerTest,
-                         ::testing::Values(Mover::RigidBodyPart, Mover::Controller),
-                         [](const ::testing::TestParamInfo<Mover>& info) {
-                             return info.param == Mover::Controller ? "Controller"
-                                                                    : "RigidBodyPart";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Movers, TriggerTest,
+    ::testing::Combine(::testing::Values(Mover::RigidBodyPart, Mover::Controller),
+                       ::testing::Values(Zone::MeetsAll, Zone::ControllersAndLooseBodies)),
+    [](const ::testing::TestParamInfo<std::tuple<Mover, Zone>>& info) {
+        const bool controller = std::get<Mover>(info.param) == Mover::Controller;
+        const bool all = std::get<Zone>(info.param) == Zone::MeetsAll;
+        return std::string(controller ? "Controller" : "RigidBodyPart") +
+               (all ? "InAnyTrigger" : "InATouchVolume");
+    });
 
 TEST_F(PhysicsTest, TriggerExitsWhenTheOtherObjectGoesAway) {
     struct Case {
@@ -231,6 +244,64 @@ TEST_F(PhysicsTest, SightSphereMeetsTheControllersCapsuleWhereTheShapesTouch) {
         Destroy(player);
         StepFrames(1);
     }
+}
+
+// A robot's touch volume, kept out of the broadphase, hears the player's controller and the
+// parts of loose bodies that fall into it, each part on its own, but not the crowd's hulls, parts
+// on a layer it ignores, or a controller when it is set to meet loose bodies only.
+TEST_F(PhysicsTest, TouchVolumesHearControllersAndLooseBodiesButNotTheCrowd) {
+    constexpr int kLayerGhost = 9;
+    Floor();
+    auto touchVolume = [&](const std::string& name, Vector3 at, int groups) -> ContactLog& {
+        GameObject& robot = Object(name, at);
+        Body(robot, false).isKinematic = true;
+        Object("hull", at + Vector3(0, 0.5f, 0), &robot.transform())
+            .AddComponent<BoxCollider>(Vector3{0.9f, 0.9f, 0.9f});
+        GameObject& touch = Object(name + " touch", at, &robot.transform());
+        touch.SetLayer(kLayerIgnoreRaycast);
+        Body(touch, false).isKinematic = true;
+        auto& volume =
+            touch.AddComponent<BoxCollider>(Vector3{1.2f, 1.4f, 1.2f}, Vector3{0, 0.95f, 0});
+        volume.isTrigger = true;
+        volume.contactGroups = groups;
+        return touch.AddComponent<ContactLog>();
+    };
+    ContactLog& first = touchVolume("first", {0, 0, 0}, kGroupController | kGroupDynamic);
+    ContactLog& second = touchVolume("second", {0.8f, 0, 0}, kGroupController | kGroupDynamic);
+    ContactLog& bodiesOnly = touchVolume("bodies only", {6, 0, 0}, kGroupDynamic);
+    btOverlappingPairCache& pairs =
+        *world().bulletWorld().getBroadphase()->getOverlappingPairCache();
+    StepFrames(3);
+    EXPECT_EQ(pairs.getNumOverlappingPairs(), 0);
+    EXPECT_TRUE(first.entries.empty());
+    EXPECT_TRUE(second.entries.empty());
+
+    // A crate of two parts, one on a layer the touch volumes ignore, dropped into the first.
+    Physics::IgnoreLayerCollision(kLayerIgnoreRaycast, kLayerGhost);
+    GameObject& crate = Object("crate", {-0.2f, 3, 0});
+    Body(crate);
+    Object("lid", {-0.2f, 3, 0}, &crate.transform()).AddComponent<SphereCollider>(0.2f);
+    GameObject& ghost = Object("ghost", {-0.2f, 3.3f, 0}, &crate.transform());
+    ghost.SetLayer(kLayerGhost);
+    ghost.AddComponent<SphereCollider>(0.2f);
+    GameObject& player = Object("player", {6, 1, 0});
+    player.AddComponent<CharacterController>(0.4f, 2.0f);
+    StepSeconds(1);
+    EXPECT_EQ(first.Count("enter"), 1);
+    EXPECT_GT(first.Count("stay"), 0);
+    for (const auto& e : first.entries) EXPECT_EQ(e.other, "lid");
+    EXPECT_TRUE(bodiesOnly.entries.empty());
+
+    Destroy(crate);
+    StepFrames(2);
+    EXPECT_EQ(first.Count("exit"), 1);
+    EXPECT_EQ(first.entries.back().other, "lid");
+    player.transform().SetPosition({0, 1, 0});
+    StepFrames(2);
+    EXPECT_EQ(first.Count("enter"), 2);
+    EXPECT_EQ(first.entries.back().other, "player");
+    // Its own hull and the neighbour's never count, though both lie inside it.
+    for (const auto& e : second.entries) EXPECT_EQ(e.other, "player");
 }
 
 // The same crowd's hulls are still bodies to what the simulation moves and to static triggers.

@@ -140,6 +140,28 @@ TEST_F(RaycastTest, BoxCastStopsTheBoxAtTheFirstFaceItRunsInto) {
     EXPECT_FALSE(Physics::BoxCast({0, 1, 0}, {0, 1, 1}, {0, 0, 1}, hit)) << "a flat box";
 }
 
+// A sensor kept out of the broadphase (a walking robot's touch volume) is met by casts where it
+// stands now, not where it was placed.
+TEST_F(PhysicsTest, CastsMeetAMovedSensorWhereItStandsNow) {
+    GameObject& robot = Object("robot", {0, 0, 0});
+    Body(robot, false).isKinematic = true;
+    GameObject& touch = Object("touch", {0, 1, 0}, &robot.transform());
+    auto& volume = touch.AddComponent<BoxCollider>(Vector3{1, 1, 1});
+    volume.isTrigger = true;
+    volume.contactGroups = kGroupController | kGroupDynamic;
+    StepFrames(1);
+    robot.transform().SetPosition({5, 0, 0});
+    StepFrames(1);
+    const Vector3 cube{0.25f, 0.25f, 0.25f};
+    RaycastHit hit;
+    EXPECT_FALSE(
+        Physics::BoxCast({0, 1, -3}, cube, {0, 0, 1}, hit, Quaternion::identity(), 6, kAllLayers));
+    ASSERT_TRUE(
+        Physics::BoxCast({5, 1, -3}, cube, {0, 0, 1}, hit, Quaternion::identity(), 6, kAllLayers));
+    EXPECT_EQ(hit.gameObject->name(), "touch");
+    EXPECT_NEAR(hit.distance, 2.25f, 0.02f);
+}
+
 // A ray stops searching at its closest hit so far: through a field of scenery and moving bodies
 // it must still report what the full list of hits puts first.
 TEST_F(PhysicsTest, ClosestHitAgreesWithTheNearestOfAllHitsInACrowd) {
