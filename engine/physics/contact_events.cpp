@@ -2,6 +2,7 @@
 // callbacks that follow from the changes.
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/physics_internal.h"
 
@@ -141,12 +142,18 @@ void ContactTracker::GatherSensors() {
     if (world_.sensors().empty()) return;
     GatherLooseBodies();
     for (const SensorEntry& entry : world_.sensors()) {
-        for (const LooseBody& loose : looseBodies_) {
-            if (!entry.meetsDynamic || loose.slot == entry.slot->body ||
-                !TestAabbAgainstAabb2(entry.min, entry.max, loose.min, loose.max)) {
-                continue;
+        if (entry.meetsDynamic && !looseBodies_.empty()) {
+            // The bodies are in order of their left edges, and none is wider than looseWidth_.
+            auto loose = std::lower_bound(
+                looseBodies_.begin(), looseBodies_.end(), entry.min.x() - looseWidth_,
+                [](const LooseBody& body, btScalar x) { return body.min.x() < x; });
+            for (; loose != looseBodies_.end() && loose->min.x() <= entry.max.x(); ++loose) {
+                if (loose->slot == entry.slot->body ||
+                    !TestAabbAgainstAabb2(entry.min, entry.max, loose->min, loose->max)) {
+                    continue;
+                }
+                TouchParts(entry, *loose->object);
             }
-            TouchParts(entry, *loose.object);
         }
         if (!entry.meetsControllers) continue;
         for (ColliderSlot* controller : world_.controllers()) {
@@ -179,6 +186,7 @@ void ContactTracker::GatherSensors() {
 
 void ContactTracker::GatherLooseBodies() {
     looseBodies_.clear();
+    looseWidth_ = 0;
     const auto& bodies = world_.world.getNonStaticRigidBodies();
     for (int i = 0; i < bodies.size(); ++i) {
         const btRigidBody* body = bodies[i];
@@ -189,8 +197,14 @@ void ContactTracker::GatherLooseBodies() {
         }
         const ObjectOwner* owner = WorldState::OwnerOf(body);
         if (owner == nullptr || owner->body == nullptr) continue;
+        if (!std::isfinite(proxy->m_aabbMin.x()) || !std::isfinite(proxy->m_aabbMax.x())) continue;
         looseBodies_.push_back({proxy->m_aabbMin, proxy->m_aabbMax, body, owner->body});
+        looseWidth_ = std::max(looseWidth_, proxy->m_aabbMax.x() - proxy->m_aabbMin.x());
     }
+    // Sorted along x, each sensor looks only at the bodies that may reach it: heaps of debris
+    // cost a search per sensor, not a test per sensor and body.
+    std::sort(looseBodies_.begin(), looseBodies_.end(),
+              [](const LooseBody& a, const LooseBody& b) { return a.min.x() < b.min.x(); });
 }
 
 // The closest point of each part of a body within the distance a manifold would keep it.

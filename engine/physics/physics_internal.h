@@ -271,7 +271,8 @@ class ContactTracker {
         const btCollisionObject* object = nullptr;
         const BodySlot* slot = nullptr;
     };
-    std::vector<LooseBody> looseBodies_;
+    std::vector<LooseBody> looseBodies_;  // in order of min.x
+    btScalar looseWidth_ = 0;             // the widest of them along x
     std::vector<std::pair<int, btManifoldPoint>> partPoints_;
     std::uint64_t step_ = 0;  // stamps the open-pair lists of the colliders
     Collision collision_;     // reused for every OnCollisionEnter

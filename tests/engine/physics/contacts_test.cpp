@@ -2,9 +2,11 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -302,6 +304,39 @@ TEST_F(PhysicsTest, TouchVolumesHearControllersAndLooseBodiesButNotTheCrowd) {
     EXPECT_EQ(first.entries.back().other, "player");
     // Its own hull and the neighbour's never count, though both lie inside it.
     for (const auto& e : second.entries) EXPECT_EQ(e.other, "player");
+}
+
+// Each touch volume hears exactly the loose bodies that reach it, a long plank whose left end
+// lies far beyond a volume's included.
+TEST_F(PhysicsTest, TouchVolumesEachHearTheLooseBodiesThatReachThem) {
+    std::vector<ContactLog*> logs;
+    for (float x : {0.0f, 10.0f, 20.0f}) {
+        GameObject& zone = Box("zone", {x, 0, 0}, {1.2f, 1.2f, 1.2f}, true);
+        zone.GetComponent<BoxCollider>()->contactGroups = kGroupController | kGroupDynamic;
+        logs.push_back(&zone.AddComponent<ContactLog>());
+    }
+    struct Loose {
+        const char* name;
+        Vector3 at, size;
+    };
+    const Loose bodies[] = {
+        {"plank", {-5, 0, 0}, {10.2f, 0.2f, 0.2f}},  // from -10.1 to 0.1
+        {"crate", {10.5f, 0, 0}, {0.5f, 0.5f, 0.5f}},
+        {"pebble", {25, 0, 0}, {0.2f, 0.2f, 0.2f}},
+        {"beam", {15, 0, 0.3f}, {10.4f, 0.2f, 0.2f}},  // from 9.8 to 20.2
+    };
+    for (const Loose& b : bodies) Body(Box(b.name, b.at, b.size), false);
+    StepFrames(2);
+    const std::vector<std::vector<std::string>> heard = {{"plank"}, {"beam", "crate"}, {"beam"}};
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::string> others;
+        for (const auto& e : logs[i]->entries) {
+            if (e.kind == "enter") others.push_back(e.other);
+        }
+        std::sort(others.begin(), others.end());
+        EXPECT_EQ(others, heard[i]);
+    }
 }
 
 // The same crowd's hulls are still bodies to what the simulation moves and to static triggers.
