@@ -478,6 +478,26 @@ TEST_F(NavigationTest, AgentStuckInACrushWaitsAndWalksOnOnceTheWayOpens) {
     EXPECT_LT(Flat(stuck.transform().position(), middle), 0.3f);
     EXPECT_FALSE(stuck.pathPending());
 
+    // Waiting, it is still in the way: one walking by keeps clear of it.
+    for (NavMeshAgent*& blocker : ring) {
+        if (blocker->transform().position().x < middle.x + 0.3f) {
+            engine::Destroy(blocker->gameObject());
+            blocker = nullptr;
+        }
+    }
+    std::erase(ring, nullptr);
+    NavMeshAgent& visitor = SpawnAgent(middle + Vector3(-0.3f, 0, -4), 3);
+    ASSERT_TRUE(visitor.SetDestination(middle + Vector3(-0.3f, 0, 4)));
+    float closest = 100;
+    StepWhile(4, [&] {
+        closest =
+            std::min(closest, Flat(visitor.transform().position(), stuck.transform().position()));
+        return false;
+    });
+    EXPECT_GT(closest, 0.8f);                                   // radii add up to 1
+    EXPECT_GT(visitor.transform().position().z, middle.z + 2);  // and it got by
+    engine::Destroy(visitor.gameObject());
+
     StepWhile(1, [&] { return !walking(); });
     ASSERT_FALSE(walking());
     const Vector3 west = middle + Vector3(0, 0, -5);
