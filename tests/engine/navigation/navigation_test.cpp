@@ -50,6 +50,16 @@ class NavigationTest : public testing_support::EngineTest {
         return agent;
     }
 
+    // How near two agents come to each other over `seconds` of stepping.
+    float ClosestApproach(double seconds, const NavMeshAgent& a, const NavMeshAgent& b) {
+        float closest = 100;
+        StepWhile(seconds, [&] {
+            closest = std::min(closest, Flat(a.transform().position(), b.transform().position()));
+            return false;
+        });
+        return closest;
+    }
+
     // The Detour agent standing where an agent is.
     const dtCrowdAgent* DetourAgent(const NavMeshAgent& agent) {
         dtCrowd* crowd = nav().detourCrowd();
@@ -386,12 +396,7 @@ TEST_F(NavigationTest, AgentsWalkingHeadOnSteerAroundEachOther) {
     NavMeshAgent& b = SpawnAgent({7, 0, -5}, 3);
     ASSERT_TRUE(a.SetDestination({7, 0, -5}));
     ASSERT_TRUE(b.SetDestination({-7, 0, -5}));
-    float closest = 100;
-    StepWhile(8, [&] {
-        closest = std::min(closest, Flat(a.transform().position(), b.transform().position()));
-        return false;
-    });
-    EXPECT_GT(closest, 0.8f);  // radii add up to 1
+    EXPECT_GT(ClosestApproach(8, a, b), 0.8f);  // radii add up to 1
     EXPECT_LT(Flat(a.transform().position(), {7, 0, -5}), 0.3f);
     EXPECT_LT(Flat(b.transform().position(), {-7, 0, -5}), 0.3f);
 }
@@ -488,13 +493,7 @@ TEST_F(NavigationTest, AgentStuckInACrushWaitsAndWalksOnOnceTheWayOpens) {
     std::erase(ring, nullptr);
     NavMeshAgent& visitor = SpawnAgent(middle + Vector3(-0.3f, 0, -4), 3);
     ASSERT_TRUE(visitor.SetDestination(middle + Vector3(-0.3f, 0, 4)));
-    float closest = 100;
-    StepWhile(4, [&] {
-        closest =
-            std::min(closest, Flat(visitor.transform().position(), stuck.transform().position()));
-        return false;
-    });
-    EXPECT_GT(closest, 0.8f);                                   // radii add up to 1
+    EXPECT_GT(ClosestApproach(4, visitor, stuck), 0.8f);        // radii add up to 1
     EXPECT_GT(visitor.transform().position().z, middle.z + 2);  // and it got by
     engine::Destroy(visitor.gameObject());
 
@@ -519,13 +518,7 @@ TEST_F(NavigationTest, AgentsWithoutADestinationAreSteeredRoundAndPushedApart) {
     NavMeshAgent& left = SpawnAgent({3, 0, 5}, 3);
     NavMeshAgent& right = SpawnAgent({3.3f, 0, 5}, 3);
     ASSERT_TRUE(walker.SetDestination({7, 0, -5}));
-    float closest = 100;
-    StepWhile(8, [&] {
-        closest =
-            std::min(closest, Flat(walker.transform().position(), standing.transform().position()));
-        return false;
-    });
-    EXPECT_GT(closest, 0.8f);  // radii add up to 1
+    EXPECT_GT(ClosestApproach(8, walker, standing), 0.8f);  // radii add up to 1
     EXPECT_LT(Flat(walker.transform().position(), {7, 0, -5}), 0.3f);
     EXPECT_GT(Flat(left.transform().position(), right.transform().position()), 0.9f);
 
