@@ -37,9 +37,11 @@ constexpr float kGridRadiusScale = 2.0f;
 constexpr int kCrowdedNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS / 2;
 // A crowded agent whose best way on is under half the speed it wants is stuck in a crush: it
 // waits this many steps (a third of a second at 60 steps a second), then pushes on for a few
-// before it judges again. Pushing all the time gets it little further, and a crush of agents
-// each searching and looking round every step costs more than the rest of a level together.
+// before it judges again. Stuck again, it waits twice as long, then three times (a second), until
+// it finds a way on. Pushing all the time gets it little further, and a crush of agents each
+// searching and looking round every step costs more than the rest of a level together.
 constexpr int kCrushWaitSteps = 20;
+constexpr int kCrushMostWaits = 3;
 constexpr int kCrushPushSteps = 2;
 constexpr float kCrushSpeedShare = 0.5f;
 
@@ -239,6 +241,7 @@ bool NavMesh::AddToCrowd(NavMeshAgent& agent, Vector3 feet) {
 
 void NavMesh::RemoveFromCrowd(NavMeshAgent& agent) {
     agent.crushWait_ = 0;
+    agent.crushWaits_ = 0;
     agent.parked_ = false;
     if (agent.crowdIndex_ < 0) return;
     if (crowd_) crowd_->removeAgent(agent.crowdIndex_);
@@ -492,6 +495,7 @@ void NavMesh::IssuePathRequests() {
         if (a == nullptr || !a->needsPlan_ || a->crowdIndex_ < 0) continue;
         a->needsPlan_ = false;
         a->crushWait_ = 0;  // somewhere new to go: no more waiting where it was
+        a->crushWaits_ = 0;
         Park(*a, *CrowdAgent(*a), false);
         float target[3];
         ToFloats(a->mappedDestination_, target);
@@ -588,9 +592,13 @@ void NavMesh::SyncAfterStep(NavMeshAgent& agent, dtCrowdAgent& ca, float dt) {
                                  ca.params.obstacleAvoidanceType == 0 &&
                                  !(ca.params.updateFlags & DT_CROWD_OPTIMIZE_VIS);
     const float wanted = dtVlen(ca.dvel);
-    if (agent.crushWait_ == 0 && searchedInCrowd && wanted > 0 &&
-        dtVlen(ca.nvel) < kCrushSpeedShare * wanted) {
-        agent.crushWait_ = kCrushWaitSteps + kCrushPushSteps;
+    if (agent.crushWait_ == 0) {
+        if (searchedInCrowd && wanted > 0 && dtVlen(ca.nvel) < kCrushSpeedShare * wanted) {
+            agent.crushWaits_ = std::min(agent.crushWaits_ + 1, kCrushMostWaits);
+            agent.crushWait_ = kCrushWaitSteps * agent.crushWaits_ + kCrushPushSteps;
+        } else {
+            agent.crushWaits_ = 0;
+        }
     }
     if (agent.hasVelocityOverride_) {
         agent.hasVelocityOverride_ = false;

@@ -98,6 +98,7 @@ class NavMeshAgent : public Behaviour {
     // Steps left to wait in a crush; the last one is a try to move on. While it waits the crowd
     // agent is parked: left out of the crowd's step, an obstacle the others keep clear of.
     int crushWait_ = 0;
+    int crushWaits_ = 0;  // waits in a row without finding a way on
     bool parked_ = false;
     Vector3 lastWrittenPosition_;
     bool wasUpdatingPosition_ = true;

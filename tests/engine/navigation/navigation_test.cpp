@@ -472,14 +472,21 @@ TEST_F(NavigationTest, AgentStuckInACrushWaitsAndWalksOnOnceTheWayOpens) {
     ASSERT_TRUE(stuck.SetDestination(east));
     auto walking = [&] { return DetourAgent(stuck)->state == DT_CROWDAGENT_STATE_WALKING; };
 
-    StepSeconds(0.5);
-    int waitingFrames = 0;
-    for (int i = 0; i < 60; ++i) {
+    // Each wait is followed by a short push; stuck again and again, it waits longer each time,
+    // up to a second.
+    std::vector<int> waits;
+    int waited = 0;
+    for (int i = 0; i < 240; ++i) {
         StepFrames(1);
-        if (!walking()) ++waitingFrames;
         EXPECT_TRUE(stuck.isOnNavMesh());
+        if (!walking()) {
+            ++waited;
+        } else if (waited > 0) {
+            waits.push_back(waited);
+            waited = 0;
+        }
     }
-    EXPECT_GE(waitingFrames, 50);
+    EXPECT_EQ(waits, (std::vector<int>{20, 40, 60, 60}));
     EXPECT_LT(Flat(stuck.transform().position(), middle), 0.3f);
     EXPECT_FALSE(stuck.pathPending());
 
