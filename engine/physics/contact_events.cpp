@@ -207,46 +207,37 @@ void ContactTracker::GatherLooseBodies() {
               [](const LooseBody& a, const LooseBody& b) { return a.min.x() < b.min.x(); });
 }
 
-// The closest point of each part of a body within the distance a manifold would keep it.
+// The closest point of each part of a body within the distance a manifold would keep it. The
+// parts are tested one by one through a scratch object: Bullet's test of a whole compound builds
+// a list of child algorithms on the heap at every call.
 void ContactTracker::TouchParts(const SensorEntry& sensor, const btCollisionObject& body) {
-    class PartContacts : public btCollisionWorld::ContactResultCallback {
-      public:
-        PartContacts(const btCollisionObject& body, float keep,
-                     std::vector<std::pair<int, btManifoldPoint>>& out)
-            : body_(body), out_(out) {
-            m_closestDistanceThreshold = keep;
-        }
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
-                                 int index0, const btCollisionObjectWrapper*, int,
-                                 int index1) override {
-            const int part = w0->getCollisionObject() == &body_ ? index0 : index1;
-            for (auto& [seen, point] : out_) {
-                if (seen != part) continue;
-                if (cp.getDistance() < point.getDistance()) point = cp;
-                return 0;
-            }
-            out_.emplace_back(part, cp);
-            return 0;
-        }
-
-      private:
-        const btCollisionObject& body_;
-        std::vector<std::pair<int, btManifoldPoint>>& out_;
-    };
     ColliderSlot* slot = sensor.slot;
-    const float keep =
-        std::min(slot->shape->getContactBreakingThreshold(gContactBreakingThreshold),
-                 body.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
-    partPoints_.clear();
-    PartContacts contacts(body, keep, partPoints_);
-    world_.world.contactPairTest(&slot->PlacedObject(), const_cast<btCollisionObject*>(&body),
-                                 contacts);
-    for (const auto& [part, point] : partPoints_) {
+    btCollisionObject& placed = slot->PlacedObject();
+    const float sensorKeep = slot->shape->getContactBreakingThreshold(gContactBreakingThreshold);
+    auto touchPart = [&](const btCollisionShape& shape, const btTransform& pose, int part) {
+        btVector3 lo, hi;
+        shape.getAabb(pose, lo, hi);
+        if (!TestAabbAgainstAabb2(sensor.min, sensor.max, lo, hi)) return;
         Collider* other = WorldState::ColliderAt(&body, part);
         if (other == nullptr || !world_.LayersCollide(sensor.layer, other->gameObject().layer())) {
-            continue;
+            return;
         }
-        Touch(slot->collider, other, point);
+        partObject_.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+        partObject_.setWorldTransform(pose);
+        SensorContact contact(
+            std::min(sensorKeep, shape.getContactBreakingThreshold(gContactBreakingThreshold)));
+        world_.world.contactPairTest(&placed, &partObject_, contact);
+        if (contact.found) Touch(slot->collider, other, contact.closest);
+    };
+    const btCollisionShape& whole = *body.getCollisionShape();
+    if (!whole.isCompound()) {
+        touchPart(whole, body.getWorldTransform(), -1);
+        return;
+    }
+    const auto& compound = static_cast<const btCompoundShape&>(whole);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        touchPart(*compound.getChildShape(i),
+                  body.getWorldTransform() * compound.getChildTransform(i), i);
     }
 }
 

@@ -264,8 +264,7 @@ class ContactTracker {
     std::vector<Pair> fresh_;    // scratch for this step
     std::vector<Pair> ending_;   // pairs whose exit is due this step
     std::vector<Event> events_;
-    // Scratch for the sensor scan: the dynamic bodies that meet triggers, with their bounds, and
-    // the closest point of each part of one of them.
+    // Scratch for the sensor scan: the dynamic bodies that meet triggers, with their bounds.
     struct LooseBody {
         btVector3 min, max;
         const btCollisionObject* object = nullptr;
@@ -273,9 +272,9 @@ class ContactTracker {
     };
     std::vector<LooseBody> looseBodies_;  // in order of min.x
     btScalar looseWidth_ = 0;             // the widest of them along x
-    std::vector<std::pair<int, btManifoldPoint>> partPoints_;
-    std::uint64_t step_ = 0;  // stamps the open-pair lists of the colliders
-    Collision collision_;     // reused for every OnCollisionEnter
+    btCollisionObject partObject_;        // one part of a body at a time, for the tests
+    std::uint64_t step_ = 0;              // stamps the open-pair lists of the colliders
+    Collision collision_;                 // reused for every OnCollisionEnter
 };
 
 class WorldState {
