@@ -50,6 +50,19 @@ class NavigationTest : public testing_support::EngineTest {
         return agent;
     }
 
+    // `count` agents evenly round `centre`, the first `firstDegrees` round from +x towards +z.
+    std::vector<NavMeshAgent*> SpawnRing(Vector3 centre, int count, float radius,
+                                         float firstDegrees = 0) {
+        std::vector<NavMeshAgent*> ring;
+        for (int k = 0; k < count; ++k) {
+            const float angle =
+                (firstDegrees + 360.0f * static_cast<float>(k) / count) * 3.14159265f / 180.0f;
+            ring.push_back(
+                &SpawnAgent(centre + Vector3(std::cos(angle), 0, std::sin(angle)) * radius, 3));
+        }
+        return ring;
+    }
+
     // How near two agents come to each other over `seconds` of stepping.
     float ClosestApproach(double seconds, const NavMeshAgent& a, const NavMeshAgent& b) {
         float closest = 100;
@@ -409,12 +422,10 @@ TEST_F(NavigationTest, AgentsPackedInACrowdSteerCoarselyUntilItSpreadsOut) {
     BuildArena();
     const Vector3 middle(-6, 0, 6);
     NavMeshAgent& packed = SpawnAgent(middle, 3);
-    std::vector<NavMeshAgent*> ring;
-    for (int k = 0; k < 5; ++k) {
-        const float angle = (36.0f + 72.0f * static_cast<float>(k)) * 3.14159265f / 180.0f;
-        const Vector3 out(std::cos(angle), 0, std::sin(angle));
-        ring.push_back(&SpawnAgent(middle + out * 1.2f, 3));
-        ASSERT_TRUE(ring.back()->SetDestination(middle + out * 4.0f));
+    const std::vector<NavMeshAgent*> ring = SpawnRing(middle, 5, 1.2f, 36);
+    for (NavMeshAgent* other : ring) {
+        ASSERT_TRUE(
+            other->SetDestination(middle + (other->transform().position() - middle) / 1.2f * 4));
     }
     NavMeshAgent& alone = SpawnAgent({6, 0, -6}, 3);
     ASSERT_TRUE(packed.SetDestination(middle + Vector3(4, 0, 0)));
@@ -463,11 +474,7 @@ TEST_F(NavigationTest, AgentStuckInACrushWaitsAndWalksOnOnceTheWayOpens) {
     BuildArena();
     const Vector3 middle(-6, 0, 6);
     NavMeshAgent& stuck = SpawnAgent(middle, 3);
-    std::vector<NavMeshAgent*> ring;
-    for (int k = 0; k < 7; ++k) {
-        const float angle = 2 * 3.14159265f * static_cast<float>(k) / 7;
-        ring.push_back(&SpawnAgent(middle + Vector3(std::cos(angle), 0, std::sin(angle)) * 1.1f));
-    }
+    std::vector<NavMeshAgent*> ring = SpawnRing(middle, 7, 1.1f);
     const Vector3 east = middle + Vector3(5, 0, 0);
     ASSERT_TRUE(stuck.SetDestination(east));
     auto walking = [&] { return DetourAgent(stuck)->state == DT_CROWDAGENT_STATE_WALKING; };
