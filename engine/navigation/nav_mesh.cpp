@@ -240,8 +240,7 @@ bool NavMesh::AddToCrowd(NavMeshAgent& agent, Vector3 feet) {
 }
 
 void NavMesh::RemoveFromCrowd(NavMeshAgent& agent) {
-    agent.crushWait_ = 0;
-    agent.crushWaits_ = 0;
+    agent.ForgetCrush();
     agent.parked_ = false;
     if (agent.crowdIndex_ < 0) return;
     if (crowd_) crowd_->removeAgent(agent.crowdIndex_);
@@ -494,8 +493,7 @@ void NavMesh::IssuePathRequests() {
         NavMeshAgent* a = agents_[i].get();
         if (a == nullptr || !a->needsPlan_ || a->crowdIndex_ < 0) continue;
         a->needsPlan_ = false;
-        a->crushWait_ = 0;  // somewhere new to go: no more waiting where it was
-        a->crushWaits_ = 0;
+        a->ForgetCrush();  // somewhere new to go: no more waiting where it was
         Park(*a, *CrowdAgent(*a), false);
         float target[3];
         ToFloats(a->mappedDestination_, target);

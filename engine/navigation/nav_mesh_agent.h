@@ -100,6 +100,10 @@ class NavMeshAgent : public Behaviour {
     int crushWait_ = 0;
     int crushWaits_ = 0;  // waits in a row without finding a way on
     bool parked_ = false;
+    void ForgetCrush() {
+        crushWait_ = 0;
+        crushWaits_ = 0;
+    }
     Vector3 lastWrittenPosition_;
     bool wasUpdatingPosition_ = true;
     bool warnedPlacement_ = false;

@@ -142,46 +142,57 @@ void ContactTracker::GatherSensors() {
     if (world_.sensors().empty()) return;
     GatherLooseBodies();
     for (const SensorEntry& entry : world_.sensors()) {
-        if (entry.meetsDynamic && !looseBodies_.empty()) {
-            // The bodies are in order of their left edges, and none is wider than looseWidth_.
-            auto loose = std::lower_bound(
-                looseBodies_.begin(), looseBodies_.end(), entry.min.x() - looseWidth_,
-                [](const LooseBody& body, btScalar x) { return body.min.x() < x; });
-            for (; loose != looseBodies_.end() && loose->min.x() <= entry.max.x(); ++loose) {
-                if (loose->slot == entry.slot->body ||
-                    !TestAabbAgainstAabb2(entry.min, entry.max, loose->min, loose->max)) {
-                    continue;
-                }
-                TouchParts(entry, *loose->object);
-            }
-        }
-        if (!entry.meetsControllers) continue;
-        for (ColliderSlot* controller : world_.controllers()) {
-            const btBroadphaseProxy* proxy = controller->object->getBroadphaseHandle();
-            if (proxy == nullptr || (proxy->m_collisionFilterMask & kGroupTrigger) == 0 ||
-                !TestAabbAgainstAabb2(entry.min, entry.max, proxy->m_aabbMin, proxy->m_aabbMax) ||
-                !world_.LayersCollide(entry.layer, controller->layer())) {
-                continue;
-            }
-            ColliderSlot* sensor = entry.slot;
-            const float keep =
-                std::min(sensor->shape->getContactBreakingThreshold(gContactBreakingThreshold),
-                         controller->shape->getContactBreakingThreshold(gContactBreakingThreshold));
-            if (sensor->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
-                controller->shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-                btManifoldPoint point;
-                if (SphereAgainstCapsule(*sensor->shape, sensor->placedPose, *controller->shape,
-                                         controller->object->getWorldTransform(), keep, point)) {
-                    Touch(sensor->collider, controller->collider, point);
-                }
-                continue;
-            }
-            SensorContact contact(keep);
-            world_.world.contactPairTest(&sensor->PlacedObject(), controller->object.get(),
-                                         contact);
-            if (contact.found) Touch(sensor->collider, controller->collider, contact.closest);
-        }
+        if (entry.meetsDynamic) TouchLooseBodies(entry);
+        if (entry.meetsControllers) TouchControllers(entry);
     }
+}
+
+void ContactTracker::TouchControllers(const SensorEntry& sensor) {
+    for (ColliderSlot* controller : world_.controllers()) {
+        const btBroadphaseProxy* proxy = controller->object->getBroadphaseHandle();
+        if (proxy == nullptr || (proxy->m_collisionFilterMask & kGroupTrigger) == 0 ||
+            !TestAabbAgainstAabb2(sensor.min, sensor.max, proxy->m_aabbMin, proxy->m_aabbMax) ||
+            !world_.LayersCollide(sensor.layer, controller->layer())) {
+            continue;
+        }
+        TouchShape(sensor, *controller->collider, *controller->object);
+    }
+}
+
+void ContactTracker::TouchLooseBodies(const SensorEntry& sensor) {
+    // The bodies are in order of their left edges, and none is wider than looseWidth_.
+    auto loose =
+        std::lower_bound(looseBodies_.begin(), looseBodies_.end(), sensor.min.x() - looseWidth_,
+                         [](const LooseBody& body, btScalar x) { return body.min.x() < x; });
+    for (; loose != looseBodies_.end() && loose->min.x() <= sensor.max.x(); ++loose) {
+        if (loose->slot == sensor.slot->body ||
+            !TestAabbAgainstAabb2(sensor.min, sensor.max, loose->min, loose->max)) {
+            continue;
+        }
+        TouchParts(sensor, *loose->object);
+    }
+}
+
+// The closest point between the sensor and one object within the distance a manifold would keep
+// it.
+void ContactTracker::TouchShape(const SensorEntry& sensor, Collider& other,
+                                btCollisionObject& object) {
+    ColliderSlot* slot = sensor.slot;
+    const btCollisionShape& shape = *object.getCollisionShape();
+    const float keep = std::min(slot->shape->getContactBreakingThreshold(gContactBreakingThreshold),
+                                shape.getContactBreakingThreshold(gContactBreakingThreshold));
+    if (slot->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+        shape.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        btManifoldPoint point;
+        if (SphereAgainstCapsule(*slot->shape, slot->placedPose, shape, object.getWorldTransform(),
+                                 keep, point)) {
+            Touch(slot->collider, &other, point);
+        }
+        return;
+    }
+    SensorContact contact(keep);
+    world_.world.contactPairTest(&slot->PlacedObject(), &object, contact);
+    if (contact.found) Touch(slot->collider, &other, contact.closest);
 }
 
 void ContactTracker::GatherLooseBodies() {
@@ -207,13 +218,9 @@ void ContactTracker::GatherLooseBodies() {
               [](const LooseBody& a, const LooseBody& b) { return a.min.x() < b.min.x(); });
 }
 
-// The closest point of each part of a body within the distance a manifold would keep it. The
-// parts are tested one by one through a scratch object: Bullet's test of a whole compound builds
-// a list of child algorithms on the heap at every call.
+// Each part of a body on its own, through a scratch object: Bullet's test of a whole compound
+// builds a list of child algorithms on the heap at every call.
 void ContactTracker::TouchParts(const SensorEntry& sensor, const btCollisionObject& body) {
-    ColliderSlot* slot = sensor.slot;
-    btCollisionObject& placed = slot->PlacedObject();
-    const float sensorKeep = slot->shape->getContactBreakingThreshold(gContactBreakingThreshold);
     auto touchPart = [&](const btCollisionShape& shape, const btTransform& pose, int part) {
         btVector3 lo, hi;
         shape.getAabb(pose, lo, hi);
@@ -224,10 +231,7 @@ void ContactTracker::TouchParts(const SensorEntry& sensor, const btCollisionObje
         }
         partObject_.setCollisionShape(const_cast<btCollisionShape*>(&shape));
         partObject_.setWorldTransform(pose);
-        SensorContact contact(
-            std::min(sensorKeep, shape.getContactBreakingThreshold(gContactBreakingThreshold)));
-        world_.world.contactPairTest(&placed, &partObject_, contact);
-        if (contact.found) Touch(slot->collider, other, contact.closest);
+        TouchShape(sensor, *other, partObject_);
     };
     const btCollisionShape& whole = *body.getCollisionShape();
     if (!whole.isCompound()) {

@@ -249,7 +249,10 @@ class ContactTracker {
     // bodies.
     void GatherSensors();
     void GatherLooseBodies();
+    void TouchControllers(const SensorEntry& sensor);
+    void TouchLooseBodies(const SensorEntry& sensor);
     void TouchParts(const SensorEntry& sensor, const btCollisionObject& body);
+    void TouchShape(const SensorEntry& sensor, Collider& other, btCollisionObject& object);
     void Touch(Collider* a, Collider* b, const btManifoldPoint& point);
     void Diff();
     void Dispatch();
@@ -321,6 +324,8 @@ class WorldState {
                     btCollisionWorld::RayResultCallback& callback, int mask);
     void OverlapSensors(btCollisionObject& query, btCollisionWorld::ContactResultCallback& callback,
                         int mask);
+    // Every collider the query object touches, sensors included.
+    void Overlap(btCollisionObject& query, int mask, std::vector<Ref<Collider>>& result);
 
     // The collider behind a hit on `object` (childIndex picks the part of a compound body).
     static Collider* ColliderAt(const btCollisionObject* object, int childIndex);

@@ -465,9 +465,7 @@ std::vector<Ref<Collider>> WorldState::OverlapSphere(Vector3 centre, float radiu
     EnsureSynced();
     querySphere_.setUnscaledRadius(std::max(radius, 1e-4f));
     queryObject_.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
-    OverlapCallback callback(&queryObject_, mask, result);
-    world.contactTest(&queryObject_, callback);
-    OverlapSensors(queryObject_, callback, mask);
+    Overlap(queryObject_, mask, result);
     return result;
 }
 
@@ -480,6 +478,10 @@ void WorldState::OverlapBox(Vector3 centre, Vector3 halfExtents, Quaternion orie
     btCollisionObject query;
     query.setCollisionShape(&box);
     query.setWorldTransform(MakeTransform(centre, orientation.normalized()));
+    Overlap(query, mask, result);
+}
+
+void WorldState::Overlap(btCollisionObject& query, int mask, std::vector<Ref<Collider>>& result) {
     OverlapCallback callback(&query, mask, result);
     world.contactTest(&query, callback);
     OverlapSensors(query, callback, mask);

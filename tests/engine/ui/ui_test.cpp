@@ -27,6 +27,12 @@ using namespace engine;
 
 namespace {
 
+// Where a click lands and the button expected to take it ("" for none).
+struct ClickCase {
+    Vector2 at;
+    const char* expected;
+};
+
 class UiTest : public testing_support::UiFixture {
   protected:
     void Click(Vector2 at, int pointer = 0) {
@@ -263,17 +269,14 @@ TEST_F(UiTest, PointerHitsTheTopmostTargetAcrossSiblingsAndCanvases) {
 
     std::vector<std::string> clicked;
     RecordClicks(clicked, {&back, &front, &overlay});
-    struct Case {
-        Vector2 at;
-        const char* expected;
-    } cases[] = {
+    const ClickCase cases[] = {
         {{50, 50}, "Back"},       // under glass that takes no pointers
         {{150, 150}, "Front"},    // front drawn after back
         {{110, 110}, "Front"},    // on the label: its button takes the click
         {{280, 280}, "Overlay"},  // the higher canvas covers both
         {{320, 320}, "Overlay"}, {{500, 500}, ""},
     };
-    for (const Case& c : cases) {
+    for (const ClickCase& c : cases) {
         clicked.clear();
         Click(c.at);
         EXPECT_EQ(clicked.empty() ? "" : clicked.back(), std::string(c.expected)) << c.at.x;
@@ -317,16 +320,13 @@ TEST_F(UiTest, WhatLiesBelowAMaskIsSeenAndHitOnlyInsideIt) {
 
     std::vector<std::string> clicked;
     RecordClicks(clicked, {&under, &wide, &deep});
-    struct Case {
-        Vector2 at;
-        const char* expected;
-    } cases[] = {
+    const ClickCase cases[] = {
         {{75, 150}, "Under"},   // Wide reaches here, but outside the view
         {{150, 150}, "Wide"},   // inside the view, left of Inner
         {{300, 150}, "Deep"},   // inside both masks
         {{450, 150}, "Under"},  // Deep reaches here, but outside the view
     };
-    for (const Case& c : cases) {
+    for (const ClickCase& c : cases) {
         clicked.clear();
         Click(c.at);
         EXPECT_EQ(clicked, std::vector<std::string>{c.expected}) << c.at.x;
